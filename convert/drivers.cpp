@@ -1,0 +1,25 @@
+#include "convert/drivers.hpp"
+
+#include "afb/afb160.hpp"
+#include "afb/afb320.hpp"
+
+namespace remitconv {
+
+namespace {
+
+constexpr RecordFormat kAfb320{buildHeader320, buildTransaction320, buildTotal320,
+                               kAfb320RecordLength};
+constexpr RecordFormat kAfb160{buildHeader160, buildTransaction160, buildTotal160,
+                               kAfb160RecordLength};
+
+}  // namespace
+
+ConversionResult convertToAfb320(const char* outputPath, const char* inputPath) {
+  return convert(outputPath, inputPath, kAfb320);
+}
+
+ConversionResult convertToAfb160(const char* outputPath, const char* inputPath) {
+  return convert(outputPath, inputPath, kAfb160);
+}
+
+}  // namespace remitconv

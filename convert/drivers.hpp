@@ -1,0 +1,12 @@
+// The two conversions the command line offers: AFB 320 (mode 0) and AFB 160 (any other
+// mode). Both take the output path first and the input path second.
+#pragma once
+
+#include "convert/conversion.hpp"
+
+namespace remitconv {
+
+ConversionResult convertToAfb320(const char* outputPath, const char* inputPath);
+ConversionResult convertToAfb160(const char* outputPath, const char* inputPath);
+
+}  // namespace remitconv

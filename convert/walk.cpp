@@ -1,0 +1,327 @@
+// The walk over one PAYMUL message: a fixed table of steps, each mapped to an action. The
+// walk owns both files and the state of the conversion; it asks the segment reader to find
+// and parse segments, calls the format's builders at three points and writes their records.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <new>
+
+#include "convert/conversion.hpp"
+
+namespace remitconv {
+
+namespace {
+
+constexpr std::int32_t kNoAction = 28;
+constexpr std::int32_t kLastStep = 41;
+constexpr std::int32_t kStepLimit = 50;
+constexpr std::int32_t kTotalStep = 40;            // action 15 jumps here; the total follows
+constexpr std::int32_t kTransactionLoopStep = 19;  // action 26 jumps here; step 20 follows
+
+// The step table: the action of each step 0 to 41 (28 stands for no action).
+constexpr std::array<std::int8_t, kLastStep + 1> kStepTable = {
+    0,  1,  2,  3,  4,  5,  6,  7,  8,  28, 28, 9,  10, 11, 12, 13, 14, 28, 28, 28, 15,
+    16, 17, 18, 19, 28, 20, 21, 28, 28, 28, 28, 28, 22, 23, 24, 25, 28, 28, 26, 28, 27};
+
+// Inputs of 2^31 bytes or more do not fit the signed 32-bit sizes of the walk.
+constexpr off_t kLargestInput = 0x7fffffff;
+
+constexpr std::array<std::string_view, 2> kBatchOrMessageStart = {"LIN", "UNH"};
+constexpr std::array<std::string_view, 4> kTransactionGroupEnd = {"SEQ", "LIN", "UNH", "UNT"};
+
+// The window from position to the end of the input: what a search from there may cover.
+std::int32_t windowToEnd(const ConversionState& s, Position position) {
+  return static_cast<std::int32_t>(s.inputSize - position);
+}
+
+// The window from the start of a search to the end of the current SEQ group.
+std::int32_t windowToGroupEnd(const ConversionState& s, Position start) {
+  return static_cast<std::int32_t>(s.groupEnd - start);
+}
+
+Position find(ConversionState& s, std::string_view tag, Position start) {
+  return findSegment(s.input(), tag, start, s.window, s.error);
+}
+
+// Hands every byte to the file, retrying short writes and interruptions.
+bool writeAll(int handle, const char* bytes, std::size_t length) {
+  while (length > 0) {
+    const ssize_t written = ::write(handle, bytes, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    length -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// Reads up to length bytes; returns how many arrived before the end of the file.
+std::size_t readAll(int handle, char* bytes, std::size_t length) {
+  std::size_t total = 0;
+  while (total < length) {
+    const ssize_t got = ::read(handle, bytes + total, length - total);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    total += static_cast<std::size_t>(got);
+  }
+  return total;
+}
+
+// Calls one builder and writes what it built. A builder that refuses (an amount that does
+// not fit) ends the walk with the message not converted in full.
+void buildAndWrite(ConversionState& s, const RecordFormat& format, RecordBuilder builder) {
+  BuiltRecords records;
+  if (!builder(s, records)) {
+    s.error = kResultIncomplete;
+    return;
+  }
+  const auto length = static_cast<std::size_t>(records.count * format.recordLength);
+  if (!writeAll(s.outputHandle, records.bytes.data(), length)) s.error = kResultFileOrSyntax;
+}
+
+void openInput(ConversionState& s, const char* inputPath) {
+  s.inputHandle = ::open(inputPath, O_RDONLY | O_CLOEXEC);
+  if (s.inputHandle < 0) {
+    s.inputHandle = kNoHandle;
+    s.error = kResultFileOrSyntax;
+    return;
+  }
+  struct stat info {};
+  if (::fstat(s.inputHandle, &info) != 0 || S_ISDIR(info.st_mode)) {
+    s.error = kResultFileOrSyntax;
+    return;
+  }
+  s.inputDevice = info.st_dev;
+  s.inputInode = info.st_ino;
+}
+
+void allocateInput(ConversionState& s) {
+  const off_t size = ::lseek(s.inputHandle, 0, SEEK_END);
+  ::lseek(s.inputHandle, 0, SEEK_SET);
+  if (size < 0 || size > kLargestInput) {
+    s.error = kResultNoMemory;
+    return;
+  }
+  s.inputBuffer.reset(new (std::nothrow) char[static_cast<std::size_t>(size)]);
+  if (!s.inputBuffer) {
+    s.error = kResultNoMemory;
+    return;
+  }
+  s.inputSize = static_cast<std::int32_t>(size);
+  s.cursor = 0;
+}
+
+void readInput(ConversionState& s) {
+  const auto wanted = static_cast<std::size_t>(s.inputSize);
+  const std::size_t got = readAll(s.inputHandle, s.inputBuffer.get(), wanted);
+  ::close(s.inputHandle);
+  s.inputHandle = kNoHandle;
+  if (got != wanted) s.error = kResultFileOrSyntax;
+}
+
+// Creates or truncates the output, read and write for the owner only. The file is opened
+// before it is truncated so that an output path naming the input (directly or through a
+// link) is refused with the input untouched.
+void openOutput(ConversionState& s, const char* outputPath) {
+  s.outputHandle = ::open(outputPath, O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (s.outputHandle < 0) {
+    s.outputHandle = kNoHandle;
+    s.error = kResultFileOrSyntax;
+    return;
+  }
+  struct stat info {};
+  if (::fstat(s.outputHandle, &info) != 0 ||
+      (info.st_dev == s.inputDevice && info.st_ino == s.inputInode)) {
+    s.error = kResultFileOrSyntax;
+    return;
+  }
+  if (S_ISREG(info.st_mode) && ::ftruncate(s.outputHandle, 0) != 0) {
+    s.error = kResultFileOrSyntax;
+  }
+}
+
+// Action 11: the batch group's MOA and NAD, taken only from between LIN and the first SEQ.
+void parseBatchAmountAndParty(ConversionState& s) {
+  s.seqPos = find(s, "SEQ", s.linPos);
+  if (s.seqPos == kNoSegment) return;
+  const auto batchLength = static_cast<std::int32_t>(s.seqPos - s.linPos);
+  s.window = batchLength;
+  const Position moa = find(s, "MOA", s.linPos);
+  if (moa != kNoSegment) {
+    parseMoa(s.input(), s.linMoaImage, s.window, moa, s.error);
+    if (s.error != 0) return;
+  }
+  s.window = batchLength;
+  const Position nad = find(s, "NAD", s.linPos);
+  if (nad != kNoSegment) parseNad(s.input(), s.nadImage, s.window, nad, s.error);
+}
+
+// Action 15: the next transaction's SEQ. One batch per run: a LIN or UNH before that SEQ
+// starts a second batch or message, which cannot be filed under this batch's header.
+void findNextTransaction(ConversionState& s) {
+  const Position from = s.cursor;
+  s.seqPos = find(s, "SEQ", from);
+  if (s.seqPos == kNoSegment) {
+    s.step = kTotalStep;
+    return;
+  }
+  auto beforeSeq = static_cast<std::int32_t>(s.seqPos - from);
+  if (findFirstSegment(s.input(), kBatchOrMessageStart, from, beforeSeq, s.error) !=
+      kNoSegment) {
+    s.error = kResultIncomplete;
+  }
+}
+
+// Action 16 and the end of its SEQ group: the first SEQ, LIN, UNH or UNT after it, or the
+// end of the input. The transaction's own segments are searched only up to there.
+void parseTransactionStart(ConversionState& s) {
+  s.cursor = parseSeq(s.input(), s.seqImage, s.window, s.seqPos, s.error);
+  if (s.error != 0) return;
+  std::int32_t toEnd = windowToEnd(s, s.cursor);
+  const Position end = findFirstSegment(s.input(), kTransactionGroupEnd, s.cursor, toEnd, s.error);
+  s.groupEnd = end != kNoSegment ? end : s.inputSize;
+}
+
+// A search inside the current transaction's SEQ group.
+Position findInGroup(ConversionState& s, std::string_view tag) {
+  s.window = windowToGroupEnd(s, s.cursor);
+  return find(s, tag, s.cursor);
+}
+
+void performAction(ConversionState& s, const RecordFormat& format, std::int32_t action,
+                   const char* outputPath, const char* inputPath) {
+  const std::string_view in = s.input();
+  switch (action) {
+    case 0:
+      openInput(s, inputPath);
+      break;
+    case 1:
+      allocateInput(s);
+      break;
+    case 2:
+      readInput(s);
+      break;
+    case 3:
+      openOutput(s, outputPath);
+      break;
+    case 4:
+      s.window = s.inputSize;
+      s.cursor = find(s, "UNH", 0);
+      break;
+    case 5:
+      s.cursor = parseUnh(in, s.unhImage, s.window, s.cursor, s.error);
+      break;
+    case 6:
+      if (s.unhImage.element<2>() != "PAYMUL" || s.unhImage.element<4>() != "96A") {
+        s.error = kResultNotPaymul96A;
+      }
+      break;
+    case 7:
+      s.cursor = find(s, "BGM", s.cursor);
+      if (s.cursor != kNoSegment) s.cursor = parseBgm(in, s.bgmImage, s.window, s.cursor, s.error);
+      break;
+    case 8:
+      s.cursor = find(s, "DTM", s.cursor);
+      if (s.cursor != kNoSegment) s.cursor = parseDtm(in, s.dtmImage, s.window, s.cursor, s.error);
+      break;
+    case 9:
+      s.linPos = find(s, "LIN", s.cursor);
+      s.cursor = s.linPos;
+      break;
+    case 10:
+      parseLin(in, s.linImage, s.window, s.linPos, s.error);
+      break;
+    case 11:
+      parseBatchAmountAndParty(s);
+      break;
+    case 12:
+      // The batch group's own FII: between LIN and the first SEQ when there is one.
+      if (s.seqPos != kNoSegment) s.window = static_cast<std::int32_t>(s.seqPos - s.linPos);
+      s.cursor = find(s, "FII", s.cursor);
+      break;
+    case 13:
+      s.cursor = parseFii(in, s.fiiImage, s.window, s.cursor, s.error);
+      break;
+    case 14:
+      buildAndWrite(s, format, format.buildHeader);
+      if (s.error == 0) findNextTransaction(s);
+      break;
+    case 15:
+      findNextTransaction(s);
+      break;
+    case 16:
+      parseTransactionStart(s);
+      break;
+    case 17:
+      s.cursor = findInGroup(s, "MOA");
+      break;
+    case 18:
+      s.cursor = parseMoa(in, s.seqMoaImage, s.window, s.cursor, s.error);
+      break;
+    case 19: {
+      // A transaction may carry its own date; the cursor does not move for it.
+      const Position dtm = findInGroup(s, "DTM");
+      if (dtm != kNoSegment) parseDtm(in, s.dtmImage, s.window, dtm, s.error);
+      break;
+    }
+    case 20:
+      s.cursor = findInGroup(s, "RFF");
+      break;
+    case 21:
+      s.cursor = parseRff(in, s.rffImage, s.window, s.cursor, s.error);
+      break;
+    case 22:
+      s.cursor = findInGroup(s, "FII");
+      break;
+    case 23:
+      s.cursor = parseFii(in, s.fiiImage, s.window, s.cursor, s.error);
+      break;
+    case 24:
+      s.cursor = findInGroup(s, "NAD");
+      break;
+    case 25:
+      s.cursor = parseNad(in, s.nadImage, s.window, s.cursor, s.error);
+      break;
+    case 26:
+      buildAndWrite(s, format, format.buildTransaction);
+      s.step = kTransactionLoopStep;
+      break;
+    case 27:
+      buildAndWrite(s, format, format.buildTotal);
+      if (s.error == 0) s.totalWritten = true;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+ConversionResult convert(const char* outputPath, const char* inputPath,
+                         const RecordFormat& format) {
+  ConversionState s;
+  for (;;) {
+    if (s.error != 0 || s.cursor == kNoSegment || s.window < 1) break;
+    if (s.step <= kLastStep) {
+      const std::int32_t action = kStepTable[static_cast<std::size_t>(s.step)];
+      if (action != kNoAction) performAction(s, format, action, outputPath, inputPath);
+    }
+    if (s.inputBuffer && s.cursor != kNoSegment) s.window = windowToEnd(s, s.cursor);
+    ++s.step;
+    if (s.step >= kStepLimit) break;
+  }
+
+  if (s.inputHandle != kNoHandle) ::close(s.inputHandle);
+  // A walk that ends without the total has not converted the message in full.
+  if (s.error == 0 && !s.totalWritten) s.error = kResultIncomplete;
+  if (s.outputHandle != kNoHandle && ::close(s.outputHandle) != 0 &&
+      (s.error == kResultSuccess || s.error == kResultIncomplete)) {
+    s.error = kResultFileOrSyntax;
+  }
+  return s.error;
+}
+
+}  // namespace remitconv

@@ -1,0 +1,280 @@
+#include "edifact/segment_reader.hpp"
+
+#include <algorithm>
+
+namespace remitconv {
+
+namespace {
+
+constexpr std::string_view kServiceStringAdvice = "UNA";
+constexpr std::int32_t kServiceStringAdviceLength = 9;
+constexpr std::int32_t kTagLength = 3;
+
+Position inputSize(std::string_view input) { return static_cast<Position>(input.size()); }
+
+unsigned char byteAt(std::string_view input, Position position) {
+  return static_cast<unsigned char>(input[static_cast<std::size_t>(position)]);
+}
+
+// What an element reader does with the byte in front of it.
+enum class ByteAction : std::uint8_t { kValue, kEndConsumed, kEndNotConsumed, kError };
+
+// The rules of one element reader: its reaction to each service character and whether it
+// releases "*" (every reader releases "'", "+", ":" and "?").
+struct ReaderRules {
+  ByteAction terminator;
+  ByteAction elementSeparator;
+  ByteAction componentSeparator;
+  ByteAction repetitionSeparator;
+  bool releasesRepetitionSeparator;
+};
+
+constexpr ReaderRules kSimpleRules{ByteAction::kEndNotConsumed, ByteAction::kEndConsumed,
+                                   ByteAction::kError, ByteAction::kValue, true};
+constexpr ReaderRules kComponentRules{ByteAction::kEndNotConsumed, ByteAction::kEndNotConsumed,
+                                      ByteAction::kEndConsumed, ByteAction::kValue, false};
+constexpr ReaderRules kFinalRules{ByteAction::kEndNotConsumed, ByteAction::kError,
+                                  ByteAction::kError, ByteAction::kValue, false};
+constexpr ReaderRules kRepeatRules{ByteAction::kEndNotConsumed, ByteAction::kEndNotConsumed,
+                                   ByteAction::kError, ByteAction::kEndConsumed, true};
+
+ByteAction actionFor(const ReaderRules& rules, unsigned char byte) {
+  switch (byte) {
+    case kSegmentTerminator:
+      return rules.terminator;
+    case kElementSeparator:
+      return rules.elementSeparator;
+    case kComponentSeparator:
+      return rules.componentSeparator;
+    case kRepetitionSeparator:
+      return rules.repetitionSeparator;
+    default:
+      return ByteAction::kValue;
+  }
+}
+
+bool releases(const ReaderRules& rules, unsigned char byte) {
+  switch (byte) {
+    case kSegmentTerminator:
+    case kElementSeparator:
+    case kComponentSeparator:
+    case kReleaseCharacter:
+      return true;
+    case kRepetitionSeparator:
+      return rules.releasesRepetitionSeparator;
+    default:
+      return false;
+  }
+}
+
+// The loop all four readers share. It makes at most width + 1 iterations: the first width
+// can store value characters; in the last one a value is consumed but not stored, and the
+// reader stops right after it, leaving the rest of an over-long value to the next reader.
+Position readElement(const ReaderRules& rules, std::string_view input, std::span<char> slot,
+                     Position position, std::int32_t width, std::int32_t& error) {
+  error = 0;
+  const Position size = inputSize(input);
+  std::size_t stored = 0;
+  for (std::int32_t iteration = 1; iteration <= width + 1; ++iteration) {
+    const bool lastIteration = iteration == width + 1;
+    if (position < 0 || position >= size) {  // the element runs into the end of the input
+      error = kSyntaxError;
+      return position;
+    }
+    unsigned char value = byteAt(input, position);
+    Position consumed = 1;
+    if (value == static_cast<unsigned char>(kReleaseCharacter)) {
+      if (position + 1 >= size || !releases(rules, byteAt(input, position + 1))) {
+        error = kSyntaxError;
+        return position;
+      }
+      value = byteAt(input, position + 1);
+      consumed = 2;
+    } else {
+      switch (actionFor(rules, value)) {
+        case ByteAction::kValue:
+          break;
+        case ByteAction::kEndConsumed:
+          return position + 1;
+        case ByteAction::kEndNotConsumed:
+          return position;
+        case ByteAction::kError:
+          error = kSyntaxError;
+          return position;
+      }
+    }
+    position += consumed;
+    if (lastIteration) return position;
+    if (stored < slot.size()) slot[stored++] = static_cast<char>(value);
+  }
+  return position;
+}
+
+using ElementReader = Position (*)(std::string_view, std::span<char>, Position, std::int32_t,
+                                   std::int32_t&);
+
+ElementReader readerFor(std::int32_t terminator) {
+  switch (terminator) {
+    case kElementSeparator:
+      return readSimpleElement;
+    case kComponentSeparator:
+      return readComponentElement;
+    case kRepetitionSeparator:
+      return readRepeatElement;
+    default:
+      return readFinalElement;
+  }
+}
+
+template <typename Image>
+Position parseWithLayout(std::string_view input, Image& image, std::int32_t& consumed,
+                         Position segment, std::int32_t& error) {
+  return parseSegment(input, image.text, consumed, segment + kTagLength + 1, error,
+                      Image::kLayout);
+}
+
+}  // namespace
+
+std::int32_t compareTag(std::string_view input, Position position, std::string_view tag) {
+  for (std::size_t i = 0; i < static_cast<std::size_t>(kTagLength); ++i) {
+    const auto have = byteAt(input, position + static_cast<Position>(i));
+    const auto want = static_cast<unsigned char>(tag[i]);
+    if (have != want) return have < want ? -1 : 1;
+  }
+  return 0;
+}
+
+Position skipSegment(std::string_view input, Position position, std::int32_t length,
+                     std::int32_t& flag) {
+  flag = 1;
+  const Position size = inputSize(input);
+  if (position < 0 || position > size) return position;
+  // Never look beyond the input, whatever length the caller offers.
+  const Position limit = std::min<Position>(length, size - position);
+  if (limit > kTagLength && compareTag(input, position, kServiceStringAdvice) == 0) {
+    if (limit > kServiceStringAdviceLength) {
+      flag = 0;
+      return position + kServiceStringAdviceLength;
+    }
+    return position;
+  }
+  Position i = 0;
+  while (i < limit) {
+    const unsigned char byte = byteAt(input, position + i);
+    if (byte == 0) return position;
+    if (byte == static_cast<unsigned char>(kSegmentTerminator)) {
+      flag = 0;
+      return position + i + 1;
+    }
+    i += byte == static_cast<unsigned char>(kReleaseCharacter) ? 2 : 1;
+  }
+  return position;
+}
+
+Position findFirstSegment(std::string_view input, std::span<const std::string_view> tags,
+                          Position start, std::int32_t& window, std::int32_t& error) {
+  error = 0;
+  const Position size = inputSize(input);
+  if (start < 0 || start > size) return kNoSegment;
+  const Position end = start + window;
+  Position position = start;
+  Position remaining = window;
+  for (;;) {
+    if (remaining >= kTagLength && position + kTagLength <= size) {
+      for (const std::string_view tag : tags) {
+        if (compareTag(input, position, tag) == 0) {
+          window = static_cast<std::int32_t>(remaining);
+          return position;
+        }
+      }
+    }
+    if (remaining <= 0) break;
+    position = skipSegment(input, position, static_cast<std::int32_t>(remaining), error);
+    if (error != 0) break;
+    remaining = end - position;
+  }
+  error = 0;
+  return kNoSegment;
+}
+
+Position findSegment(std::string_view input, std::string_view tag, Position start,
+                     std::int32_t& window, std::int32_t& error) {
+  return findFirstSegment(input, std::span<const std::string_view>(&tag, 1), start, window,
+                          error);
+}
+
+Position readSimpleElement(std::string_view input, std::span<char> slot, Position position,
+                           std::int32_t width, std::int32_t& error) {
+  return readElement(kSimpleRules, input, slot, position, width, error);
+}
+
+Position readComponentElement(std::string_view input, std::span<char> slot, Position position,
+                              std::int32_t width, std::int32_t& error) {
+  return readElement(kComponentRules, input, slot, position, width, error);
+}
+
+Position readFinalElement(std::string_view input, std::span<char> slot, Position position,
+                          std::int32_t width, std::int32_t& error) {
+  return readElement(kFinalRules, input, slot, position, width, error);
+}
+
+Position readRepeatElement(std::string_view input, std::span<char> slot, Position position,
+                           std::int32_t width, std::int32_t& error) {
+  return readElement(kRepeatRules, input, slot, position, width, error);
+}
+
+Position parseSegment(std::string_view input, std::span<char> image, std::int32_t& consumed,
+                      Position start, std::int32_t& error, SegmentLayout layout) {
+  error = 0;
+  Position position = start;
+  std::size_t slotStart = 0;
+  for (std::size_t k = 0; layout[k].width != 0 && error == 0; ++k) {
+    const auto width = static_cast<std::size_t>(layout[k].width);
+    const std::span<char> slot = image.subspan(slotStart, width);
+    std::fill(slot.begin(), slot.end(), ' ');
+    position = readerFor(layout[k].terminator)(input, slot, position, layout[k].width, error);
+    slotStart += width;
+  }
+  const Position result = position + 1;
+  consumed = static_cast<std::int32_t>(result - start);
+  return result;
+}
+
+Position parseUnh(std::string_view input, UnhImage& image, std::int32_t& consumed,
+                  Position segment, std::int32_t& error) {
+  return parseWithLayout(input, image, consumed, segment, error);
+}
+Position parseBgm(std::string_view input, BgmImage& image, std::int32_t& consumed,
+                  Position segment, std::int32_t& error) {
+  return parseWithLayout(input, image, consumed, segment, error);
+}
+Position parseDtm(std::string_view input, DtmImage& image, std::int32_t& consumed,
+                  Position segment, std::int32_t& error) {
+  return parseWithLayout(input, image, consumed, segment, error);
+}
+Position parseLin(std::string_view input, LinImage& image, std::int32_t& consumed,
+                  Position segment, std::int32_t& error) {
+  return parseWithLayout(input, image, consumed, segment, error);
+}
+Position parseMoa(std::string_view input, MoaImage& image, std::int32_t& consumed,
+                  Position segment, std::int32_t& error) {
+  return parseWithLayout(input, image, consumed, segment, error);
+}
+Position parseSeq(std::string_view input, SeqImage& image, std::int32_t& consumed,
+                  Position segment, std::int32_t& error) {
+  return parseWithLayout(input, image, consumed, segment, error);
+}
+Position parseNad(std::string_view input, NadImage& image, std::int32_t& consumed,
+                  Position segment, std::int32_t& error) {
+  return parseWithLayout(input, image, consumed, segment, error);
+}
+Position parseFii(std::string_view input, FiiImage& image, std::int32_t& consumed,
+                  Position segment, std::int32_t& error) {
+  return parseWithLayout(input, image, consumed, segment, error);
+}
+Position parseRff(std::string_view input, RffImage& image, std::int32_t& consumed,
+                  Position segment, std::int32_t& error) {
+  return parseWithLayout(input, image, consumed, segment, error);
+}
+
+}  // namespace remitconv

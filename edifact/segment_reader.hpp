@@ -1,0 +1,86 @@
+// The segment reader: the only code that understands EDIFACT syntax. It works in place on
+// the input read whole into memory, finds segments by tag inside a window, steps from one
+// segment to the next, and cuts a segment into its image as the segment's layout says.
+//
+// Positions are byte offsets into the input; kNoSegment stands for "nothing found". No
+// operation reads a byte outside the input: an element that runs into the end of the input
+// is a syntax error.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "edifact/segment_layouts.hpp"
+
+namespace remitconv {
+
+using Position = std::int64_t;
+inline constexpr Position kNoSegment = -1;
+
+inline constexpr std::int32_t kSyntaxError = -1;
+
+// 0 when the three bytes at position equal the tag, otherwise -1 or 1 after the first
+// byte that differs (bytes compared unsigned; -1 when the input byte is the lower). The
+// caller makes sure three bytes of input stand at position.
+std::int32_t compareTag(std::string_view input, Position position, std::string_view tag);
+
+// Steps over the segment, or the nine-byte "UNA" header, that begins at position, looking
+// at no more than length bytes. Returns the position after it with flag 0, or the
+// position unchanged with flag 1 when no terminator lies inside length bytes or a NUL byte
+// comes first.
+Position skipSegment(std::string_view input, Position position, std::int32_t length,
+                     std::int32_t& flag);
+
+// The first segment whose tag is one of tags, at start or at one of the segment starts
+// that follow it inside the window bytes from start. On success window becomes the bytes
+// from the found segment to the end of the window handed in; otherwise window is left
+// alone and kNoSegment is returned. error is 0 whenever it returns.
+Position findFirstSegment(std::string_view input, std::span<const std::string_view> tags,
+                          Position start, std::int32_t& window, std::int32_t& error);
+
+// findFirstSegment for one tag.
+Position findSegment(std::string_view input, std::string_view tag, Position start,
+                     std::int32_t& window, std::int32_t& error);
+
+// The four element readers. Each reads the element that begins at position into slot
+// (which the caller has filled with spaces), sets error to 0 or -1 and returns the position
+// at which reading stopped. They differ in the character that ends their element:
+// "+" (simple), ":" (component), "'" (final) and "*" (repeat).
+Position readSimpleElement(std::string_view input, std::span<char> slot, Position position,
+                           std::int32_t width, std::int32_t& error);
+Position readComponentElement(std::string_view input, std::span<char> slot, Position position,
+                              std::int32_t width, std::int32_t& error);
+Position readFinalElement(std::string_view input, std::span<char> slot, Position position,
+                          std::int32_t width, std::int32_t& error);
+Position readRepeatElement(std::string_view input, std::span<char> slot, Position position,
+                           std::int32_t width, std::int32_t& error);
+
+// Fills image from the text at start (the byte after the tag and its "+") as layout says.
+// Returns the position one byte beyond where the last reader stopped (for a well-formed
+// segment the byte after its terminator) and stores in consumed the bytes from start to it.
+Position parseSegment(std::string_view input, std::span<char> image, std::int32_t& consumed,
+                      Position start, std::int32_t& error, SegmentLayout layout);
+
+// One parse operation per tag: segment is the position of the tag as findSegment returned
+// it; the tag and the "+" after it are skipped unexamined.
+Position parseUnh(std::string_view input, UnhImage& image, std::int32_t& consumed,
+                  Position segment, std::int32_t& error);
+Position parseBgm(std::string_view input, BgmImage& image, std::int32_t& consumed,
+                  Position segment, std::int32_t& error);
+Position parseDtm(std::string_view input, DtmImage& image, std::int32_t& consumed,
+                  Position segment, std::int32_t& error);
+Position parseLin(std::string_view input, LinImage& image, std::int32_t& consumed,
+                  Position segment, std::int32_t& error);
+Position parseMoa(std::string_view input, MoaImage& image, std::int32_t& consumed,
+                  Position segment, std::int32_t& error);
+Position parseSeq(std::string_view input, SeqImage& image, std::int32_t& consumed,
+                  Position segment, std::int32_t& error);
+Position parseNad(std::string_view input, NadImage& image, std::int32_t& consumed,
+                  Position segment, std::int32_t& error);
+Position parseFii(std::string_view input, FiiImage& image, std::int32_t& consumed,
+                  Position segment, std::int32_t& error);
+Position parseRff(std::string_view input, RffImage& image, std::int32_t& consumed,
+                  Position segment, std::int32_t& error);
+
+}  // namespace remitconv
