@@ -46,8 +46,12 @@ void formatShortDate(std::span<char, 5> destination, std::string_view date) {
   }
 }
 
-NumberText formatSequenceNumber(std::int32_t number) { return formatNumber("%6.6d", number); }
+NumberText formatSequenceNumber(std::int32_t number) {
+  return formatNumber("%6.6d", number);
+}
 
-NumberText formatDecimalsCount(std::int32_t count) { return formatNumber("%1.1d", count); }
+NumberText formatDecimalsCount(std::int32_t count) {
+  return formatNumber("%1.1d", count);
+}
 
 }  // namespace remitconv

@@ -208,22 +208,33 @@ std::int32_t putField(std::span<char> record, RecordLayout layout, std::int32_t 
 
 RecordLayout afb320Layout(std::int32_t recordType) {
   switch (recordType) {
-    case 3: return kAfb320Type3;
-    case 4: return kAfb320Type4;
-    case 5: return kAfb320Type5;
-    case 6: return kAfb320Type6;
-    case 7: return kAfb320Type7;
-    case 8: return kAfb320Type8;
-    default: return {};
+    case 3:
+      return kAfb320Type3;
+    case 4:
+      return kAfb320Type4;
+    case 5:
+      return kAfb320Type5;
+    case 6:
+      return kAfb320Type6;
+    case 7:
+      return kAfb320Type7;
+    case 8:
+      return kAfb320Type8;
+    default:
+      return {};
   }
 }
 
 RecordLayout afb160Layout(std::int32_t recordType) {
   switch (recordType) {
-    case 3: return kAfb160Type3;
-    case 6: return kAfb160Type6;
-    case 8: return kAfb160Type8;
-    default: return {};
+    case 3:
+      return kAfb160Type3;
+    case 6:
+      return kAfb160Type6;
+    case 8:
+      return kAfb160Type8;
+    default:
+      return {};
   }
 }
 

@@ -18,17 +18,17 @@ namespace remitconv {
 using ConversionResult = std::int32_t;
 
 inline constexpr ConversionResult kResultSuccess = 0;
-inline constexpr ConversionResult kResultFileOrSyntax = -1;    // file fails, or a syntax error
-inline constexpr ConversionResult kResultNoMemory = -2;        // input cannot be held in memory
-inline constexpr ConversionResult kResultNotPaymul96A = -3;    // not a PAYMUL of release 96A
-inline constexpr ConversionResult kResultIncomplete = -4;      // message not converted in full
+inline constexpr ConversionResult kResultFileOrSyntax = -1;  // file fails, or a syntax error
+inline constexpr ConversionResult kResultNoMemory = -2;      // input cannot be held in memory
+inline constexpr ConversionResult kResultNotPaymul96A = -3;  // not a PAYMUL of release 96A
+inline constexpr ConversionResult kResultIncomplete = -4;    // message not converted in full
 
 // The largest record a builder call hands over: AFB 320 records 04 and 05.
 inline constexpr std::int32_t kMaxRecordsPerCall = 2;
 
 // The records one builder call gives, in the order they are written.
 struct BuiltRecords {
-  std::array<char, kMaxRecordsPerCall * kAfb320RecordLength> bytes;
+  std::array<char, static_cast<std::size_t>(kMaxRecordsPerCall) * kAfb320RecordLength> bytes;
   std::int32_t count = 0;
 };
 
@@ -89,7 +89,6 @@ struct ConversionState {
 
 // Runs the whole walk for one format: opens and reads the input, creates the output,
 // converts the message and closes both files, whatever the result.
-ConversionResult convert(const char* outputPath, const char* inputPath,
-                         const RecordFormat& format);
+ConversionResult convert(const char* outputPath, const char* inputPath, const RecordFormat& format);
 
 }  // namespace remitconv

@@ -22,7 +22,7 @@ constexpr std::int32_t kTotalStep = 40;            // action 15 jumps here; the 
 constexpr std::int32_t kTransactionLoopStep = 19;  // action 26 jumps here; step 20 follows
 
 // The step table: the action of each step 0 to 41 (28 stands for no action).
-constexpr std::array<std::int8_t, kLastStep + 1> kStepTable = {
+constexpr std::array<std::uint8_t, kLastStep + 1> kStepTable = {
     0,  1,  2,  3,  4,  5,  6,  7,  8,  28, 28, 9,  10, 11, 12, 13, 14, 28, 28, 28, 15,
     16, 17, 18, 19, 28, 20, 21, 28, 28, 28, 28, 28, 22, 23, 24, 25, 28, 28, 26, 28, 27};
 
@@ -78,7 +78,8 @@ void buildAndWrite(ConversionState& s, const RecordFormat& format, RecordBuilder
     s.error = kResultIncomplete;
     return;
   }
-  const auto length = static_cast<std::size_t>(records.count * format.recordLength);
+  const auto length =
+      static_cast<std::size_t>(records.count) * static_cast<std::size_t>(format.recordLength);
   if (!writeAll(s.outputHandle, records.bytes.data(), length)) s.error = kResultFileOrSyntax;
 }
 
@@ -169,8 +170,7 @@ void findNextTransaction(ConversionState& s) {
     return;
   }
   auto beforeSeq = static_cast<std::int32_t>(s.seqPos - from);
-  if (findFirstSegment(s.input(), kBatchOrMessageStart, from, beforeSeq, s.error) !=
-      kNoSegment) {
+  if (findFirstSegment(s.input(), kBatchOrMessageStart, from, beforeSeq, s.error) != kNoSegment) {
     s.error = kResultIncomplete;
   }
 }

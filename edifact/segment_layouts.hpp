@@ -112,7 +112,8 @@ struct SegmentImage {
   template <std::int32_t K>
   std::string_view element() const {
     static_assert(K >= 1 && K <= elementCount(Layout), "no such element in this layout");
-    return {text.data() + elementOffset(Layout, K), static_cast<std::size_t>(elementWidth(Layout, K))};
+    return {text.data() + elementOffset(Layout, K),
+            static_cast<std::size_t>(elementWidth(Layout, K))};
   }
 
  private:

@@ -10,7 +10,9 @@ constexpr std::string_view kServiceStringAdvice = "UNA";
 constexpr std::int32_t kServiceStringAdviceLength = 9;
 constexpr std::int32_t kTagLength = 3;
 
-Position inputSize(std::string_view input) { return static_cast<Position>(input.size()); }
+Position inputSize(std::string_view input) {
+  return static_cast<Position>(input.size());
+}
 
 unsigned char byteAt(std::string_view input, Position position) {
   return static_cast<unsigned char>(input[static_cast<std::size_t>(position)]);
@@ -129,8 +131,7 @@ ElementReader readerFor(std::int32_t terminator) {
 template <typename Image>
 Position parseWithLayout(std::string_view input, Image& image, std::int32_t& consumed,
                          Position segment, std::int32_t& error) {
-  return parseSegment(input, image.text, consumed, segment + kTagLength + 1, error,
-                      Image::kLayout);
+  return parseSegment(input, image.text, consumed, segment + kTagLength + 1, error, Image::kLayout);
 }
 
 }  // namespace
@@ -199,8 +200,7 @@ Position findFirstSegment(std::string_view input, std::span<const std::string_vi
 
 Position findSegment(std::string_view input, std::string_view tag, Position start,
                      std::int32_t& window, std::int32_t& error) {
-  return findFirstSegment(input, std::span<const std::string_view>(&tag, 1), start, window,
-                          error);
+  return findFirstSegment(input, std::span<const std::string_view>(&tag, 1), start, window, error);
 }
 
 Position readSimpleElement(std::string_view input, std::span<char> slot, Position position,
@@ -240,40 +240,40 @@ Position parseSegment(std::string_view input, std::span<char> image, std::int32_
   return result;
 }
 
-Position parseUnh(std::string_view input, UnhImage& image, std::int32_t& consumed,
-                  Position segment, std::int32_t& error) {
+Position parseUnh(std::string_view input, UnhImage& image, std::int32_t& consumed, Position segment,
+                  std::int32_t& error) {
   return parseWithLayout(input, image, consumed, segment, error);
 }
-Position parseBgm(std::string_view input, BgmImage& image, std::int32_t& consumed,
-                  Position segment, std::int32_t& error) {
+Position parseBgm(std::string_view input, BgmImage& image, std::int32_t& consumed, Position segment,
+                  std::int32_t& error) {
   return parseWithLayout(input, image, consumed, segment, error);
 }
-Position parseDtm(std::string_view input, DtmImage& image, std::int32_t& consumed,
-                  Position segment, std::int32_t& error) {
+Position parseDtm(std::string_view input, DtmImage& image, std::int32_t& consumed, Position segment,
+                  std::int32_t& error) {
   return parseWithLayout(input, image, consumed, segment, error);
 }
-Position parseLin(std::string_view input, LinImage& image, std::int32_t& consumed,
-                  Position segment, std::int32_t& error) {
+Position parseLin(std::string_view input, LinImage& image, std::int32_t& consumed, Position segment,
+                  std::int32_t& error) {
   return parseWithLayout(input, image, consumed, segment, error);
 }
-Position parseMoa(std::string_view input, MoaImage& image, std::int32_t& consumed,
-                  Position segment, std::int32_t& error) {
+Position parseMoa(std::string_view input, MoaImage& image, std::int32_t& consumed, Position segment,
+                  std::int32_t& error) {
   return parseWithLayout(input, image, consumed, segment, error);
 }
-Position parseSeq(std::string_view input, SeqImage& image, std::int32_t& consumed,
-                  Position segment, std::int32_t& error) {
+Position parseSeq(std::string_view input, SeqImage& image, std::int32_t& consumed, Position segment,
+                  std::int32_t& error) {
   return parseWithLayout(input, image, consumed, segment, error);
 }
-Position parseNad(std::string_view input, NadImage& image, std::int32_t& consumed,
-                  Position segment, std::int32_t& error) {
+Position parseNad(std::string_view input, NadImage& image, std::int32_t& consumed, Position segment,
+                  std::int32_t& error) {
   return parseWithLayout(input, image, consumed, segment, error);
 }
-Position parseFii(std::string_view input, FiiImage& image, std::int32_t& consumed,
-                  Position segment, std::int32_t& error) {
+Position parseFii(std::string_view input, FiiImage& image, std::int32_t& consumed, Position segment,
+                  std::int32_t& error) {
   return parseWithLayout(input, image, consumed, segment, error);
 }
-Position parseRff(std::string_view input, RffImage& image, std::int32_t& consumed,
-                  Position segment, std::int32_t& error) {
+Position parseRff(std::string_view input, RffImage& image, std::int32_t& consumed, Position segment,
+                  std::int32_t& error) {
   return parseWithLayout(input, image, consumed, segment, error);
 }
 

@@ -64,23 +64,23 @@ Position parseSegment(std::string_view input, std::span<char> image, std::int32_
 
 // One parse operation per tag: segment is the position of the tag as findSegment returned
 // it; the tag and the "+" after it are skipped unexamined.
-Position parseUnh(std::string_view input, UnhImage& image, std::int32_t& consumed,
-                  Position segment, std::int32_t& error);
-Position parseBgm(std::string_view input, BgmImage& image, std::int32_t& consumed,
-                  Position segment, std::int32_t& error);
-Position parseDtm(std::string_view input, DtmImage& image, std::int32_t& consumed,
-                  Position segment, std::int32_t& error);
-Position parseLin(std::string_view input, LinImage& image, std::int32_t& consumed,
-                  Position segment, std::int32_t& error);
-Position parseMoa(std::string_view input, MoaImage& image, std::int32_t& consumed,
-                  Position segment, std::int32_t& error);
-Position parseSeq(std::string_view input, SeqImage& image, std::int32_t& consumed,
-                  Position segment, std::int32_t& error);
-Position parseNad(std::string_view input, NadImage& image, std::int32_t& consumed,
-                  Position segment, std::int32_t& error);
-Position parseFii(std::string_view input, FiiImage& image, std::int32_t& consumed,
-                  Position segment, std::int32_t& error);
-Position parseRff(std::string_view input, RffImage& image, std::int32_t& consumed,
-                  Position segment, std::int32_t& error);
+Position parseUnh(std::string_view input, UnhImage& image, std::int32_t& consumed, Position segment,
+                  std::int32_t& error);
+Position parseBgm(std::string_view input, BgmImage& image, std::int32_t& consumed, Position segment,
+                  std::int32_t& error);
+Position parseDtm(std::string_view input, DtmImage& image, std::int32_t& consumed, Position segment,
+                  std::int32_t& error);
+Position parseLin(std::string_view input, LinImage& image, std::int32_t& consumed, Position segment,
+                  std::int32_t& error);
+Position parseMoa(std::string_view input, MoaImage& image, std::int32_t& consumed, Position segment,
+                  std::int32_t& error);
+Position parseSeq(std::string_view input, SeqImage& image, std::int32_t& consumed, Position segment,
+                  std::int32_t& error);
+Position parseNad(std::string_view input, NadImage& image, std::int32_t& consumed, Position segment,
+                  std::int32_t& error);
+Position parseFii(std::string_view input, FiiImage& image, std::int32_t& consumed, Position segment,
+                  std::int32_t& error);
+Position parseRff(std::string_view input, RffImage& image, std::int32_t& consumed, Position segment,
+                  std::int32_t& error);
 
 }  // namespace remitconv

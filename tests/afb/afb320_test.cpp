@@ -1,0 +1,158 @@
+#include "afb/afb320.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/interchange.hpp"
+
+namespace remitconv {
+namespace {
+
+using testing::field;
+using testing::imageOf;
+
+std::string spaces(int n) {
+  return std::string(static_cast<std::size_t>(n), ' ');
+}
+
+class Afb320Records : public ::testing::Test {
+ protected:
+  Afb320Records() {
+    state.dtmImage = imageOf<DtmImage>("DTM+137:20040709:102");
+    state.bgmImage = imageOf<BgmImage>("BGM+452+PAYORDER0001234567+9");
+    state.linMoaImage = imageOf<MoaImage>("MOA+9:1500.25:EUR");
+    state.fiiImage = imageOf<FiiImage>(
+        "FII+OR+30004012345678901234567890123456789:ACME INDUSTRIES "
+        "SA+BNPAFRPPXXX:25:5::::BNP:PARIS+FR");
+  }
+
+  std::string header() {
+    BuiltRecords records;
+    EXPECT_TRUE(buildHeader320(state, records));
+    EXPECT_EQ(records.count, 1);
+    return {records.bytes.data(), 320};
+  }
+
+  // Records 04 and 05 for a transaction with this FII and amount.
+  std::string transaction(std::string_view fii, std::string_view moa = "MOA+9:1000.25:EUR") {
+    state.fiiImage = imageOf<FiiImage>(fii);
+    state.seqMoaImage = imageOf<MoaImage>(moa);
+    state.rffImage = imageOf<RffImage>("RFF+CR:INVOICE0001-WITH-A-LONG-TAIL");
+    state.nadImage = imageOf<NadImage>("NAD+BE+++BENEFICIARY:1 AVENUE FOCH+LYON++69006+FR+DE");
+    BuiltRecords records;
+    if (!buildTransaction320(state, records)) return {};
+    EXPECT_EQ(records.count, 2);
+    return {records.bytes.data(), 640};
+  }
+
+  std::string total() {
+    BuiltRecords records;
+    EXPECT_TRUE(buildTotal320(state, records));
+    return {records.bytes.data(), 320};
+  }
+
+  ConversionState state;
+};
+
+TEST_F(Afb320Records, HeaderCarriesDateAccountAndOrderReference) {
+  const std::string r = header();
+  EXPECT_EQ(field(r, 1, 10), "03PI000001");
+  EXPECT_EQ(field(r, 11, 8), "20040709");
+  EXPECT_EQ(field(r, 19, 35), "ACME INDUSTRIES SA" + spaces(17));
+  EXPECT_EQ(field(r, 54, 119), spaces(119));  // fields 6 and 7
+  EXPECT_EQ(field(r, 173, 16), "PAYORDER00012345");
+  EXPECT_EQ(field(r, 189, 11), "BNPAFRPPXXX");
+  EXPECT_EQ(field(r, 200, 1), "0");
+  EXPECT_EQ(field(r, 201, 34), "3000401234567890123456789012345678");  // 34 of 35
+  EXPECT_EQ(field(r, 235, 3), "   ");                                  // no currency in element 5
+  EXPECT_EQ(field(r, 238, 70), spaces(70));
+  EXPECT_EQ(field(r, 308, 10), "1120040709");
+  EXPECT_EQ(field(r, 318, 3), "EUR");
+  EXPECT_EQ(std::string(state.headerRecord.begin(), state.headerRecord.end()), r);
+}
+
+TEST_F(Afb320Records, PaymentRecordsAreNumberedOnFromTheHeader) {
+  header();
+  const std::string first = transaction("FII+BF+FR7630004000031234567890101:BENEF+X:25:5");
+  EXPECT_EQ(field(first, 1, 10), "04PI000002");
+  EXPECT_EQ(field(first, 321, 10), "05PI000003");
+  const std::string second = transaction("FII+BF+FR7630004000031234567890101:BENEF+X:25:5");
+  EXPECT_EQ(field(second, 1, 10), "04PI000004");
+  EXPECT_EQ(field(second, 321, 10), "05PI000005");
+  EXPECT_EQ(field(total(), 1, 10), "08PI000006");
+}
+
+TEST_F(Afb320Records, Record04CarriesAccountReferenceAndAmount) {
+  const std::string r = transaction("FII+BF+FR7630004000031234567890101:BENEFICIARY 1+X:25:5");
+  EXPECT_EQ(field(r, 11, 1), "0");
+  EXPECT_EQ(field(r, 12, 34), "FR763000400003123" + spaces(17));  // only 17 characters
+  EXPECT_EQ(field(r, 46, 35), "BENEFICIARY 1" + spaces(22));
+  EXPECT_EQ(field(r, 81, 122), spaces(122));
+  EXPECT_EQ(field(r, 203, 2), "DE");  // NAD element 24
+  EXPECT_EQ(field(r, 205, 16), "INVOICE0001-WITH");
+  EXPECT_EQ(field(r, 221, 5), "T    ");
+  EXPECT_EQ(field(r, 226, 15), "000000001000252");
+  EXPECT_EQ(field(r, 241, 80), spaces(80));
+}
+
+TEST_F(Afb320Records, Record04DecimalsDigit) {
+  EXPECT_EQ(field(transaction("FII+BF", "MOA+9:1500:EUR"), 240, 1), "0");
+  EXPECT_EQ(field(transaction("FII+BF", "MOA+9:1.123456789012:EUR"), 240, 1), "1");  // 12
+}
+
+TEST_F(Afb320Records, Record05NamesTheBankByBicByNameAndPlaceOrByBranch) {
+  struct Case {
+    const char* fii;
+    std::string positions46to161;
+    const char* why;
+  };
+  const std::string name = "LCL LYON CENTRE, 18 RUE DE LA REPUB";  // 35 characters
+  const Case cases[] = {
+      {"FII+BF+ACC+CRLYFRPPXXX:25:5::::LCL:LYON+FR", spaces(105) + "CRLYFRPPXXX",
+       "code list 25, agency 5: the BIC in field 6"},
+      {"FII+BF+ACC+CRLYFRPPXXX:25:17::::LCL LYON CENTRE:LYON", "LYON" + spaces(101) + spaces(11),
+       "another agency: element 13 over element 12"},
+      {"FII+BF+ACC+:::BRANCH-0042:::LCL LYON CENTRE, 18 RUE DE LA REPUB",
+       "BRANCH-0042      " + name.substr(17) + spaces(70) + spaces(11),
+       "a branch: element 9 over the first 17 of element 12"},
+  };
+  for (const Case& c : cases) {
+    const std::string r = transaction(c.fii);
+    EXPECT_EQ(field(r, 320 + 46, 116), c.positions46to161) << c.why;
+  }
+}
+
+TEST_F(Afb320Records, Record05CountryFromTheFiiOrElseTheNad) {
+  EXPECT_EQ(field(transaction("FII+BF+ACC+X:25:5+FR"), 320 + 162, 2), "FR");
+  EXPECT_EQ(field(transaction("FII+BF+ACC+X:25:5"), 320 + 162, 2), "DE");
+  state.nadImage = imageOf<NadImage>("NAD+BE");
+  state.fiiImage = imageOf<FiiImage>("FII+BF");
+  BuiltRecords records;
+  ASSERT_TRUE(buildTransaction320(state, records));
+  EXPECT_EQ(field({records.bytes.data(), 640}, 320 + 162, 2), "  ");
+}
+
+TEST_F(Afb320Records, AnAmountThatDoesNotFitBuildsNothing) {
+  header();
+  EXPECT_EQ(transaction("FII+BF", "MOA+9:123456789012345:EUR"), "");
+  EXPECT_EQ(state.recordNumber, 1);
+}
+
+TEST_F(Afb320Records, TotalIsTheHeaderWithTheBatchTotal) {
+  const std::string h = header();
+  transaction("FII+BF+OTHER ACCOUNT:OTHER NAME+X:25:5");  // changes the images, not the header
+  state.dtmImage = imageOf<DtmImage>("DTM+203:20991231:102");
+  const std::string r = total();
+  EXPECT_EQ(field(r, 1, 10), "08PI000004");
+  EXPECT_EQ(field(r, 11, 8), "20040709");
+  EXPECT_EQ(field(r, 19, 140), spaces(140));
+  EXPECT_EQ(field(r, 159, 30), field(h, 159, 30));  // fields 6 and 7
+  EXPECT_EQ(field(r, 189, 11), spaces(11));
+  EXPECT_EQ(field(r, 200, 54), field(h, 200, 54));  // fields 9 to 12
+  EXPECT_EQ(field(r, 254, 18), "000000000000150025");
+  EXPECT_EQ(field(r, 272, 49), spaces(49));
+}
+
+}  // namespace
+}  // namespace remitconv

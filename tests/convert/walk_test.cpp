@@ -1,0 +1,291 @@
+// Whole conversions through real files: what each kind of input gives, as result and as
+// output bytes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "convert/drivers.hpp"
+#include "support/interchange.hpp"
+
+namespace remitconv {
+namespace {
+
+using testing::field;
+using testing::interchange;
+using testing::paymul;
+using testing::readFile;
+using testing::ScratchFolder;
+
+constexpr const char* kEarlier = "EARLIER CONTENT\n";
+
+struct Outcome {
+  ConversionResult result;
+  std::optional<std::string> output;
+};
+
+enum class Format { kAfb320, kAfb160 };
+
+class Walk : public ::testing::TestWithParam<Format> {
+ protected:
+  int recordLength() const { return GetParam() == Format::kAfb320 ? 320 : 160; }
+  int recordsPerPayment() const { return GetParam() == Format::kAfb320 ? 2 : 1; }
+
+  ConversionResult convertPaths(const std::filesystem::path& output,
+                                const std::filesystem::path& input) const {
+    return GetParam() == Format::kAfb320 ? convertToAfb320(output.c_str(), input.c_str())
+                                         : convertToAfb160(output.c_str(), input.c_str());
+  }
+
+  Outcome run(std::string_view input, bool existingOutput = false) const {
+    const auto in = folder.write("in.edi", input);
+    const auto out = folder.path("out.afb");
+    if (existingOutput) folder.write("out.afb", kEarlier);
+    const ConversionResult result = convertPaths(out, in);
+    return {result, readFile(out)};
+  }
+
+  // The record codes of an output ("03", "04", ...), one per record.
+  std::vector<std::string> codes(const std::string& output) const {
+    EXPECT_EQ(output.size() % static_cast<std::size_t>(recordLength()), 0u);
+    std::vector<std::string> result;
+    for (std::size_t at = 0; at < output.size(); at += static_cast<std::size_t>(recordLength())) {
+      result.push_back(output.substr(at, 2));
+    }
+    return result;
+  }
+
+  // The codes a header, n payments and (optionally) the total give.
+  std::vector<std::string> expectedCodes(int payments, bool total) const {
+    std::vector<std::string> result = {"03"};
+    for (int i = 0; i < payments; ++i) {
+      if (GetParam() == Format::kAfb320) {
+        result.insert(result.end(), {"04", "05"});
+      } else {
+        result.push_back("06");
+      }
+    }
+    if (total) result.push_back("08");
+    return result;
+  }
+
+  ScratchFolder folder;
+};
+
+std::string without(std::string text, std::string_view segment) {
+  const std::size_t at = text.find(segment);
+  if (at == std::string::npos) throw std::invalid_argument("no such segment in the test input");
+  text.erase(at, segment.size());
+  return text;
+}
+
+std::string replaced(std::string text, std::string_view segment, std::string_view by) {
+  const std::size_t at = text.find(segment);
+  if (at == std::string::npos) throw std::invalid_argument("no such segment in the test input");
+  text.replace(at, segment.size(), by);
+  return text;
+}
+
+TEST_P(Walk, ConvertsEveryPaymentBetweenHeaderAndTotal) {
+  const Outcome r = run(paymul(3));
+  EXPECT_EQ(r.result, kResultSuccess);
+  ASSERT_TRUE(r.output);
+  EXPECT_EQ(codes(*r.output), expectedCodes(3, true));
+}
+
+TEST_P(Walk, AnExistingOutputIsReplaced) {
+  const Outcome r = run(paymul(1), true);
+  EXPECT_EQ(r.result, kResultSuccess);
+  EXPECT_EQ(codes(*r.output), expectedCodes(1, true));
+}
+
+TEST_P(Walk, ABatchWithoutPaymentsGivesHeaderAndTotal) {
+  const Outcome r = run(paymul(0));
+  EXPECT_EQ(r.result, kResultSuccess);
+  EXPECT_EQ(r.output->size(), 2u * static_cast<std::size_t>(recordLength()));
+}
+
+TEST_P(Walk, AWrongMessageTypeOrReleaseLeavesAnEmptyOutput) {
+  for (const char* unh : {"UNH+1+PAYMUL:D:96B:UN", "UNH+1+PAYEXT:D:96A:UN"}) {
+    const Outcome r = run(replaced(paymul(1), "UNH+1+PAYMUL:D:96A:UN", unh), true);
+    EXPECT_EQ(r.result, kResultNotPaymul96A) << unh;
+    EXPECT_EQ(r.output, "") << unh;
+  }
+  EXPECT_EQ(run(replaced(paymul(1), "PAYMUL:D:", "PAYMUL:S:")).result, kResultSuccess);
+}
+
+TEST_P(Walk, InputsThatEndEarlyAreNotConvertedInFull) {
+  struct Case {
+    std::string input;
+    std::optional<std::string> output;  // nullopt: no file at all
+    const char* why;
+  };
+  const std::string three = paymul(3);
+  const std::string header = "03";
+  const std::vector<Case> cases = {
+      {"", std::nullopt, "an empty input"},
+      {without(three, "UNH+1+PAYMUL:D:96A:UN'"), "", "no UNH"},
+      {without(three, "BGM+452+PAYORDER0001+9'"), "", "no BGM"},
+      {three.substr(0, three.find("DTM")), "", "no DTM"},
+      {three.substr(0, three.find("LIN")), "", "no LIN"},
+      {"UNA:+.? '", "", "only the service string advice"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run(c.input);
+    EXPECT_EQ(r.result, kResultIncomplete) << c.why;
+    EXPECT_EQ(r.output, c.output) << c.why;
+  }
+  const Outcome kept = run("", true);
+  EXPECT_EQ(kept.result, kResultIncomplete);
+  EXPECT_EQ(kept.output, kEarlier);  // the walk ended before the output was opened
+}
+
+TEST_P(Walk, ABatchWithoutItsOwnFiiDoesNotBorrowTheFirstPayments) {
+  const std::string input =
+      without(paymul(2),
+              "FII+OR+30004012345678901234567:ACME SA+BNPAFRPPXXX:25:5::::BNP PARIBAS:PARIS+FR'");
+  const Outcome r = run(input);
+  EXPECT_EQ(r.result, kResultIncomplete);
+  EXPECT_EQ(r.output, "");
+}
+
+TEST_P(Walk, APaymentTakesItsSegmentsOnlyFromItsOwnGroup) {
+  for (const char* missing :
+       {"MOA+9:200.50:EUR'", "RFF+CR:INVOICE2'",
+        "PAI+::2'FII+BF+FR763000400003123456789012:BENEFICIARY 2+CRLYFRPPXXX:25:5::::LCL:LYON+FR'",
+        "NAD+BE+++BENEFICIARY 2:1 AVENUE FOCH+LYON++69006+FR'"}) {
+    const Outcome r = run(without(paymul(3), missing));
+    EXPECT_EQ(r.result, kResultIncomplete) << missing;
+    EXPECT_EQ(codes(*r.output), expectedCodes(1, false)) << missing;
+  }
+}
+
+TEST_P(Walk, APaymentWithoutDateIsConverted) {
+  std::string input = paymul(2);
+  input = without(input, "DTM+203:20040713:102'");
+  input = without(input, "DTM+203:20040713:102'");
+  const Outcome r = run(input);
+  EXPECT_EQ(r.result, kResultSuccess);
+  EXPECT_EQ(codes(*r.output), expectedCodes(2, true));
+}
+
+TEST_P(Walk, ADateWithASyntaxErrorInTheGroupEndsTheWalk) {
+  std::string input = without(paymul(2), "DTM+203:20040713:102'");
+  input = replaced(input, "SEQ++2'", "DTM+1+2'SEQ++2'");
+  const Outcome r = run(input);
+  EXPECT_EQ(r.result, kResultFileOrSyntax);
+  EXPECT_EQ(codes(*r.output), expectedCodes(0, false));
+}
+
+TEST_P(Walk, ASecondBatchOrMessageIsRefused) {
+  const std::string secondBatch = "LIN+2'MOA+9:1:EUR'FII+OR+ACCOUNT'SEQ++2'";
+  const std::string secondMessage = "UNT+9+1'UNH+2+PAYMUL:D:96A:UN'BGM+452'DTM+137:1'LIN+1'SEQ++2'";
+  for (const std::string& start : {secondBatch, secondMessage}) {
+    const Outcome r = run(replaced(paymul(2), "SEQ++2'", start));
+    EXPECT_EQ(r.result, kResultIncomplete) << start;
+    EXPECT_EQ(codes(*r.output), expectedCodes(1, false)) << start;
+  }
+  // A LIN with no payment after it is no second batch.
+  const Outcome r = run(replaced(paymul(1), "UNT+20+1'", "LIN+2'UNT+20+1'"));
+  EXPECT_EQ(r.result, kResultSuccess);
+}
+
+TEST_P(Walk, AnInputThatEndsAfterTheLastPartyHasNoTotal) {
+  std::string input = paymul(2);
+  input.erase(input.find("UNT"));
+  const Outcome r = run(input);
+  EXPECT_EQ(r.result, kResultIncomplete);
+  EXPECT_EQ(codes(*r.output), expectedCodes(1, false));
+}
+
+TEST_P(Walk, AnAmountThatDoesNotFitStopsBeforeThatPayment) {
+  const Outcome r = run(replaced(paymul(3), "MOA+9:200.50:EUR", "MOA+9:12345678901234567:EUR"));
+  EXPECT_EQ(r.result, kResultIncomplete);
+  EXPECT_EQ(codes(*r.output), expectedCodes(1, false));
+}
+
+TEST_P(Walk, SyntaxErrorsKeepTheRecordsWrittenBefore) {
+  struct Case {
+    std::string input;
+    int payments;
+    const char* why;
+  };
+  const std::string two = paymul(2);
+  const std::vector<Case> cases = {
+      {replaced(two, "MOA+9:200.50:EUR", "MOA+9:200.50:EUR:X:Y:Z"), 1, "payment MOA"},
+      {two.substr(0, two.rfind("NAD") + 10), 1, "input ends inside the last NAD"},
+      {two.substr(0, two.rfind("FOCH") + 4) + "?", 1, "input ends after a release character"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run(c.input);
+    EXPECT_EQ(r.result, kResultFileOrSyntax) << c.why;
+    EXPECT_EQ(codes(*r.output), expectedCodes(c.payments, false)) << c.why;
+  }
+  const Outcome batch = run(replaced(two, "MOA+9:1500.25:EUR", "MOA+9:1500.25:EUR+X"));
+  EXPECT_EQ(batch.result, kResultFileOrSyntax);
+  EXPECT_EQ(batch.output, "");
+}
+
+TEST_P(Walk, LineBreaksBetweenSegmentsHideTheMessage) {
+  std::string input = paymul(1);
+  for (std::size_t at = input.find('\''); at != std::string::npos; at = input.find('\'', at + 3)) {
+    input.insert(at + 1, "\r\n");
+  }
+  const Outcome r = run(input, true);
+  EXPECT_EQ(r.result, kResultIncomplete);
+  EXPECT_EQ(r.output, "");
+}
+
+TEST_P(Walk, FileFailures) {
+  EXPECT_EQ(convertPaths(folder.path("out.afb"), folder.path("missing.edi")), kResultFileOrSyntax);
+  EXPECT_FALSE(std::filesystem::exists(folder.path("out.afb")));
+
+  const auto in = folder.write("in.edi", paymul(1));
+  EXPECT_EQ(convertPaths(folder.path("no/such/folder/out.afb"), in), kResultFileOrSyntax);
+  EXPECT_EQ(convertPaths(in / "out.afb", in), kResultFileOrSyntax);  // through a regular file
+  EXPECT_EQ(convertPaths("/dev/full", in), kResultFileOrSyntax);
+
+  folder.write("out.afb", kEarlier);
+  EXPECT_EQ(convertPaths(folder.path("out.afb"), folder.path("")), kResultFileOrSyntax);
+  EXPECT_EQ(readFile(folder.path("out.afb")), kEarlier);  // input is a folder
+}
+
+TEST_P(Walk, TheOutputCanNeverBeTheInput) {
+  const std::string input = paymul(1);
+  const auto in = folder.write("in.edi", input);
+  std::filesystem::create_symlink(in, folder.path("symbolic.edi"));
+  std::filesystem::create_hard_link(in, folder.path("hard.edi"));
+  for (const char* name : {"in.edi", "symbolic.edi", "hard.edi"}) {
+    EXPECT_EQ(convertPaths(folder.path(name), in), kResultFileOrSyntax) << name;
+    EXPECT_EQ(readFile(in), input) << name;
+  }
+}
+
+TEST_P(Walk, AnInputTooLargeForTheWalkIsRefusedBeforeReading) {
+  const auto in = folder.path("huge.edi");
+  { std::ofstream touch(in); }
+  std::filesystem::resize_file(in, std::uintmax_t{1} << 31);  // sparse: no disk used
+  EXPECT_EQ(convertPaths(folder.path("out.afb"), in), kResultNoMemory);
+  EXPECT_FALSE(std::filesystem::exists(folder.path("out.afb")));
+}
+
+TEST_P(Walk, TheOutputIsReadableAndWritableByItsOwnerOnly) {
+  const mode_t previous = ::umask(0);
+  run(paymul(1));
+  ::umask(previous);
+  struct stat info {};
+  ASSERT_EQ(::stat(folder.path("out.afb").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, Walk, ::testing::Values(Format::kAfb320, Format::kAfb160),
+                         [](const auto& info) {
+                           return info.param == Format::kAfb320 ? "Afb320" : "Afb160";
+                         });
+
+}  // namespace
+}  // namespace remitconv

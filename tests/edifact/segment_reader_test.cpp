@@ -1,0 +1,264 @@
+#include "edifact/segment_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "support/interchange.hpp"
+
+namespace remitconv {
+namespace {
+
+using namespace std::string_literals;
+using testing::interchange;
+
+TEST(CompareTag, ComparesThreeBytesUnsigned) {
+  EXPECT_EQ(compareTag("UNH+1", 0, "UNH"), 0);
+  EXPECT_EQ(compareTag("UNB+1", 0, "UNH"), -1);
+  EXPECT_EQ(compareTag("unh+1", 0, "UNH"), 1);   // case matters
+  EXPECT_EQ(compareTag("\xffNH", 0, "UNH"), 1);  // bytes compare unsigned
+  EXPECT_EQ(compareTag("xxSEQ", 2, "SEQ"), 0);
+}
+
+struct SkipCase {
+  std::string text;
+  std::int32_t length;
+  Position expected;
+  std::int32_t flag;
+};
+
+TEST(SkipSegment, StepsOverOneSegmentOrTheServiceStringAdvice) {
+  const std::vector<SkipCase> cases = {
+      {"BGM+1'DTM", 9, 6, 0},
+      {"A?'B'C", 6, 5, 0},         // a released terminator does not end the segment
+      {"A?\?'B'", 6, 4, 0},        // a doubled release character does
+      {"A\0B'C"s, 5, 0, 1},        // NUL before the terminator
+      {"ABC+DEF", 7, 0, 1},        // no terminator
+      {"ABC'", 3, 0, 1},           // terminator outside the length
+      {"ABC'", 0, 0, 1},           // nothing to look at
+      {"ABC?", 4, 0, 1},           // a release character in the last byte
+      {"UNA:+.? 'UNB", 12, 9, 0},  // nine bytes, unread
+      {"UNA:+.? '", 9, 0, 1},      // not more than nine bytes left
+      {"UNA'", 4, 0, 1},           // short "UNA" is still a header, and does not fit
+  };
+  for (const SkipCase& c : cases) {
+    std::int32_t flag = -7;
+    EXPECT_EQ(skipSegment(c.text, 0, c.length, flag), c.expected) << c.text;
+    EXPECT_EQ(flag, c.flag) << c.text;
+  }
+}
+
+TEST(SkipSegment, NeverLooksBeyondTheInput) {
+  std::int32_t flag = 0;
+  EXPECT_EQ(skipSegment("AB", 0, 1000, flag), 0);
+  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(skipSegment("AB'", 0, 1000, flag), 3);
+  EXPECT_EQ(flag, 0);
+}
+
+TEST(FindSegment, StepsOverTheHeaderAndEachSegmentBeforeTheTag) {
+  const std::string text = interchange({"UNA:+.? ", "UNB+X", "UNH+1", "BGM+2"});
+  std::int32_t window = static_cast<std::int32_t>(text.size());
+  std::int32_t error = 5;
+  const Position unh = findSegment(text, "UNH", 0, window, error);
+  EXPECT_EQ(unh, static_cast<Position>(text.find("UNH")));
+  EXPECT_EQ(window, static_cast<std::int32_t>(text.size()) - unh);
+  EXPECT_EQ(error, 0);
+}
+
+TEST(FindSegment, NothingFoundLeavesWindowAloneAndErrorZero) {
+  struct Case {
+    std::string text;
+    Position start;
+    std::int32_t window;
+    const char* why;
+  };
+  const std::vector<Case> cases = {
+      {"SEQ+1'", 0, 0, "window of 0, tag at the start"},
+      {"SEQ+1'", 0, -3, "negative window"},
+      {"AB'SEQ+1'", 0, 5, "fewer than three bytes of the tag inside the window"},
+      {"AB'\nSEQ+1'", 0, 10, "a line break hides the next segment"},
+      {"AB\0'SEQ+1'"s, 0, 10, "NUL before the terminator"},
+      {"UNA:+.?'SEQ", 0, 9, "UNA with nine bytes of window left"},
+      {"MOA+1'DTM+2'", 0, 12, "no such tag"},
+  };
+  for (const Case& c : cases) {
+    std::int32_t window = c.window;
+    std::int32_t error = 9;
+    EXPECT_EQ(findSegment(c.text, "SEQ", c.start, window, error), kNoSegment) << c.why;
+    EXPECT_EQ(window, c.window) << c.why;
+    EXPECT_EQ(error, 0) << c.why;
+  }
+}
+
+TEST(FindSegment, FindsATagWhoseSegmentRunsPastTheWindow) {
+  const std::string text = "AB'SEQ+1'";
+  std::int32_t window = 6;
+  std::int32_t error = 0;
+  EXPECT_EQ(findSegment(text, "SEQ", 0, window, error), 3);
+  EXPECT_EQ(window, 3);
+}
+
+TEST(FindSegment, ALineBreakOnlyLetsTheStartBeFound) {
+  const std::string text = "UNH+1'\nBGM+2'\n";
+  std::int32_t window = static_cast<std::int32_t>(text.size());
+  std::int32_t error = 0;
+  EXPECT_EQ(findSegment(text, "UNH", 0, window, error), 0);
+  window = static_cast<std::int32_t>(text.size());
+  EXPECT_EQ(findSegment(text, "BGM", 0, window, error), kNoSegment);
+}
+
+TEST(FindFirstSegment, ReturnsTheFirstOfSeveralTags) {
+  const std::string text = interchange({"MOA+1", "UNT+2", "SEQ+3"});
+  const std::array<std::string_view, 2> tags = {"SEQ", "UNT"};
+  std::int32_t window = static_cast<std::int32_t>(text.size());
+  std::int32_t error = 0;
+  EXPECT_EQ(findFirstSegment(text, tags, 0, window, error), 6);
+}
+
+// A parse of one segment text with one layout.
+struct Parsed {
+  std::string image;
+  std::int32_t error;
+  Position result;
+  std::int32_t consumed;
+};
+
+Parsed parse(std::string_view text, SegmentLayout layout) {
+  std::string image(static_cast<std::size_t>(imageWidth(layout)), '#');
+  std::int32_t consumed = -1;
+  std::int32_t error = 7;
+  const Position result = parseSegment(text, image, consumed, 4, error, layout);
+  return {image, error, result, consumed};
+}
+
+std::string_view elementOf(const Parsed& parsed, SegmentLayout layout, std::int32_t k) {
+  return std::string_view(parsed.image)
+      .substr(static_cast<std::size_t>(elementOffset(layout, k)),
+              static_cast<std::size_t>(elementWidth(layout, k)));
+}
+
+std::string padded(std::string_view value, std::int32_t width) {
+  std::string text(value);
+  text.resize(static_cast<std::size_t>(width), ' ');
+  return text;
+}
+
+struct ParseCase {
+  std::string text;
+  SegmentLayout layout;
+  std::vector<std::string> elements;  // the first elements, without their padding
+  std::int32_t error;
+  Position result;  // -2: not checked
+};
+
+TEST(ParseSegment, CutsSegmentsIntoTheirElements) {
+  const std::vector<ParseCase> cases = {
+      {"DTM+AB'", dtmLayout, {"AB", "", ""}, 0, 7},
+      {"SEQ++1'", seqLayout, {"", "1", "", "", ""}, 0, 7},
+      {"UNH+1+PAYMUL:D:96A:UN'",
+       unhLayout,
+       {"1", "PAYMUL", "D", "96A", "UN", "", "", "", ""},
+       0,
+       22},
+      {"DTM+ABC:20040709:102'", dtmLayout, {"ABC", "20040709", "102"}, 0, 21},  // exact widths
+      {"DTM+A??:B?:C:D'", dtmLayout, {"A?", "B:C", "D"}, 0, 15},
+      {"DTM+A:B:C?'D'", dtmLayout, {"A", "B", "C'D"}, 0, 13},
+      {"SEQ+?*+1'", seqLayout, {"*", "1"}, 0, 9},
+      {"DTM+A:B:CDEF'", dtmLayout, {"A", "B", "CDE"}, 0, 13},   // F dropped
+      {"DTM+A:B:CDEFG'", dtmLayout, {"A", "B", "CDE"}, 0, 13},  // stops on the "'"
+      {"DTM+A\0B:C:D'"s, dtmLayout, {"A\0B"s, "C", "D"}, 0, 12},
+      // Data elements 2 and 3 empty, 4 the party name, 5 the street, 6 empty, 7 and 8.
+      {"NAD+BE+++NAME:STREET+CITY++75002+FR'",
+       nadLayout,
+       {"BE", "", "", "",     "", "", "", "", "", "NAME",  "STREET", "",
+        "",   "", "", "CITY", "", "", "", "", "", "75002", "FR",     ""},
+       0,
+       36},
+  };
+  for (const ParseCase& c : cases) {
+    const Parsed parsed = parse(c.text, c.layout);
+    EXPECT_EQ(parsed.error, c.error) << c.text;
+    if (c.result != -2) {
+      EXPECT_EQ(parsed.result, c.result) << c.text;
+      EXPECT_EQ(parsed.consumed, c.result - 4) << c.text;
+    }
+    for (std::size_t k = 0; k < c.elements.size(); ++k) {
+      const auto number = static_cast<std::int32_t>(k + 1);
+      EXPECT_EQ(elementOf(parsed, c.layout, number),
+                padded(c.elements[k], elementWidth(c.layout, number)))
+          << c.text << " element " << number;
+    }
+  }
+}
+
+TEST(ParseSegment, SyntaxErrors) {
+  struct Case {
+    std::string text;
+    SegmentLayout layout;
+    Position result;
+    const char* why;
+  };
+  const std::vector<Case> cases = {
+      {"DTM+AB+CD'", dtmLayout, 7, "the last element meets +"},
+      {"DTM+A:B:C:D'", dtmLayout, 10, "the last element meets :"},
+      {"DTM+ABCD:X:C'", dtmLayout, 11, "a too long value pushes X into the last element"},
+      {"DTM+A?*:B:C'", dtmLayout, 6, "a component element does not release *"},
+      {"DTM+A?X'", dtmLayout, 6, "a release of an ordinary byte"},
+      {"SEQ+1:2'", seqLayout, 6, "a component where + closes the data element"},
+      {"UNH", unhLayout, 5, "the tag alone, at the end of the input"},
+      {"DTM+AB", dtmLayout, 7, "no terminator before the end of the input"},
+      {"DTM+AB?", dtmLayout, 7, "a release character as the last byte"},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = parse(c.text, c.layout);
+    EXPECT_EQ(parsed.error, kSyntaxError) << c.why;
+    EXPECT_EQ(parsed.result, c.result) << c.why;
+  }
+}
+
+TEST(ParseSegment, AValueConsumedAtTheLastByteStopsWithoutError) {
+  // Element 3 takes "CDE", consumes "F" in its extra iteration and stops there, at the end
+  // of the input: the result lies one byte beyond it.
+  const Parsed parsed = parse("DTM+A:B:CDEF", dtmLayout);
+  EXPECT_EQ(parsed.error, 0);
+  EXPECT_EQ(parsed.result, 13);
+}
+
+TEST(ParseSegment, AnErrorLeavesTheLaterSlotsAsTheyWere) {
+  DtmImage image;
+  std::int32_t consumed = 0;
+  std::int32_t error = 0;
+  parseDtm("DTM+1:2:3'", image, consumed, 0, error);
+  parseDtm("DTM+X?Q:Y:Z'", image, consumed, 0, error);
+  EXPECT_EQ(error, kSyntaxError);
+  EXPECT_EQ(image.element<1>(), "X  ");
+  EXPECT_EQ(image.element<2>().substr(0, 2), "2 ");
+  EXPECT_EQ(image.element<3>(), "3  ");
+}
+
+TEST(ParseSegment, RepeatElementReaderEndsOnTheRepetitionSeparator) {
+  std::string slot(3, ' ');
+  std::int32_t error = 0;
+  EXPECT_EQ(readRepeatElement("AB*C", slot, 0, 3, error), 3);
+  EXPECT_EQ(slot, "AB ");
+  EXPECT_EQ(readRepeatElement("A:B", slot, 0, 3, error), 1);
+  EXPECT_EQ(error, kSyntaxError);
+}
+
+TEST(ParseOperations, SkipTheTagAndUseTheirLayout) {
+  const std::string text = "XXFII+BF+ACCOUNT:HOLDER'";
+  FiiImage image;
+  std::int32_t consumed = 0;
+  std::int32_t error = 0;
+  EXPECT_EQ(parseFii(text, image, consumed, 2, error), static_cast<Position>(text.size()));
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(consumed, static_cast<std::int32_t>(text.size()) - 6);
+  EXPECT_EQ(image.element<1>(), "BF ");
+  EXPECT_EQ(image.element<3>().substr(0, 7), "HOLDER ");
+}
+
+}  // namespace
+}  // namespace remitconv

@@ -1,0 +1,81 @@
+#include "support/interchange.hpp"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace remitconv::testing {
+
+std::string interchange(std::initializer_list<std::string_view> segments) {
+  std::string text;
+  for (const std::string_view segment : segments) {
+    text += segment;
+    text += '\'';
+  }
+  return text;
+}
+
+std::string paymul(int payments) {
+  std::string text = interchange({
+      "UNA:+.? ",  // with its terminator, the nine-byte service string advice
+      "UNB+UNOC:3+SENDER:ZZ+BANK:ZZ+061016:1200+ICREF1",
+      "UNH+1+PAYMUL:D:96A:UN",
+      "BGM+452+PAYORDER0001+9",
+      "DTM+137:20040709:102",
+      "LIN+1",
+      "DTM+203:20040712:102",
+      "MOA+9:1500.25:EUR",
+      "FII+OR+30004012345678901234567:ACME SA+BNPAFRPPXXX:25:5::::BNP PARIBAS:PARIS+FR",
+      "NAD+OY+++ACME SA:12 RUE DE LA PAIX+PARIS++75002+FR",
+  });
+  for (int i = 1; i <= payments; ++i) {
+    const std::string n = std::to_string(i);
+    text += interchange({
+        "SEQ++" + n,
+        "MOA+9:" + n + "00.50:EUR",
+        "DTM+203:20040713:102",
+        "RFF+CR:INVOICE" + n,
+        "PAI+::2",
+        "FII+BF+FR76300040000312345678901" + n + ":BENEFICIARY " + n +
+            "+CRLYFRPPXXX:25:5::::LCL:LYON+FR",
+        "NAD+BE+++BENEFICIARY " + n + ":1 AVENUE FOCH+LYON++69006+FR",
+    });
+  }
+  text += interchange({"UNT+20+1", "UNZ+1+ICREF1"});
+  return text;
+}
+
+std::string_view field(std::string_view record, int position, int length) {
+  return record.substr(static_cast<std::size_t>(position - 1), static_cast<std::size_t>(length));
+}
+
+ScratchFolder::ScratchFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "remitconv-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make scratch folder");
+  root_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(root_, ignored);
+}
+
+std::filesystem::path ScratchFolder::write(std::string_view name, std::string_view content) const {
+  const std::filesystem::path file = path(name);
+  std::ofstream out(file, std::ios::binary);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  return file;
+}
+
+std::optional<std::string> readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+}  // namespace remitconv::testing

@@ -1,0 +1,57 @@
+// Helpers that let a test read like the EDIFACT and the records it is about: interchanges
+// built from segments, images parsed from one segment, record fields by position, and a
+// scratch folder for conversions through real files.
+#pragma once
+
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "edifact/segment_reader.hpp"
+
+namespace remitconv::testing {
+
+// The segments, each followed by the segment terminator.
+std::string interchange(std::initializer_list<std::string_view> segments);
+
+// A well-formed PAYMUL of `payments` transactions (SEQ groups), with the segments the walk
+// visits and a few it steps over.
+std::string paymul(int payments);
+
+// The text of one field: `length` characters from `position` (counted from 1).
+std::string_view field(std::string_view record, int position, int length);
+
+// The image a segment text ("FII+BF+..." without terminator) gives; the test fails on a
+// syntax error.
+template <typename Image>
+Image imageOf(std::string_view segment) {
+  Image image;
+  const std::string text = std::string(segment) + "'";
+  std::int32_t consumed = 0;
+  std::int32_t error = 0;
+  parseSegment(text, image.text, consumed, 4, error, Image::kLayout);
+  if (error != 0) throw std::invalid_argument("segment does not parse: " + text);
+  return image;
+}
+
+// A fresh folder, removed with everything in it when the object goes.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  std::filesystem::path path(std::string_view name) const { return root_ / name; }
+  std::filesystem::path write(std::string_view name, std::string_view content) const;
+
+ private:
+  std::filesystem::path root_;
+};
+
+// The whole content of a file, or nothing when it does not exist.
+std::optional<std::string> readFile(const std::filesystem::path& path);
+
+}  // namespace remitconv::testing
