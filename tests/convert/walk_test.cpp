@@ -1,11 +1,8 @@
 // Whole conversions through real files: what each kind of input gives, as result and as
 // output bytes.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -238,48 +235,6 @@ TEST_P(Walk, LineBreaksBetweenSegmentsHideTheMessage) {
   const Outcome r = run(input, true);
   EXPECT_EQ(r.result, kResultIncomplete);
   EXPECT_EQ(r.output, "");
-}
-
-TEST_P(Walk, FileFailures) {
-  EXPECT_EQ(convertPaths(folder.path("out.afb"), folder.path("missing.edi")), kResultFileOrSyntax);
-  EXPECT_FALSE(std::filesystem::exists(folder.path("out.afb")));
-
-  const auto in = folder.write("in.edi", paymul(1));
-  EXPECT_EQ(convertPaths(folder.path("no/such/folder/out.afb"), in), kResultFileOrSyntax);
-  EXPECT_EQ(convertPaths(in / "out.afb", in), kResultFileOrSyntax);  // through a regular file
-  EXPECT_EQ(convertPaths("/dev/full", in), kResultFileOrSyntax);
-
-  folder.write("out.afb", kEarlier);
-  EXPECT_EQ(convertPaths(folder.path("out.afb"), folder.path("")), kResultFileOrSyntax);
-  EXPECT_EQ(readFile(folder.path("out.afb")), kEarlier);  // input is a folder
-}
-
-TEST_P(Walk, TheOutputCanNeverBeTheInput) {
-  const std::string input = paymul(1);
-  const auto in = folder.write("in.edi", input);
-  std::filesystem::create_symlink(in, folder.path("symbolic.edi"));
-  std::filesystem::create_hard_link(in, folder.path("hard.edi"));
-  for (const char* name : {"in.edi", "symbolic.edi", "hard.edi"}) {
-    EXPECT_EQ(convertPaths(folder.path(name), in), kResultFileOrSyntax) << name;
-    EXPECT_EQ(readFile(in), input) << name;
-  }
-}
-
-TEST_P(Walk, AnInputTooLargeForTheWalkIsRefusedBeforeReading) {
-  const auto in = folder.path("huge.edi");
-  { std::ofstream touch(in); }
-  std::filesystem::resize_file(in, std::uintmax_t{1} << 31);  // sparse: no disk used
-  EXPECT_EQ(convertPaths(folder.path("out.afb"), in), kResultNoMemory);
-  EXPECT_FALSE(std::filesystem::exists(folder.path("out.afb")));
-}
-
-TEST_P(Walk, TheOutputIsReadableAndWritableByItsOwnerOnly) {
-  const mode_t previous = ::umask(0);
-  run(paymul(1));
-  ::umask(previous);
-  struct stat info {};
-  ASSERT_EQ(::stat(folder.path("out.afb").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, Walk, ::testing::Values(Format::kAfb320, Format::kAfb160),

@@ -1,0 +1,90 @@
+// Failing files and disks, through the real executable: every one must show as a failure
+// in the result line and the exit status, and none may damage the input.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/interchange.hpp"
+#include "support/process.hpp"
+
+namespace remitconv {
+namespace {
+
+using testing::paymul;
+using testing::readFile;
+using testing::runConverter;
+using testing::ScratchFolder;
+
+constexpr int kStatusFileOrSyntax = 255;  // -1
+constexpr int kStatusNoMemory = 254;      // -2
+
+class Faults : public ::testing::TestWithParam<const char*> {
+ protected:
+  // Runs the converter in this test's mode and checks the result line against the status.
+  int convert(const std::filesystem::path& input, const std::filesystem::path& output) {
+    const auto run = runConverter({GetParam(), input.string(), output.string()});
+    const int result = run.exitStatus > 127 ? run.exitStatus - 256 : run.exitStatus;
+    const std::string line = "Conversion result: (" + std::to_string(result) + ")";
+    EXPECT_TRUE(run.standardOutput.ends_with("\n\n" + line)) << run.standardOutput;
+    return run.exitStatus;
+  }
+
+  ScratchFolder folder;
+  std::filesystem::path input = folder.write("in.edi", paymul(2));
+};
+
+TEST_P(Faults, OutputThatCannotBeWritten) {
+  EXPECT_EQ(convert(input, "/dev/full"), kStatusFileOrSyntax);
+  EXPECT_EQ(convert(input, folder.path("no/such/folder/out.afb")), kStatusFileOrSyntax);
+  EXPECT_EQ(convert(input, input / "out.afb"), kStatusFileOrSyntax);  // through a regular file
+  EXPECT_EQ(convert(input, folder.path("")), kStatusFileOrSyntax);    // a folder
+}
+
+TEST_P(Faults, TheOutputPathNeverNamesTheInput) {
+  const std::string original = *readFile(input);
+  std::filesystem::create_symlink(input, folder.path("symbolic.edi"));
+  std::filesystem::create_hard_link(input, folder.path("hard.edi"));
+  for (const auto& output :
+       {input, folder.path("symbolic.edi"), folder.path("hard.edi"), folder.path(".") / "in.edi"}) {
+    EXPECT_EQ(convert(input, output), kStatusFileOrSyntax) << output;
+    EXPECT_EQ(readFile(input), original) << output;
+  }
+}
+
+TEST_P(Faults, InputThatCannotBeRead) {
+  const auto output = folder.path("out.afb");
+  EXPECT_EQ(convert(folder.path("missing.edi"), output), kStatusFileOrSyntax);
+  EXPECT_FALSE(std::filesystem::exists(output));
+  EXPECT_EQ(convert(folder.path(""), output), kStatusFileOrSyntax);  // a folder
+  EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+TEST_P(Faults, AnInputOfTwoGibibytesIsRefusedUnread) {
+  const auto huge = folder.path("huge.edi");
+  std::ofstream(huge).put('U');
+  std::filesystem::resize_file(huge, std::uintmax_t{1} << 31);  // sparse: takes no disk
+  const auto output = folder.path("out.afb");
+  EXPECT_EQ(convert(huge, output), kStatusNoMemory);
+  EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+TEST_P(Faults, TheOutputIsCreatedForItsOwnerOnly) {
+  for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}, mode_t{0200}}) {
+    const auto output = folder.path("out-" + std::to_string(mask) + ".afb");
+    const mode_t previous = ::umask(mask);
+    EXPECT_EQ(convert(input, output), 0);
+    ::umask(previous);
+    struct stat info {};
+    ASSERT_EQ(::stat(output.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600 & ~mask) << "umask " << mask;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, Faults, ::testing::Values("0", "1"), [](const auto& info) {
+  return std::string(info.param) == "0" ? "Afb320" : "Afb160";
+});
+
+}  // namespace
+}  // namespace remitconv

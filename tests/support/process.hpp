@@ -1,0 +1,20 @@
+// Runs the converter as a user would: a separate process, its standard output captured.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace remitconv::testing {
+
+struct ProcessResult {
+  int exitStatus;  // 0 to 255, or -1 when the process did not exit normally
+  std::string standardOutput;
+};
+
+// The converter program: $REMITCONV_EXECUTABLE when set, else the one this build made.
+std::string converterPath();
+
+// Runs the converter with these arguments (program name not included).
+ProcessResult runConverter(const std::vector<std::string>& arguments);
+
+}  // namespace remitconv::testing
