@@ -1,16 +1,28 @@
 #include "afb/conversions.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace remitconv {
 
 namespace {
 
-NumberText formatNumber(const char* format, std::int32_t number) {
+// The decimal text of a number with at least minimumDigits digits, zeros in front: what
+// printf's "%N.Nd" gives.
+NumberText formatNumber(std::int32_t number, std::int32_t minimumDigits) {
   NumberText result{};
-  const int written = std::snprintf(result.digits.data(), result.digits.size(), format, number);
-  result.length = std::clamp(written, 0, static_cast<int>(result.digits.size()) - 1);
+  std::array<char, 12> reversed{};
+  std::int32_t count = 0;
+  std::int64_t rest = number < 0 ? -static_cast<std::int64_t>(number) : number;
+  do {
+    reversed[static_cast<std::size_t>(count++)] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest > 0);
+  while (count < minimumDigits) reversed[static_cast<std::size_t>(count++)] = '0';
+  if (number < 0) result.digits[static_cast<std::size_t>(result.length++)] = '-';
+  while (count > 0) {
+    result.digits[static_cast<std::size_t>(result.length++)] =
+        reversed[static_cast<std::size_t>(--count)];
+  }
   return result;
 }
 
@@ -47,11 +59,11 @@ void formatShortDate(std::span<char, 5> destination, std::string_view date) {
 }
 
 NumberText formatSequenceNumber(std::int32_t number) {
-  return formatNumber("%6.6d", number);
+  return formatNumber(number, 6);  // "%6.6d"
 }
 
 NumberText formatDecimalsCount(std::int32_t count) {
-  return formatNumber("%1.1d", count);
+  return formatNumber(count, 1);  // "%1.1d"
 }
 
 }  // namespace remitconv

@@ -48,6 +48,15 @@ struct RecordFormat {
 // An open file descriptor, or kNoHandle.
 inline constexpr int kNoHandle = -1;
 
+// Records go to the output through one buffer of this size, flushed when the next records
+// would not fit and when the walk ends.
+inline constexpr std::size_t kOutputBufferSize = std::size_t{64} * 1024;
+
+struct OutputBuffer {
+  std::array<char, kOutputBufferSize> bytes;
+  std::size_t used = 0;
+};
+
 struct ConversionState {
   std::int32_t error = 0;
   std::int32_t step = 0;
@@ -61,6 +70,7 @@ struct ConversionState {
   Position seqPos = kNoSegment;
   Position groupEnd = kNoSegment;  // end of the current transaction's SEQ group
   bool totalWritten = false;
+  OutputBuffer output;
 
   // Identity of the input file, so that the output can never overwrite it.
   std::uint64_t inputDevice = 0;

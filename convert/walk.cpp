@@ -2,11 +2,14 @@
 // walk owns both files and the state of the conversion; it asks the segment reader to find
 // and parse segments, calls the format's builders at three points and writes their records.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <new>
 
 #include "convert/conversion.hpp"
@@ -70,6 +73,21 @@ std::size_t readAll(int handle, char* bytes, std::size_t length) {
   return total;
 }
 
+// Hands the buffered records to the output file and empties the buffer.
+bool flushOutput(ConversionState& s) {
+  const bool written = writeAll(s.outputHandle, s.output.bytes.data(), s.output.used);
+  s.output.used = 0;
+  return written;
+}
+
+// Appends whole records to the output buffer, flushing it first when they would not fit.
+bool writeRecords(ConversionState& s, const char* records, std::size_t length) {
+  if (s.output.used + length > s.output.bytes.size() && !flushOutput(s)) return false;
+  std::copy_n(records, length, s.output.bytes.begin() + static_cast<std::ptrdiff_t>(s.output.used));
+  s.output.used += length;
+  return true;
+}
+
 // Calls one builder and writes what it built. A builder that refuses (an amount that does
 // not fit) ends the walk with the message not converted in full.
 void buildAndWrite(ConversionState& s, const RecordFormat& format, RecordBuilder builder) {
@@ -80,7 +98,7 @@ void buildAndWrite(ConversionState& s, const RecordFormat& format, RecordBuilder
   }
   const auto length =
       static_cast<std::size_t>(records.count) * static_cast<std::size_t>(format.recordLength);
-  if (!writeAll(s.outputHandle, records.bytes.data(), length)) s.error = kResultFileOrSyntax;
+  if (!writeRecords(s, records.bytes.data(), length)) s.error = kResultFileOrSyntax;
 }
 
 void openInput(ConversionState& s, const char* inputPath) {
@@ -99,6 +117,18 @@ void openInput(ConversionState& s, const char* inputPath) {
   s.inputInode = info.st_ino;
 }
 
+// Asks for the input buffer to be backed by huge pages where the system offers them: a
+// large input is then read with far fewer page faults. A hint only; nothing depends on it.
+void adviseHugePages(char* buffer, std::size_t length) {
+  const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto start =
+      (reinterpret_cast<std::uintptr_t>(buffer) + pageSize - 1) / pageSize * pageSize;
+  const auto end = reinterpret_cast<std::uintptr_t>(buffer) + length;
+  if (end > start) {
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+  }
+}
+
 void allocateInput(ConversionState& s) {
   const off_t size = ::lseek(s.inputHandle, 0, SEEK_END);
   ::lseek(s.inputHandle, 0, SEEK_SET);
@@ -113,6 +143,7 @@ void allocateInput(ConversionState& s) {
   }
   s.inputSize = static_cast<std::int32_t>(size);
   s.cursor = 0;
+  adviseHugePages(s.inputBuffer.get(), static_cast<std::size_t>(size));
 }
 
 void readInput(ConversionState& s) {
@@ -315,6 +346,10 @@ ConversionResult convert(const char* outputPath, const char* inputPath,
   }
 
   if (s.inputHandle != kNoHandle) ::close(s.inputHandle);
+  // Whatever ended the walk, every record built before the end reaches the file.
+  if (s.outputHandle != kNoHandle && s.output.used > 0 && !flushOutput(s)) {
+    s.error = kResultFileOrSyntax;
+  }
   // A walk that ends without the total has not converted the message in full.
   if (s.error == 0 && !s.totalWritten) s.error = kResultIncomplete;
   if (s.outputHandle != kNoHandle && ::close(s.outputHandle) != 0 &&

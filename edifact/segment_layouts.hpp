@@ -45,7 +45,9 @@ constexpr std::int32_t elementWidth(SegmentLayout layout, std::int32_t k) {
 }
 
 constexpr std::int32_t imageWidth(SegmentLayout layout) {
-  return elementOffset(layout, elementCount(layout) + 1);
+  std::int32_t width = 0;
+  for (std::size_t i = 0; layout[i].width != 0; ++i) width += layout[i].width;
+  return width;
 }
 
 // clang-format off
@@ -99,6 +101,10 @@ static_assert(imageWidth(seqLayout) == 18 && elementCount(seqLayout) == 5);
 static_assert(imageWidth(nadLayout) == 628 && elementCount(nadLayout) == 24);
 static_assert(imageWidth(fiiLayout) == 294 && elementCount(fiiLayout) == 14);
 static_assert(imageWidth(rffLayout) == 85 && elementCount(rffLayout) == 6);
+
+// The widest image: no parse needs more room than this.
+inline constexpr std::int32_t kWidestImage = imageWidth(nadLayout);
+static_assert(imageWidth(fiiLayout) <= kWidestImage && imageWidth(bgmLayout) <= kWidestImage);
 
 // The fixed-width, space-padded text a parsed segment becomes. It holds spaces until the
 // first parse into it, so a builder that reads an image never filled reads blanks.

@@ -1,6 +1,7 @@
 #include "edifact/segment_reader.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace remitconv {
 
@@ -69,17 +70,46 @@ bool releases(const ReaderRules& rules, unsigned char byte) {
   }
 }
 
+// A 256-entry table that is true for the bytes listed.
+template <std::size_t N>
+constexpr std::array<bool, 256> byteSet(const char (&bytes)[N]) {
+  std::array<bool, 256> set{};
+  for (std::size_t i = 0; i + 1 < N; ++i) set[static_cast<unsigned char>(bytes[i])] = true;
+  return set;
+}
+
+// Bytes that every reader takes as a plain value character: anything but the service
+// characters. Runs of them are copied without looking at the reader's rules.
+constexpr std::array<bool, 256> kServiceCharacter = byteSet("'+:*?");
+
+// Bytes at which stepping over a segment stops: its terminator, a release character (which
+// hides the byte after it) and NUL (which fails the step).
+constexpr std::array<bool, 256> kStepStop = byteSet("'?\0");
+
 // The loop all four readers share. It makes at most width + 1 iterations: the first width
 // can store value characters; in the last one a value is consumed but not stored, and the
 // reader stops right after it, leaving the rest of an over-long value to the next reader.
-Position readElement(const ReaderRules& rules, std::string_view input, std::span<char> slot,
-                     Position position, std::int32_t width, std::int32_t& error) {
+// Each iteration that does not end the element stores one character, so `stored` is the
+// number of iterations made so far.
+template <const ReaderRules& rules>
+Position readElement(std::string_view input, std::span<char> slot, Position position,
+                     std::int32_t width, std::int32_t& error) {
   error = 0;
   const Position size = inputSize(input);
-  std::size_t stored = 0;
-  for (std::int32_t iteration = 1; iteration <= width + 1; ++iteration) {
-    const bool lastIteration = iteration == width + 1;
-    if (position < 0 || position >= size) {  // the element runs into the end of the input
+  if (position < 0) {
+    error = kSyntaxError;
+    return position;
+  }
+  std::int32_t stored = 0;
+  for (;;) {
+    // Iterations that meet a plain value character, up to the last one that stores.
+    const Position runEnd = std::min<Position>(size, position + (width - stored));
+    for (; position < runEnd && !kServiceCharacter[byteAt(input, position)]; ++position) {
+      slot[static_cast<std::size_t>(stored++)] = input[static_cast<std::size_t>(position)];
+    }
+
+    // One iteration by the reader's rules.
+    if (position >= size) {  // the element runs into the end of the input
       error = kSyntaxError;
       return position;
     }
@@ -106,25 +136,23 @@ Position readElement(const ReaderRules& rules, std::string_view input, std::span
       }
     }
     position += consumed;
-    if (lastIteration) return position;
-    if (stored < slot.size()) slot[stored++] = static_cast<char>(value);
+    if (stored == width) return position;  // the extra iteration: consumed, not stored
+    slot[static_cast<std::size_t>(stored++)] = static_cast<char>(value);
   }
-  return position;
 }
 
-using ElementReader = Position (*)(std::string_view, std::span<char>, Position, std::int32_t,
-                                   std::int32_t&);
-
-ElementReader readerFor(std::int32_t terminator) {
+// The reader that the character after an element selects.
+Position readByTerminator(std::int32_t terminator, std::string_view input, std::span<char> slot,
+                          Position position, std::int32_t width, std::int32_t& error) {
   switch (terminator) {
     case kElementSeparator:
-      return readSimpleElement;
+      return readElement<kSimpleRules>(input, slot, position, width, error);
     case kComponentSeparator:
-      return readComponentElement;
+      return readElement<kComponentRules>(input, slot, position, width, error);
     case kRepetitionSeparator:
-      return readRepeatElement;
+      return readElement<kRepeatRules>(input, slot, position, width, error);
     default:
-      return readFinalElement;
+      return readElement<kFinalRules>(input, slot, position, width, error);
   }
 }
 
@@ -161,6 +189,8 @@ Position skipSegment(std::string_view input, Position position, std::int32_t len
   }
   Position i = 0;
   while (i < limit) {
+    while (i < limit && !kStepStop[byteAt(input, position + i)]) ++i;
+    if (i >= limit) break;
     const unsigned char byte = byteAt(input, position + i);
     if (byte == 0) return position;
     if (byte == static_cast<unsigned char>(kSegmentTerminator)) {
@@ -205,35 +235,51 @@ Position findSegment(std::string_view input, std::string_view tag, Position star
 
 Position readSimpleElement(std::string_view input, std::span<char> slot, Position position,
                            std::int32_t width, std::int32_t& error) {
-  return readElement(kSimpleRules, input, slot, position, width, error);
+  return readElement<kSimpleRules>(input, slot, position, width, error);
 }
 
 Position readComponentElement(std::string_view input, std::span<char> slot, Position position,
                               std::int32_t width, std::int32_t& error) {
-  return readElement(kComponentRules, input, slot, position, width, error);
+  return readElement<kComponentRules>(input, slot, position, width, error);
 }
 
 Position readFinalElement(std::string_view input, std::span<char> slot, Position position,
                           std::int32_t width, std::int32_t& error) {
-  return readElement(kFinalRules, input, slot, position, width, error);
+  return readElement<kFinalRules>(input, slot, position, width, error);
 }
 
 Position readRepeatElement(std::string_view input, std::span<char> slot, Position position,
                            std::int32_t width, std::int32_t& error) {
-  return readElement(kRepeatRules, input, slot, position, width, error);
+  return readElement<kRepeatRules>(input, slot, position, width, error);
 }
 
 Position parseSegment(std::string_view input, std::span<char> image, std::int32_t& consumed,
                       Position start, std::int32_t& error, SegmentLayout layout) {
   error = 0;
+  // Each slot is blanked before its reader runs, and after a syntax error the slots of the
+  // later elements keep what they held. Blanking the whole image at once is cheaper than
+  // slot by slot; the later slots then get their content back if an element fails.
+  const auto width = static_cast<std::size_t>(imageWidth(layout));
+  std::array<char, kWidestImage> before;  // filled below when used
+  const bool blankedAtOnce = width <= before.size();
+  if (blankedAtOnce) {
+    std::copy_n(image.begin(), width, before.begin());
+    std::fill_n(image.begin(), width, ' ');
+  }
   Position position = start;
   std::size_t slotStart = 0;
   for (std::size_t k = 0; layout[k].width != 0 && error == 0; ++k) {
-    const auto width = static_cast<std::size_t>(layout[k].width);
-    const std::span<char> slot = image.subspan(slotStart, width);
-    std::fill(slot.begin(), slot.end(), ' ');
-    position = readerFor(layout[k].terminator)(input, slot, position, layout[k].width, error);
-    slotStart += width;
+    const auto slotWidth = static_cast<std::size_t>(layout[k].width);
+    const std::span<char> slot = image.subspan(slotStart, slotWidth);
+    if (!blankedAtOnce) std::fill(slot.begin(), slot.end(), ' ');
+    position =
+        readByTerminator(layout[k].terminator, input, slot, position, layout[k].width, error);
+    slotStart += slotWidth;
+  }
+  if (error != 0 && blankedAtOnce) {
+    std::copy(before.begin() + static_cast<std::ptrdiff_t>(slotStart),
+              before.begin() + static_cast<std::ptrdiff_t>(width),
+              image.begin() + static_cast<std::ptrdiff_t>(slotStart));
   }
   const Position result = position + 1;
   consumed = static_cast<std::int32_t>(result - start);

@@ -1,0 +1,164 @@
+// Writes PAYMUL interchanges for measuring the converter: a realistic one of N payments,
+// and adversarial ones that stress what a slow converter would do badly.
+//
+//   generate KIND COUNT            COUNT payments
+//   generate KIND --bytes SIZE     as many payments as make SIZE bytes (for inputs of the
+//                                  same size as another)
+//
+// KIND is one of:
+//   normal      every payment with MOA, DTM, RFF, PAI, FII and NAD, three forms of bank
+//   no-dtm      payments without DTM, so each date search runs to the end of its group
+//   noise       eight FTX segments, which no search looks for, before each searched one
+//   full-width  every value at the full width of its element, full of release characters
+//   big-batch   a batch group of 20000 segments before the first SEQ, then normal payments
+//
+// Values come from a fixed pseudo-random sequence, so a kind and a size always give the
+// same bytes.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Generator {
+  std::string kind;
+  std::uint64_t seed = 0x2545F4914F6CDD1DULL;
+  std::string out;
+
+  std::uint64_t next() {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  }
+
+  std::string digits(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += static_cast<char>('0' + next() % 10);
+    return text;
+  }
+
+  std::string letters(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += static_cast<char>('A' + next() % 26);
+    return text;
+  }
+
+  // count value characters, with a released separator every few characters.
+  std::string released(int count) {
+    static const char* const kReleases[] = {"?+", "?:", "?'", "??"};
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+      text +=
+          i % 4 == 3 ? kReleases[next() % 4] : std::string(1, static_cast<char>('A' + next() % 26));
+    }
+    return text;
+  }
+
+  void segment(const std::string& text) {
+    out += text;
+    out += '\'';
+  }
+
+  void noise(int count) {
+    for (int i = 0; i < count; ++i) segment("FTX+AAA+++" + letters(40) + ":" + letters(30));
+  }
+
+  void header() {
+    segment("UNA:+.? ");  // with its terminator, the nine-byte service string advice
+    segment("UNB+UNOC:3+ACMEINDUSTRIES:ZZ+BNPAFRPP:ZZ+261218:0930+BENCH0001");
+    segment("UNH+1+PAYMUL:D:96A:UN");
+    segment("BGM+452+PAYORD-BENCH-0001+9");
+    segment("DTM+137:20261218:102");
+    segment("LIN+1");
+    segment("DTM+203:20261221:102");
+    if (kind == "big-batch") noise(20000);
+    segment("MOA+9:999999999.99:EUR");
+    segment("FII+OR+30004008190001234567801:ACME INDUSTRIES SA::EUR+BNPAFRPPXXX:25:5+FR");
+    segment("NAD+OY+++ACME INDUSTRIES SA+12 RUE DE LA PAIX+PARIS++75002+FR");
+  }
+
+  void payment(std::uint64_t number) {
+    const bool wide = kind == "full-width";
+    const int gap = kind == "noise" ? 8 : 0;
+    segment("SEQ++" + std::to_string(number));
+    noise(gap);
+    segment(
+        "MOA+9:" +
+        (wide ? digits(11) + "." + digits(2) : std::to_string(next() % 100000) + "." + digits(2)) +
+        ":EUR");
+    noise(gap);
+    if (kind != "no-dtm") segment("DTM+203:20261221:102");
+    noise(gap);
+    segment("RFF+CR:" + (wide ? released(35) : "INV-2026-" + std::to_string(number)));
+    segment("PAI+::2");
+    noise(gap);
+    const std::string account = digits(21) + letters(1) + digits(1);
+    const std::string name = wide ? released(35) : "BENEFICIARY " + letters(8) + " " + digits(6);
+    switch (wide ? 3 : next() % 3) {
+      case 0:  // by BIC
+        segment("FII+BF+" + account + ":" + name + "+CRLYFRPPXXX:25:5+FR");
+        break;
+      case 1:  // by name and place
+        segment("FII+BF+" + account + ":" + name + "+::::::BANQUE " + letters(10) + ":LYON");
+        break;
+      case 2:  // by branch
+        segment("FII+BF+" + account + ":" + name + "+:::" + digits(5) + ":::CAISSE " + letters(8) +
+                ":NANTES+FR");
+        break;
+      default:  // every element of the FII at its full width
+        segment("FII+BF+" + released(35) + ":" + name + ":" + released(35) + ":EUR+" + letters(11) +
+                ":25:17:" + released(17) + ":AB:CD:" + released(70) + ":" + released(70) + "+FR");
+        break;
+    }
+    noise(gap);
+    segment("NAD+BE+++" + name + "+" + (wide ? released(35) : digits(2) + " RUE " + letters(12)) +
+            "+LYON++" + digits(5) + "+FR");
+  }
+
+  void trailer(std::uint64_t payments) {
+    segment("UNT+" + std::to_string(payments * 7 + 9) + "+1");
+    segment("UNZ+1+BENCH0001");
+  }
+
+  void flush() {
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    out.clear();
+  }
+};
+
+bool knownKind(const std::string& kind) {
+  return kind == "normal" || kind == "no-dtm" || kind == "noise" || kind == "full-width" ||
+         kind == "big-batch";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3 || !knownKind(argv[1]) || (std::strcmp(argv[2], "--bytes") == 0 && argc < 4)) {
+    std::fprintf(stderr,
+                 "usage: generate normal|no-dtm|noise|full-width|big-batch COUNT\n"
+                 "       generate KIND --bytes SIZE\n");
+    return 2;
+  }
+  Generator generator;
+  generator.kind = argv[1];
+  const bool bySize = std::strcmp(argv[2], "--bytes") == 0;
+  const std::uint64_t limit = std::strtoull(bySize ? argv[3] : argv[2], nullptr, 10);
+  std::uint64_t written = 0;
+  std::uint64_t payments = 0;
+  generator.header();
+  while (bySize ? written + generator.out.size() < limit : payments < limit) {
+    generator.payment(++payments);
+    if (generator.out.size() > (1u << 20)) {
+      written += generator.out.size();
+      generator.flush();
+    }
+  }
+  generator.trailer(payments);
+  generator.flush();
+  std::fprintf(stderr, "%llu payments\n", static_cast<unsigned long long>(payments));
+  return 0;
+}

@@ -1,0 +1,102 @@
+// Google Benchmark cases for the pieces the conversion spends its time in: stepping over
+// segments, parsing the two widest segments, and building each kind of record.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "afb/afb160.hpp"
+#include "afb/afb320.hpp"
+#include "afb/conversions.hpp"
+#include "edifact/segment_reader.hpp"
+
+namespace remitconv {
+namespace {
+
+constexpr const char* const kFii =
+    "FII+BF+30002005500000157845Z02:ATELIERS DU RHONE SARL+CRLYFRPPXXX:25:5+FR'";
+constexpr const char* const kNad =
+    "NAD+BE+++ATELIERS DU RHONE SARL+8 QUAI SAINT-VINCENT+LYON++69001+FR'";
+
+std::string payments(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += "SEQ++" + std::to_string(i) +
+            "'MOA+9:4250.00:EUR'DTM+203:20261221:102'RFF+CR:INV-2026-0412'PAI+::2'";
+    text += kFii;
+    text += kNad;
+  }
+  return text;
+}
+
+// One search for a tag that is not there: it steps over every segment of the input.
+void stepOverSegments(benchmark::State& state) {
+  const std::string input = payments(10000);
+  for (auto _ : state) {
+    std::int32_t window = static_cast<std::int32_t>(input.size());
+    std::int32_t error = 0;
+    benchmark::DoNotOptimize(findSegment(input, "XYZ", 0, window, error));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+}
+BENCHMARK(stepOverSegments);
+
+template <typename Image, auto Parse, const char* const* Segment>
+void parse(benchmark::State& state) {
+  const std::string input = *Segment;
+  Image image;
+  for (auto _ : state) {
+    std::int32_t consumed = 0;
+    std::int32_t error = 0;
+    benchmark::DoNotOptimize(Parse(input, image, consumed, 0, error));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+}
+BENCHMARK(parse<FiiImage, parseFii, &kFii>)->Name("parseFii");
+BENCHMARK(parse<NadImage, parseNad, &kNad>)->Name("parseNad");
+
+ConversionState filledState() {
+  ConversionState state;
+  const std::string input = payments(1);
+  std::int32_t consumed = 0;
+  std::int32_t error = 0;
+  parseMoa(input, state.seqMoaImage, consumed, static_cast<Position>(input.find("MOA")), error);
+  parseRff(input, state.rffImage, consumed, static_cast<Position>(input.find("RFF")), error);
+  parseFii(input, state.fiiImage, consumed, static_cast<Position>(input.find("FII")), error);
+  parseNad(input, state.nadImage, consumed, static_cast<Position>(input.find("NAD")), error);
+  parseDtm(input, state.dtmImage, consumed, static_cast<Position>(input.find("DTM")), error);
+  state.linMoaImage = state.seqMoaImage;
+  return state;
+}
+
+template <auto Build>
+void build(benchmark::State& state) {
+  ConversionState conversion = filledState();
+  BuiltRecords records;
+  for (auto _ : state) {
+    conversion.recordNumber = 1;
+    benchmark::DoNotOptimize(Build(conversion, records));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(build<buildHeader320>)->Name("buildHeader320");
+BENCHMARK(build<buildTransaction320>)->Name("buildTransaction320");
+BENCHMARK(build<buildTotal320>)->Name("buildTotal320");
+BENCHMARK(build<buildHeader160>)->Name("buildHeader160");
+BENCHMARK(build<buildTransaction160>)->Name("buildTransaction160");
+BENCHMARK(build<buildTotal160>)->Name("buildTotal160");
+
+void amount(benchmark::State& state) {
+  const std::string entry = "1234567.89        ";
+  std::array<char, 14> digits{};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(formatAmount(digits, entry));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(amount)->Name("formatAmount");
+
+}  // namespace
+}  // namespace remitconv
+
+BENCHMARK_MAIN();
