@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace remitconv {
 
@@ -81,10 +82,6 @@ constexpr std::array<bool, 256> byteSet(const char (&bytes)[N]) {
 // Bytes that every reader takes as a plain value character: anything but the service
 // characters. Runs of them are copied without looking at the reader's rules.
 constexpr std::array<bool, 256> kServiceCharacter = byteSet("'+:*?");
-
-// Bytes at which stepping over a segment stops: its terminator, a release character (which
-// hides the byte after it) and NUL (which fails the step).
-constexpr std::array<bool, 256> kStepStop = byteSet("'?\0");
 
 // The loop all four readers share. It makes at most width + 1 iterations: the first width
 // can store value characters; in the last one a value is consumed but not stored, and the
@@ -187,17 +184,26 @@ Position skipSegment(std::string_view input, Position position, std::int32_t len
     }
     return position;
   }
+  // The scan ends at the first terminator, release character or NUL. The terminator is
+  // found first; the other two matter only before it. A release character hides the byte
+  // after it, so the scan goes on two bytes later.
+  const char* const bytes = input.data() + position;
   Position i = 0;
   while (i < limit) {
-    while (i < limit && !kStepStop[byteAt(input, position + i)]) ++i;
-    if (i >= limit) break;
-    const unsigned char byte = byteAt(input, position + i);
-    if (byte == 0) return position;
-    if (byte == static_cast<unsigned char>(kSegmentTerminator)) {
-      flag = 0;
-      return position + i + 1;
+    const void* terminator =
+        std::memchr(bytes + i, kSegmentTerminator, static_cast<std::size_t>(limit - i));
+    const Position end = terminator != nullptr ? static_cast<const char*>(terminator) - bytes : limit;
+    const auto before = static_cast<std::size_t>(end - i);
+    const void* release = std::memchr(bytes + i, kReleaseCharacter, before);
+    const void* nul = std::memchr(bytes + i, 0, before);
+    if (nul != nullptr && (release == nullptr || nul < release)) return position;
+    if (release != nullptr) {
+      i = static_cast<const char*>(release) - bytes + 2;
+      continue;
     }
-    i += byte == static_cast<unsigned char>(kReleaseCharacter) ? 2 : 1;
+    if (terminator == nullptr) return position;  // no terminator inside the length
+    flag = 0;
+    return position + end + 1;
   }
   return position;
 }
