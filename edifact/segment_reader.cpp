@@ -192,7 +192,8 @@ Position skipSegment(std::string_view input, Position position, std::int32_t len
   while (i < limit) {
     const void* terminator =
         std::memchr(bytes + i, kSegmentTerminator, static_cast<std::size_t>(limit - i));
-    const Position end = terminator != nullptr ? static_cast<const char*>(terminator) - bytes : limit;
+    const Position end =
+        terminator != nullptr ? static_cast<const char*>(terminator) - bytes : limit;
     const auto before = static_cast<std::size_t>(end - i);
     const void* release = std::memchr(bytes + i, kReleaseCharacter, before);
     const void* nul = std::memchr(bytes + i, 0, before);
