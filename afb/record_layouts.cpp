@@ -73,17 +73,8 @@ constexpr FieldSpec kAfb320Type5[] = {
     {8, 'r', 'c', 164, 157},
 };
 
-constexpr FieldSpec kAfb320Type6[] = {
-    {0, 'm', 'n', 8, 320},
-    {1, 'm', 'n', 1, 2},
-    {2, 'm', 'c', 3, 2},
-    {3, 'm', 'n', 5, 6},
-    {4, 'c', 'c', 11, 35},
-    {5, 'c', 'c', 46, 105},
-    {6, 'o', 'c', 151, 11},
-    {7, 'm', 'c', 162, 2},
-    {8, 'r', 'c', 164, 157},
-};
+// Record type 6 has the same fields as record type 5.
+constexpr const auto& kAfb320Type6 = kAfb320Type5;
 
 constexpr FieldSpec kAfb320Type7[] = {
     {0, 'm', 'n', 10, 320},

@@ -11,10 +11,7 @@ namespace {
 
 using testing::field;
 using testing::imageOf;
-
-std::string spaces(int n) {
-  return std::string(static_cast<std::size_t>(n), ' ');
-}
+using testing::spaces;
 
 std::string built(bool ok, const BuiltRecords& records) {
   EXPECT_TRUE(ok);

@@ -11,10 +11,7 @@ namespace {
 
 using testing::field;
 using testing::imageOf;
-
-std::string spaces(int n) {
-  return std::string(static_cast<std::size_t>(n), ' ');
-}
+using testing::spaces;
 
 class Afb320Records : public ::testing::Test {
  protected:

@@ -23,6 +23,16 @@ struct AmountCase {
   bool overflow;
 };
 
+void checkAmounts(const std::vector<AmountCase>& cases) {
+  for (const AmountCase& c : cases) {
+    std::string digits(static_cast<std::size_t>(c.width), '#');
+    const AmountDigits result = formatAmount(digits, entry(c.text));
+    EXPECT_EQ(digits, c.digits) << c.text;
+    EXPECT_EQ(result.decimals, c.decimals) << c.text;
+    EXPECT_EQ(result.overflow, c.overflow) << c.text;
+  }
+}
+
 TEST(FormatAmount, RightAlignsTheDigitsAndCountsDecimals) {
   const std::vector<AmountCase> cases = {
       {"1234.56", 14, "00000000123456", 2, false},
@@ -39,13 +49,7 @@ TEST(FormatAmount, RightAlignsTheDigitsAndCountsDecimals) {
       {"", 14, "00000000000000", 0, false},
       {"123456789012345678", 18, "123456789012345678", 0, false},
   };
-  for (const AmountCase& c : cases) {
-    std::string digits(static_cast<std::size_t>(c.width), '#');
-    const AmountDigits result = formatAmount(digits, entry(c.text));
-    EXPECT_EQ(digits, c.digits) << c.text;
-    EXPECT_EQ(result.decimals, c.decimals) << c.text;
-    EXPECT_EQ(result.overflow, c.overflow) << c.text;
-  }
+  checkAmounts(cases);
 }
 
 TEST(FormatAmount, KeepsTheRightmostDigitsAndReportsWhatWasLost) {
@@ -61,13 +65,7 @@ TEST(FormatAmount, KeepsTheRightmostDigitsAndReportsWhatWasLost) {
       // Dropped characters still count for the separator mark.
       {"0.0000000000000001", 14, "00000000000001", 16, false},
   };
-  for (const AmountCase& c : cases) {
-    std::string digits(static_cast<std::size_t>(c.width), '#');
-    const AmountDigits result = formatAmount(digits, entry(c.text));
-    EXPECT_EQ(digits, c.digits) << c.text;
-    EXPECT_EQ(result.decimals, c.decimals) << c.text;
-    EXPECT_EQ(result.overflow, c.overflow) << c.text;
-  }
+  checkAmounts(cases);
 }
 
 TEST(FormatShortDate, TakesDayMonthAndLastDigitOfTheYear) {

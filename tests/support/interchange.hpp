@@ -20,6 +20,11 @@ std::string interchange(std::initializer_list<std::string_view> segments);
 // visits and a few it steps over.
 std::string paymul(int payments);
 
+// n spaces, as blank fields read.
+inline std::string spaces(int n) {
+  return std::string(static_cast<std::size_t>(n), ' ');
+}
+
 // The text of one field: `length` characters from `position` (counted from 1).
 std::string_view field(std::string_view record, int position, int length);
 
