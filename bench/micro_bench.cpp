@@ -31,7 +31,7 @@ std::string payments(int count) {
 // One search for a tag that is not there: it steps over every segment of the input.
 void stepOverSegments(benchmark::State& state) {
   const std::string input = payments(10000);
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     std::int32_t window = static_cast<std::int32_t>(input.size());
     std::int32_t error = 0;
     benchmark::DoNotOptimize(findSegment(input, "XYZ", 0, window, error));
@@ -44,7 +44,7 @@ template <typename Image, auto Parse, const char* const* Segment>
 void parse(benchmark::State& state) {
   const std::string input = *Segment;
   Image image;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     std::int32_t consumed = 0;
     std::int32_t error = 0;
     benchmark::DoNotOptimize(Parse(input, image, consumed, 0, error));
@@ -73,7 +73,7 @@ template <auto Build>
 void build(benchmark::State& state) {
   ConversionState conversion = filledState();
   BuiltRecords records;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     conversion.recordNumber = 1;
     benchmark::DoNotOptimize(Build(conversion, records));
     benchmark::ClobberMemory();
@@ -89,7 +89,7 @@ BENCHMARK(build<buildTotal160>)->Name("buildTotal160");
 void amount(benchmark::State& state) {
   const std::string entry = "1234567.89        ";
   std::array<char, 14> digits{};
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     benchmark::DoNotOptimize(formatAmount(digits, entry));
     benchmark::ClobberMemory();
   }

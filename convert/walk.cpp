@@ -120,13 +120,10 @@ void openInput(ConversionState& s, const char* inputPath) {
 // Asks for the input buffer to be backed by huge pages where the system offers them: a
 // large input is then read with far fewer page faults. A hint only; nothing depends on it.
 void adviseHugePages(char* buffer, std::size_t length) {
-  const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto start =
-      (reinterpret_cast<std::uintptr_t>(buffer) + pageSize - 1) / pageSize * pageSize;
-  const auto end = reinterpret_cast<std::uintptr_t>(buffer) + length;
-  if (end > start) {
-    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-  }
+  const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(buffer) % pageSize;
+  const std::size_t skip = misalignment == 0 ? 0 : pageSize - misalignment;
+  if (length > skip) ::madvise(buffer + skip, length - skip, MADV_HUGEPAGE);
 }
 
 void allocateInput(ConversionState& s) {
