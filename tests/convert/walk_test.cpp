@@ -227,6 +227,13 @@ TEST_P(Walk, SyntaxErrorsKeepTheRecordsWrittenBefore) {
   EXPECT_EQ(batch.output, "");
 }
 
+TEST_P(Walk, AStopAfterManyRecordsKeepsEveryRecordBuiltBeforeIt) {
+  // More records than the output buffer holds, then a syntax error in the last payment.
+  const Outcome r = run(replaced(paymul(300), "MOA+9:30000.50:EUR", "MOA+9:30000.50:EUR+X"));
+  EXPECT_EQ(r.result, kResultFileOrSyntax);
+  EXPECT_EQ(codes(*r.output), expectedCodes(299, false));
+}
+
 TEST_P(Walk, LineBreaksBetweenSegmentsHideTheMessage) {
   std::string input = paymul(1);
   for (std::size_t at = input.find('\''); at != std::string::npos; at = input.find('\'', at + 3)) {
