@@ -79,8 +79,8 @@ constexpr std::array<bool, 256> byteSet(const char (&bytes)[N]) {
   return set;
 }
 
-// Bytes that every reader takes as a plain value character: anything but the service
-// characters. Runs of them are copied without looking at the reader's rules.
+// The service characters. Every other byte is a plain value character for every reader, so
+// runs of such bytes are copied without looking at the reader's rules.
 constexpr std::array<bool, 256> kServiceCharacter = byteSet("'+:*?");
 
 // The loop all four readers share. It makes at most width + 1 iterations: the first width
@@ -143,13 +143,13 @@ Position readByTerminator(std::int32_t terminator, std::string_view input, std::
                           Position position, std::int32_t width, std::int32_t& error) {
   switch (terminator) {
     case kElementSeparator:
-      return readElement<kSimpleRules>(input, slot, position, width, error);
+      return readSimpleElement(input, slot, position, width, error);
     case kComponentSeparator:
-      return readElement<kComponentRules>(input, slot, position, width, error);
+      return readComponentElement(input, slot, position, width, error);
     case kRepetitionSeparator:
-      return readElement<kRepeatRules>(input, slot, position, width, error);
+      return readRepeatElement(input, slot, position, width, error);
     default:
-      return readElement<kFinalRules>(input, slot, position, width, error);
+      return readFinalElement(input, slot, position, width, error);
   }
 }
 
