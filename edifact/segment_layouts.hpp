@@ -111,6 +111,8 @@ static_assert(imageWidth(fiiLayout) <= kWidestImage && imageWidth(bgmLayout) <= 
 template <const auto& Layout>
 struct SegmentImage {
   static constexpr SegmentLayout kLayout{Layout};
+  static constexpr const auto& kLayoutTable = Layout;  // the layout, usable when compiling
+  static constexpr std::int32_t kElementCount = elementCount(Layout);
   static constexpr std::int32_t kWidth = imageWidth(Layout);
 
   std::array<char, kWidth> text = blank();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace remitconv {
 
@@ -86,77 +87,156 @@ constexpr std::array<bool, 256> kServiceCharacter = byteSet("'+:*?");
 // The loop all four readers share. It makes at most width + 1 iterations: the first width
 // can store value characters; in the last one a value is consumed but not stored, and the
 // reader stops right after it, leaving the rest of an over-long value to the next reader.
-// Each iteration that does not end the element stores one character, so `stored` is the
-// number of iterations made so far.
+// Each iteration that does not end the element stores one character. Inlined into the parse
+// loops, so that a segment's elements are read without a call each.
 template <const ReaderRules& rules>
-Position readElement(std::string_view input, std::span<char> slot, Position position,
-                     std::int32_t width, std::int32_t& error) {
+[[gnu::always_inline]] inline Position readElement(std::string_view input, std::span<char> slot,
+                                                   Position position, std::int32_t width,
+                                                   std::int32_t& error) {
   error = 0;
   const Position size = inputSize(input);
-  if (position < 0) {
+  if (position < 0 || position >= size) {  // nothing to read: the element runs into the end
     error = kSyntaxError;
     return position;
   }
-  std::int32_t stored = 0;
+  const char* const begin = input.data();
+  const char* const end = begin + size;
+  const char* byte = begin + position;
+  char* stored = slot.data();
+  char* const full = stored + width;
   for (;;) {
     // Iterations that meet a plain value character, up to the last one that stores.
-    const Position runEnd = std::min<Position>(size, position + (width - stored));
-    for (; position < runEnd && !kServiceCharacter[byteAt(input, position)]; ++position) {
-      slot[static_cast<std::size_t>(stored++)] = input[static_cast<std::size_t>(position)];
+    const char* const runEnd = end - byte > full - stored ? byte + (full - stored) : end;
+    while (byte < runEnd && !kServiceCharacter[static_cast<unsigned char>(*byte)]) {
+      *stored++ = *byte++;
     }
 
     // One iteration by the reader's rules.
-    if (position >= size) {  // the element runs into the end of the input
+    if (byte == end) {  // the element runs into the end of the input
       error = kSyntaxError;
-      return position;
+      return byte - begin;
     }
-    unsigned char value = byteAt(input, position);
-    Position consumed = 1;
+    auto value = static_cast<unsigned char>(*byte);
+    std::ptrdiff_t consumed = 1;
     if (value == static_cast<unsigned char>(kReleaseCharacter)) {
-      if (position + 1 >= size || !releases(rules, byteAt(input, position + 1))) {
+      if (end - byte < 2 || !releases(rules, static_cast<unsigned char>(byte[1]))) {
         error = kSyntaxError;
-        return position;
+        return byte - begin;
       }
-      value = byteAt(input, position + 1);
+      value = static_cast<unsigned char>(byte[1]);
       consumed = 2;
     } else {
       switch (actionFor(rules, value)) {
         case ByteAction::kValue:
           break;
         case ByteAction::kEndConsumed:
-          return position + 1;
+          return byte - begin + 1;
         case ByteAction::kEndNotConsumed:
-          return position;
+          return byte - begin;
         case ByteAction::kError:
           error = kSyntaxError;
-          return position;
+          return byte - begin;
       }
     }
-    position += consumed;
-    if (stored == width) return position;  // the extra iteration: consumed, not stored
-    slot[static_cast<std::size_t>(stored++)] = static_cast<char>(value);
+    byte += consumed;
+    if (stored == full) return byte - begin;  // the extra iteration: consumed, not stored
+    *stored++ = static_cast<char>(value);
   }
 }
 
 // The reader that the character after an element selects.
+template <std::int32_t terminator>
+constexpr const ReaderRules& rulesFor() {
+  if constexpr (terminator == kElementSeparator) {
+    return kSimpleRules;
+  } else if constexpr (terminator == kComponentSeparator) {
+    return kComponentRules;
+  } else if constexpr (terminator == kRepetitionSeparator) {
+    return kRepeatRules;
+  } else {
+    return kFinalRules;
+  }
+}
+
 Position readByTerminator(std::int32_t terminator, std::string_view input, std::span<char> slot,
                           Position position, std::int32_t width, std::int32_t& error) {
   switch (terminator) {
     case kElementSeparator:
-      return readSimpleElement(input, slot, position, width, error);
+      return readElement<kSimpleRules>(input, slot, position, width, error);
     case kComponentSeparator:
-      return readComponentElement(input, slot, position, width, error);
+      return readElement<kComponentRules>(input, slot, position, width, error);
     case kRepetitionSeparator:
-      return readRepeatElement(input, slot, position, width, error);
+      return readElement<kRepeatRules>(input, slot, position, width, error);
     default:
-      return readFinalElement(input, slot, position, width, error);
+      return readElement<kFinalRules>(input, slot, position, width, error);
   }
+}
+
+// Where a parse stands: the next element's slot and the position its reader starts at.
+struct ParseProgress {
+  std::string_view input;
+  std::span<char> image;
+  Position position;
+  std::size_t slotStart;
+  std::int32_t error;
+};
+
+// Blanks the image, lets readElements read the elements one after the other until one
+// fails, and returns what parseSegment returns. Each slot counts as blanked before its
+// reader runs, and after a syntax error the slots of the later elements keep what they
+// held: blanking the whole image at once is cheaper than slot by slot, and the later slots
+// get their content back if an element fails.
+template <typename ReadElements>
+[[gnu::always_inline]] inline Position parseElements(std::string_view input, std::span<char> image,
+                                                     std::size_t width, std::int32_t& consumed,
+                                                     Position start, std::int32_t& error,
+                                                     ReadElements readElements) {
+  std::array<char, kWidestImage> before;  // filled below when used
+  const bool blankedAtOnce = width <= before.size();
+  if (blankedAtOnce) {
+    std::copy_n(image.begin(), width, before.begin());
+    std::fill_n(image.begin(), width, ' ');
+  }
+  ParseProgress progress{input, image, start, 0, 0};
+  readElements(progress, blankedAtOnce);
+  error = progress.error;
+  if (error != 0 && blankedAtOnce) {
+    std::copy(before.begin() + static_cast<std::ptrdiff_t>(progress.slotStart),
+              before.begin() + static_cast<std::ptrdiff_t>(width),
+              image.begin() + static_cast<std::ptrdiff_t>(progress.slotStart));
+  }
+  const Position result = progress.position + 1;
+  consumed = static_cast<std::int32_t>(result - start);
+  return result;
+}
+
+// Element K of a layout known when compiling: its reader and width are fixed, so each
+// element of a segment gets its own straight-line code.
+template <const auto& Layout, std::size_t K>
+[[gnu::always_inline]] inline void readLayoutElement(ParseProgress& progress) {
+  constexpr ElementSpec spec = Layout[K];
+  if (progress.error != 0) return;
+  constexpr auto slotWidth = static_cast<std::size_t>(spec.width);
+  progress.position = readElement<rulesFor<spec.terminator>()>(
+      progress.input, progress.image.subspan(progress.slotStart, slotWidth), progress.position,
+      spec.width, progress.error);
+  progress.slotStart += slotWidth;
+}
+
+template <typename Image, std::size_t... K>
+Position parseImage(std::string_view input, Image& image, std::int32_t& consumed, Position start,
+                    std::int32_t& error, std::index_sequence<K...> /*elements*/) {
+  return parseElements(input, image.text, Image::kWidth, consumed, start, error,
+                       [](ParseProgress& progress, bool /*blanked*/) {
+                         (readLayoutElement<Image::kLayoutTable, K>(progress), ...);
+                       });
 }
 
 template <typename Image>
 Position parseWithLayout(std::string_view input, Image& image, std::int32_t& consumed,
                          Position segment, std::int32_t& error) {
-  return parseSegment(input, image.text, consumed, segment + kTagLength + 1, error, Image::kLayout);
+  return parseImage(input, image, consumed, segment + kTagLength + 1, error,
+                    std::make_index_sequence<static_cast<std::size_t>(Image::kElementCount)>{});
 }
 
 }  // namespace
@@ -262,35 +342,18 @@ Position readRepeatElement(std::string_view input, std::span<char> slot, Positio
 
 Position parseSegment(std::string_view input, std::span<char> image, std::int32_t& consumed,
                       Position start, std::int32_t& error, SegmentLayout layout) {
-  error = 0;
-  // Each slot is blanked before its reader runs, and after a syntax error the slots of the
-  // later elements keep what they held. Blanking the whole image at once is cheaper than
-  // slot by slot; the later slots then get their content back if an element fails.
   const auto width = static_cast<std::size_t>(imageWidth(layout));
-  std::array<char, kWidestImage> before;  // filled below when used
-  const bool blankedAtOnce = width <= before.size();
-  if (blankedAtOnce) {
-    std::copy_n(image.begin(), width, before.begin());
-    std::fill_n(image.begin(), width, ' ');
-  }
-  Position position = start;
-  std::size_t slotStart = 0;
-  for (std::size_t k = 0; layout[k].width != 0 && error == 0; ++k) {
-    const auto slotWidth = static_cast<std::size_t>(layout[k].width);
-    const std::span<char> slot = image.subspan(slotStart, slotWidth);
-    if (!blankedAtOnce) std::fill(slot.begin(), slot.end(), ' ');
-    position =
-        readByTerminator(layout[k].terminator, input, slot, position, layout[k].width, error);
-    slotStart += slotWidth;
-  }
-  if (error != 0 && blankedAtOnce) {
-    std::copy(before.begin() + static_cast<std::ptrdiff_t>(slotStart),
-              before.begin() + static_cast<std::ptrdiff_t>(width),
-              image.begin() + static_cast<std::ptrdiff_t>(slotStart));
-  }
-  const Position result = position + 1;
-  consumed = static_cast<std::int32_t>(result - start);
-  return result;
+  return parseElements(
+      input, image, width, consumed, start, error, [layout](ParseProgress& progress, bool blanked) {
+        for (std::size_t k = 0; layout[k].width != 0 && progress.error == 0; ++k) {
+          const auto slotWidth = static_cast<std::size_t>(layout[k].width);
+          const std::span<char> slot = progress.image.subspan(progress.slotStart, slotWidth);
+          if (!blanked) std::fill(slot.begin(), slot.end(), ' ');
+          progress.position = readByTerminator(layout[k].terminator, progress.input, slot,
+                                               progress.position, layout[k].width, progress.error);
+          progress.slotStart += slotWidth;
+        }
+      });
 }
 
 Position parseUnh(std::string_view input, UnhImage& image, std::int32_t& consumed, Position segment,
