@@ -181,55 +181,39 @@ struct ParseProgress {
   std::int32_t error;
 };
 
-// Blanks the image, lets readElements read the elements one after the other until one
-// fails, and returns what parseSegment returns. Each slot counts as blanked before its
-// reader runs, and after a syntax error the slots of the later elements keep what they
-// held: blanking the whole image at once is cheaper than slot by slot, and the later slots
-// get their content back if an element fails.
-template <typename ReadElements>
-[[gnu::always_inline]] inline Position parseElements(std::string_view input, std::span<char> image,
-                                                     std::size_t width, std::int32_t& consumed,
-                                                     Position start, std::int32_t& error,
-                                                     ReadElements readElements) {
-  std::array<char, kWidestImage> before;  // filled below when used
-  const bool blankedAtOnce = width <= before.size();
-  if (blankedAtOnce) {
-    std::copy_n(image.begin(), width, before.begin());
-    std::fill_n(image.begin(), width, ' ');
-  }
-  ParseProgress progress{input, image, start, 0, 0};
-  readElements(progress, blankedAtOnce);
+// Blanks the next element's slot and reads the element into it with read, a reader of
+// the four. Once an element has failed, the later elements are not read and their slots
+// keep what they held.
+template <typename Reader>
+[[gnu::always_inline]] inline void readNextElement(ParseProgress& progress, std::int32_t width,
+                                                   Reader read) {
+  if (progress.error != 0) return;
+  const auto slotWidth = static_cast<std::size_t>(width);
+  const std::span<char> slot = progress.image.subspan(progress.slotStart, slotWidth);
+  std::fill(slot.begin(), slot.end(), ' ');
+  progress.position = read(progress.input, slot, progress.position, width, progress.error);
+  progress.slotStart += slotWidth;
+}
+
+// What parseSegment returns once the elements are read: the position one byte beyond where
+// the last reader stopped, with consumed the bytes from start to it.
+Position finishParse(const ParseProgress& progress, Position start, std::int32_t& consumed,
+                     std::int32_t& error) {
   error = progress.error;
-  if (error != 0 && blankedAtOnce) {
-    std::copy(before.begin() + static_cast<std::ptrdiff_t>(progress.slotStart),
-              before.begin() + static_cast<std::ptrdiff_t>(width),
-              image.begin() + static_cast<std::ptrdiff_t>(progress.slotStart));
-  }
   const Position result = progress.position + 1;
   consumed = static_cast<std::int32_t>(result - start);
   return result;
 }
 
-// Element K of a layout known when compiling: its reader and width are fixed, so each
-// element of a segment gets its own straight-line code.
-template <const auto& Layout, std::size_t K>
-[[gnu::always_inline]] inline void readLayoutElement(ParseProgress& progress) {
-  constexpr ElementSpec spec = Layout[K];
-  if (progress.error != 0) return;
-  constexpr auto slotWidth = static_cast<std::size_t>(spec.width);
-  progress.position = readElement<rulesFor<spec.terminator>()>(
-      progress.input, progress.image.subspan(progress.slotStart, slotWidth), progress.position,
-      spec.width, progress.error);
-  progress.slotStart += slotWidth;
-}
-
+// The parse of a segment whose layout is known when compiling: each element gets its own
+// straight-line code, with its reader and width fixed.
 template <typename Image, std::size_t... K>
 Position parseImage(std::string_view input, Image& image, std::int32_t& consumed, Position start,
                     std::int32_t& error, std::index_sequence<K...> /*elements*/) {
-  return parseElements(input, image.text, Image::kWidth, consumed, start, error,
-                       [](ParseProgress& progress, bool /*blanked*/) {
-                         (readLayoutElement<Image::kLayoutTable, K>(progress), ...);
-                       });
+  constexpr const auto& layout = Image::kLayoutTable;
+  ParseProgress progress{input, image.text, start, 0, 0};
+  (readNextElement(progress, layout[K].width, readElement<rulesFor<layout[K].terminator>()>), ...);
+  return finishParse(progress, start, consumed, error);
 }
 
 template <typename Image>
@@ -342,18 +326,16 @@ Position readRepeatElement(std::string_view input, std::span<char> slot, Positio
 
 Position parseSegment(std::string_view input, std::span<char> image, std::int32_t& consumed,
                       Position start, std::int32_t& error, SegmentLayout layout) {
-  const auto width = static_cast<std::size_t>(imageWidth(layout));
-  return parseElements(
-      input, image, width, consumed, start, error, [layout](ParseProgress& progress, bool blanked) {
-        for (std::size_t k = 0; layout[k].width != 0 && progress.error == 0; ++k) {
-          const auto slotWidth = static_cast<std::size_t>(layout[k].width);
-          const std::span<char> slot = progress.image.subspan(progress.slotStart, slotWidth);
-          if (!blanked) std::fill(slot.begin(), slot.end(), ' ');
-          progress.position = readByTerminator(layout[k].terminator, progress.input, slot,
-                                               progress.position, layout[k].width, progress.error);
-          progress.slotStart += slotWidth;
-        }
-      });
+  ParseProgress progress{input, image, start, 0, 0};
+  for (std::size_t k = 0; layout[k].width != 0 && progress.error == 0; ++k) {
+    const std::int32_t terminator = layout[k].terminator;
+    readNextElement(progress, layout[k].width,
+                    [terminator](std::string_view in, std::span<char> slot, Position position,
+                                 std::int32_t width, std::int32_t& failed) {
+                      return readByTerminator(terminator, in, slot, position, width, failed);
+                    });
+  }
+  return finishParse(progress, start, consumed, error);
 }
 
 Position parseUnh(std::string_view input, UnhImage& image, std::int32_t& consumed, Position segment,
