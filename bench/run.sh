@@ -5,6 +5,10 @@
 #   bench/run.sh              normal inputs of 10k, 100k and 1M payments in both modes, then
 #                             the adversarial inputs at the size of the 1M normal input
 #   bench/run.sh --huge       one interchange of 1.5 GiB, converted once in each mode
+#   bench/run.sh --instructions
+#                             instructions per payment (callgrind) on the normal inputs and
+#                             on the adversarial ones at the size of the largest normal one:
+#                             counts that do not move with the load of the machine
 #
 # Settings: RUNS (runs per measurement, median kept; default 5), SIZES (payment counts;
 # default "10000 100000 1000000"), TMPDIR (where the scratch folder goes).
@@ -87,6 +91,51 @@ if [ "${1:-}" = "--huge" ]; then
   runs=1
   for mode in 0 1; do
     measure huge "$(payments_in "$scratch/huge.count")" "$scratch/huge.edi" "$mode"
+  done
+  exit 0
+fi
+
+# Instructions the converter executes for one conversion, as callgrind counts them.
+instructions() {
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$converter" "$1" "$2" \
+    "$scratch/out.afb" 2>&1 >/dev/null | sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
+}
+
+if [ "${1:-}" = "--instructions" ]; then
+  echo "Instructions per payment (callgrind), normal interchanges:"
+  echo
+  echo "| input | mode | payments | instructions | per payment |"
+  echo "|---|---|---|---|---|"
+  largest=""
+  for n in $sizes; do
+    "$generate" normal "$n" >"$scratch/normal-$n.edi" 2>/dev/null
+    for mode in 0 1; do
+      count="$(instructions "$mode" "$scratch/normal-$n.edi")"
+      echo "$count" >"$scratch/normal-$n-$mode.count"
+      awk -v n="$n" -v mode="$mode" -v c="$count" 'BEGIN {
+        printf "| normal | %s | %d | %d | %.0f |\n", mode == 0 ? "0 (AFB 320)" : "1 (AFB 160)", n, c, c / n
+      }'
+    done
+    largest="$n"
+  done
+  echo
+  echo "Adversarial interchanges of the size of the $largest-payment normal one; the last column"
+  echo "is the count relative to that normal input in the same mode:"
+  echo
+  echo "| input | mode | payments | instructions | relative to normal |"
+  echo "|---|---|---|---|---|"
+  size="$(stat -c %s "$scratch/normal-$largest.edi")"
+  for kind in no-dtm noise full-width big-batch; do
+    "$generate" "$kind" --bytes "$size" >"$scratch/$kind.edi" 2>"$scratch/$kind.count"
+    for mode in 0 1; do
+      count="$(instructions "$mode" "$scratch/$kind.edi")"
+      awk -v kind="$kind" -v mode="$mode" -v n="$(payments_in "$scratch/$kind.count")" \
+          -v c="$count" -v base="$(cat "$scratch/normal-$largest-$mode.count")" 'BEGIN {
+        printf "| %s | %s | %d | %d | %.2f |\n", kind, mode == 0 ? "0 (AFB 320)" : "1 (AFB 160)", n,
+          c, c / base
+      }'
+    done
+    rm -f "$scratch/$kind.edi"
   done
   exit 0
 fi
