@@ -113,7 +113,7 @@ if [ "${1:-}" = "--instructions" ]; then
       count="$(instructions "$mode" "$scratch/normal-$n.edi")"
       echo "$count" >"$scratch/normal-$n-$mode.count"
       awk -v n="$n" -v mode="$mode" -v c="$count" 'BEGIN {
-        printf "| normal | %s | %d | %d | %.0f |\n", mode == 0 ? "0 (AFB 320)" : "1 (AFB 160)", n, c, c / n
+        printf "| normal | %s | %d | %.0f | %.0f |\n", mode == 0 ? "0 (AFB 320)" : "1 (AFB 160)", n, c, c / n
       }'
     done
     largest="$n"
@@ -131,7 +131,7 @@ if [ "${1:-}" = "--instructions" ]; then
       count="$(instructions "$mode" "$scratch/$kind.edi")"
       awk -v kind="$kind" -v mode="$mode" -v n="$(payments_in "$scratch/$kind.count")" \
           -v c="$count" -v base="$(cat "$scratch/normal-$largest-$mode.count")" 'BEGIN {
-        printf "| %s | %s | %d | %d | %.2f |\n", kind, mode == 0 ? "0 (AFB 320)" : "1 (AFB 160)", n,
+        printf "| %s | %s | %d | %.0f | %.2f |\n", kind, mode == 0 ? "0 (AFB 320)" : "1 (AFB 160)", n,
           c, c / base
       }'
     done
