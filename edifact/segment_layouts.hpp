@@ -102,10 +102,6 @@ static_assert(imageWidth(nadLayout) == 628 && elementCount(nadLayout) == 24);
 static_assert(imageWidth(fiiLayout) == 294 && elementCount(fiiLayout) == 14);
 static_assert(imageWidth(rffLayout) == 85 && elementCount(rffLayout) == 6);
 
-// The widest image: no parse needs more room than this.
-inline constexpr std::int32_t kWidestImage = imageWidth(nadLayout);
-static_assert(imageWidth(fiiLayout) <= kWidestImage && imageWidth(bgmLayout) <= kWidestImage);
-
 // The fixed-width, space-padded text a parsed segment becomes. It holds spaces until the
 // first parse into it, so a builder that reads an image never filled reads blanks.
 template <const auto& Layout>
