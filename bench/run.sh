@@ -55,6 +55,8 @@ peak_kib() {
 
 seconds() { awk -v ns="$1" 'BEGIN { printf "%.3f", ns / 1e9 }'; }
 
+mode_name() { if [ "$1" = 0 ]; then echo "0 (AFB 320)"; else echo "1 (AFB 160)"; fi; }
+
 # One row: kind, payments, input file, mode.
 measure() {
   local kind="$1" payments="$2" input="$3" mode="$4"
@@ -65,11 +67,11 @@ measure() {
   convert_ns="$(timed convert "$mode" "$input")"
   copy_ns="$(timed copy_baseline "$input" "$out_bytes")"
   peak="$(peak_kib "$converter" "$mode" "$input" "$scratch/out.afb")"
-  awk -v kind="$kind" -v n="$payments" -v mode="$mode" -v b="$bytes" -v t="$convert_ns" \
+  awk -v kind="$kind" -v n="$payments" -v mode="$(mode_name "$mode")" -v b="$bytes" -v t="$convert_ns" \
       -v c="$copy_ns" -v peak="$peak" 'BEGIN {
     mb = b / 1e6
     printf "| %s | %s | %d | %.1f | %.3f | %.0f | %.2f | %.3f | %.2f | %.1f | %.1f |\n",
-      kind, mode == 0 ? "0 (AFB 320)" : "1 (AFB 160)", n, mb, t / 1e9, mb / (t / 1e9),
+      kind, mode, n, mb, t / 1e9, mb / (t / 1e9),
       t / 1e3 / n, c / 1e9, t / c, peak / 1024, b / 1048576
   }'
   echo "$convert_ns" >"$scratch/last.ns"
@@ -101,75 +103,79 @@ instructions() {
     "$scratch/out.afb" 2>&1 >/dev/null | sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
 }
 
+# Calls ROW PAYMENTS INPUT MODE for each normal size and mode; leaves the size of the largest
+# normal input in $largest_bytes.
+each_normal() {
+  local row="$1" n mode
+  for n in $sizes; do
+    "$generate" normal "$n" >"$scratch/normal-$n.edi" 2>/dev/null
+    for mode in 0 1; do "$row" "$n" "$scratch/normal-$n.edi" "$mode"; done
+    largest="$n"
+  done
+  largest_bytes="$(stat -c %s "$scratch/normal-$largest.edi")"
+}
+
+# Calls ROW KIND PAYMENTS INPUT MODE for each adversarial kind and mode, the inputs of the
+# size of the largest normal one; the last column of these rows, MEASURE relative to normal,
+# compares with it.
+each_adversarial() {
+  local row="$1" what="$2" measure="$3" kind mode
+  echo
+  echo "Adversarial interchanges of the size of the $largest-payment normal one; the last column"
+  echo "is the $what relative to that normal input in the same mode:"
+  echo
+  local columns="| input | mode | payments | $measure | relative to normal |"
+  echo "$columns"
+  echo "$columns" | sed 's/[^|]\+/---/g'
+  for kind in no-dtm noise full-width big-batch; do
+    "$generate" "$kind" --bytes "$largest_bytes" >"$scratch/$kind.edi" 2>"$scratch/$kind.count"
+    for mode in 0 1; do
+      "$row" "$kind" "$(payments_in "$scratch/$kind.count")" "$scratch/$kind.edi" "$mode"
+    done
+    rm -f "$scratch/$kind.edi"
+  done
+}
+
+normal_count_row() {
+  local count
+  count="$(instructions "$3" "$2")"
+  echo "$count" >"$scratch/normal-$1-$3.count"
+  awk -v n="$1" -v mode="$(mode_name "$3")" -v c="$count" 'BEGIN {
+    printf "| normal | %s | %d | %.0f | %.0f |\n", mode, n, c, c / n
+  }'
+}
+
+adversarial_count_row() {
+  awk -v kind="$1" -v n="$2" -v mode="$(mode_name "$4")" -v c="$(instructions "$4" "$3")" \
+      -v base="$(cat "$scratch/normal-$largest-$4.count")" 'BEGIN {
+    printf "| %s | %s | %d | %.0f | %.2f |\n", kind, mode, n, c, c / base
+  }'
+}
+
+normal_time_row() {
+  measure normal "$1" "$2" "$3"
+  cp "$scratch/last.ns" "$scratch/normal-$1-$3.ns"
+}
+
+adversarial_time_row() {
+  awk -v kind="$1" -v n="$2" -v mode="$(mode_name "$4")" -v b="$(stat -c %s "$3")" \
+      -v t="$(timed convert "$4" "$3")" -v base="$(cat "$scratch/normal-$largest-$4.ns")" 'BEGIN {
+    printf "| %s | %s | %d | %.1f | %.3f | %.2f |\n", kind, mode, n, b / 1e6, t / 1e9, t / base
+  }'
+}
+
 if [ "${1:-}" = "--instructions" ]; then
   echo "Instructions per payment (callgrind), normal interchanges:"
   echo
   echo "| input | mode | payments | instructions | per payment |"
   echo "|---|---|---|---|---|"
-  largest=""
-  for n in $sizes; do
-    "$generate" normal "$n" >"$scratch/normal-$n.edi" 2>/dev/null
-    for mode in 0 1; do
-      count="$(instructions "$mode" "$scratch/normal-$n.edi")"
-      echo "$count" >"$scratch/normal-$n-$mode.count"
-      awk -v n="$n" -v mode="$mode" -v c="$count" 'BEGIN {
-        printf "| normal | %s | %d | %.0f | %.0f |\n", mode == 0 ? "0 (AFB 320)" : "1 (AFB 160)", n, c, c / n
-      }'
-    done
-    largest="$n"
-  done
-  echo
-  echo "Adversarial interchanges of the size of the $largest-payment normal one; the last column"
-  echo "is the count relative to that normal input in the same mode:"
-  echo
-  echo "| input | mode | payments | instructions | relative to normal |"
-  echo "|---|---|---|---|---|"
-  size="$(stat -c %s "$scratch/normal-$largest.edi")"
-  for kind in no-dtm noise full-width big-batch; do
-    "$generate" "$kind" --bytes "$size" >"$scratch/$kind.edi" 2>"$scratch/$kind.count"
-    for mode in 0 1; do
-      count="$(instructions "$mode" "$scratch/$kind.edi")"
-      awk -v kind="$kind" -v mode="$mode" -v n="$(payments_in "$scratch/$kind.count")" \
-          -v c="$count" -v base="$(cat "$scratch/normal-$largest-$mode.count")" 'BEGIN {
-        printf "| %s | %s | %d | %.0f | %.2f |\n", kind, mode == 0 ? "0 (AFB 320)" : "1 (AFB 160)", n,
-          c, c / base
-      }'
-    done
-    rm -f "$scratch/$kind.edi"
-  done
+  each_normal normal_count_row
+  each_adversarial adversarial_count_row count instructions
   exit 0
 fi
 
 echo "Normal interchanges ($runs runs each, median):"
 echo
 header
-largest=""
-for n in $sizes; do
-  "$generate" normal "$n" >"$scratch/normal-$n.edi" 2>/dev/null
-  for mode in 0 1; do
-    measure normal "$n" "$scratch/normal-$n.edi" "$mode"
-    cp "$scratch/last.ns" "$scratch/normal-$n-$mode.ns"
-  done
-  largest="$n"
-done
-
-echo
-echo "Adversarial interchanges of the size of the $largest-payment normal one; the last column"
-echo "is the time relative to that normal input in the same mode:"
-echo
-echo "| input | mode | payments | input MB | time s | relative to normal |"
-echo "|---|---|---|---|---|---|"
-size="$(stat -c %s "$scratch/normal-$largest.edi")"
-for kind in no-dtm noise full-width big-batch; do
-  "$generate" "$kind" --bytes "$size" >"$scratch/$kind.edi" 2>"$scratch/$kind.count"
-  for mode in 0 1; do
-    ns="$(timed convert "$mode" "$scratch/$kind.edi")"
-    normal_ns="$(cat "$scratch/normal-$largest-$mode.ns")"
-    awk -v kind="$kind" -v mode="$mode" -v n="$(payments_in "$scratch/$kind.count")" \
-        -v b="$(stat -c %s "$scratch/$kind.edi")" -v t="$ns" -v base="$normal_ns" 'BEGIN {
-      printf "| %s | %s | %d | %.1f | %.3f | %.2f |\n", kind,
-        mode == 0 ? "0 (AFB 320)" : "1 (AFB 160)", n, b / 1e6, t / 1e9, t / base
-    }'
-  done
-  rm -f "$scratch/$kind.edi"
-done
+each_normal normal_time_row
+each_adversarial adversarial_time_row time "input MB | time s"
