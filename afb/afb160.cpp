@@ -28,31 +28,77 @@ Record freshRecord(BuiltRecords& records) {
 }
 
 // Element 2 of the FII (the account number) is used in three pieces: its characters 1 to 5
-// (bank code), 6 to 10 (branch code) and 11 to 21 (account).
+// (bank code), 6 to 10 (branch code) and 11 to 21 (account), the pieces of a French RIB.
 struct AccountPieces {
   std::string_view bank;
   std::string_view branch;
   std::string_view account;
 };
 
-AccountPieces accountPieces(const FiiImage& fii) {
-  const std::string_view number = fii.element<2>();
-  return {number.substr(0, 5), number.substr(5, 5), number.substr(10, 11)};
+constexpr std::size_t kIbanLength = 27;   // a French or Monegasque IBAN
+constexpr std::size_t kRibOffset = 4;     // country code and check digits come first
+constexpr std::size_t kRibLength = 23;
+
+bool isUpperLetter(char c) {
+  return c >= 'A' && c <= 'Z';
+}
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Cuts the account into its pieces. An IBAN (two letters, two digits) carries the RIB
+// after its first four characters when it is French or Monegasque, which `compact` then
+// holds without spaces; any other IBAN has no RIB, and the result is false.
+bool accountPieces(const FiiImage& fii, std::array<char, 35>& compact, AccountPieces& pieces) {
+  std::string_view number = fii.element<2>();
+  const std::string_view value = number.substr(0, number.find_last_not_of(' ') + 1);
+  if (value.size() >= 4 && isUpperLetter(value[0]) && isUpperLetter(value[1]) &&
+      isDigit(value[2]) && isDigit(value[3])) {
+    std::size_t length = 0;
+    for (const char c : value) {
+      if (c != ' ') compact[length++] = c;
+    }
+    const std::string_view iban(compact.data(), length);
+    const std::string_view country = iban.substr(0, 2);
+    if (iban.size() != kIbanLength || (country != "FR" && country != "MC")) return false;
+    number = iban.substr(kRibOffset, kRibLength);
+  }
+  pieces = {number.substr(0, 5), number.substr(5, 5), number.substr(10, 11)};
+  return true;
+}
+
+// The amount of an MOA image as 16 digits in the minor unit of its currency; its value
+// goes to `value`. False with the reason when it cannot be written so.
+bool minorUnitAmount(const MoaImage& moa, bool blankIsZero, std::array<char, kAmountWidth>& digits,
+                     ExactAmount& value, Refusal& why) {
+  const AmountDigits amount = formatAmount(digits, moa.element<2>());
+  why = Refusal::kAmountNotPlain;
+  if (!amount.plain && !(blankIsZero && amount.blank)) return false;
+  why = Refusal::kAmountTooLarge;
+  if (amount.overflow) return false;
+  why = Refusal::kNotInMinorUnits;
+  const std::int32_t exponent = currencyExponent(moa.element<3>());
+  if (!toMinorUnits(digits, amount.decimals, exponent)) return false;
+  value = exactAmount({digits.data(), digits.size()}, exponent);
+  return true;
 }
 
 }  // namespace
 
-bool buildHeader160(ConversionState& state, BuiltRecords& records) {
+bool buildHeader160(const SegmentImages& images, BuilderState& /*state*/,
+                    BuiltRecords& records) {
+  const FiiImage& fii = images.fiiImage;
+  std::array<char, 35> compact{};
+  AccountPieces pieces;
+  if (!accountPieces(fii, compact, pieces)) return refuse(records, Refusal::kForeignIban);
   const Record record = freshRecord(records);
   std::array<char, 5> date{};
-  formatShortDate(date, state.dtmImage.element<2>());
-  const FiiImage& fii = state.fiiImage;
-  const AccountPieces pieces = accountPieces(fii);
+  formatShortDate(date, images.dtmImage.element<2>());
   put(record, kHeader, 1, "03");
   put(record, kHeader, 2, "02");
   put(record, kHeader, 7, {date.data(), date.size()});
   put(record, kHeader, 8, fii.element<3>());
-  put(record, kHeader, 9, state.bgmImage.element<5>());
+  put(record, kHeader, 9, images.bgmImage.element<5>());
   put(record, kHeader, 12, fii.element<5>().substr(0, 1));
   put(record, kHeader, 14, pieces.branch);
   put(record, kHeader, 15, pieces.account);
@@ -60,16 +106,20 @@ bool buildHeader160(ConversionState& state, BuiltRecords& records) {
   return true;
 }
 
-bool buildTransaction160(ConversionState& state, BuiltRecords& records) {
+bool buildTransaction160(const SegmentImages& images, BuilderState& state,
+                         BuiltRecords& records) {
   std::array<char, kAmountWidth> amount{};
-  if (formatAmount(amount, state.seqMoaImage.element<2>()).overflow) {
-    records.count = 0;
-    return false;
+  ExactAmount value;
+  Refusal why = Refusal::kNone;
+  if (!minorUnitAmount(images.seqMoaImage, false, amount, value, why)) {
+    return refuse(records, why);
   }
+  const FiiImage& fii = images.fiiImage;
+  std::array<char, 35> compact{};
+  AccountPieces pieces;
+  if (!accountPieces(fii, compact, pieces)) return refuse(records, Refusal::kForeignIban);
   const Record record = freshRecord(records);
-  const FiiImage& fii = state.fiiImage;
-  const AccountPieces pieces = accountPieces(fii);
-  const std::string_view reference = state.rffImage.element<2>();
+  const std::string_view reference = images.rffImage.element<2>();
   put(record, kPayment, 1, "06");
   put(record, kPayment, 2, "02");
   put(record, kPayment, 5, reference);
@@ -79,15 +129,16 @@ bool buildTransaction160(ConversionState& state, BuiltRecords& records) {
   put(record, kPayment, 11, {amount.data(), amount.size()});
   put(record, kPayment, 12, reference);
   put(record, kPayment, 13, pieces.bank);
+  state.paymentSum = addAmounts(state.paymentSum, value);
   return true;
 }
 
-bool buildTotal160(ConversionState& state, BuiltRecords& records) {
+bool buildTotal160(const SegmentImages& images, BuilderState& state, BuiltRecords& records) {
   std::array<char, kAmountWidth> total{};
-  if (formatAmount(total, state.linMoaImage.element<2>()).overflow) {
-    records.count = 0;
-    return false;
-  }
+  ExactAmount value;
+  Refusal why = Refusal::kNone;
+  if (!minorUnitAmount(images.linMoaImage, true, total, value, why)) return refuse(records, why);
+  if (!(value == state.paymentSum)) return refuse(records, Refusal::kTotalMismatch);
   const Record record = freshRecord(records);
   put(record, kTotal, 1, "08");
   put(record, kTotal, 2, "02");

@@ -15,6 +15,7 @@ constexpr std::int32_t kTotal = 8;
 
 constexpr std::int32_t kTransactionAmountWidth = 14;
 constexpr std::int32_t kTotalAmountWidth = 18;
+constexpr std::int32_t kMostDecimals = 9;  // record 04 states the decimals in one digit
 
 using Record = std::span<char, kAfb320RecordLength>;
 
@@ -64,16 +65,16 @@ void putBeneficiaryBank(Record record, const FiiImage& fii) {
 
 }  // namespace
 
-bool buildHeader320(ConversionState& state, BuiltRecords& records) {
+bool buildHeader320(const SegmentImages& images, BuilderState& state, BuiltRecords& records) {
   const Record record = freshRecord(records, 0);
-  const std::string_view date = state.dtmImage.element<2>();
-  const FiiImage& fii = state.fiiImage;
+  const std::string_view date = images.dtmImage.element<2>();
+  const FiiImage& fii = images.fiiImage;
   put(record, kHeader, 1, "03");
   put(record, kHeader, 2, "PI");
   put(record, kHeader, 3, "000001");
   put(record, kHeader, 4, date, 8);
   put(record, kHeader, 5, fii.element<3>());
-  put(record, kHeader, 8, state.bgmImage.element<5>(), 16);
+  put(record, kHeader, 8, images.bgmImage.element<5>(), 16);
   put(record, kHeader, 9, fii.element<6>());
   put(record, kHeader, 10, "0");
   put(record, kHeader, 11, fii.element<2>(), 34);
@@ -81,29 +82,31 @@ bool buildHeader320(ConversionState& state, BuiltRecords& records) {
   put(record, kHeader, 18, "1");
   put(record, kHeader, 19, "1");
   put(record, kHeader, 20, date, 8);
-  put(record, kHeader, 21, state.linMoaImage.element<3>());
+  put(record, kHeader, 21, images.linMoaImage.element<3>());
   std::copy(record.begin(), record.end(), state.headerRecord.begin());
   records.count = 1;
   return true;
 }
 
-bool buildTransaction320(ConversionState& state, BuiltRecords& records) {
+bool buildTransaction320(const SegmentImages& images, BuilderState& state, BuiltRecords& records) {
   std::array<char, kTransactionAmountWidth> amount{};
-  const AmountDigits digits = formatAmount(amount, state.seqMoaImage.element<2>());
-  if (digits.overflow) {
-    records.count = 0;
-    return false;
+  const AmountDigits digits = formatAmount(amount, images.seqMoaImage.element<2>());
+  if (!digits.plain) return refuse(records, Refusal::kAmountNotPlain);
+  if (digits.decimals > kMostDecimals) return refuse(records, Refusal::kTooManyDecimals);
+  if (digits.overflow) return refuse(records, Refusal::kAmountTooLarge);
+  if (state.recordNumber > kLastRecordNumber - 2) {
+    return refuse(records, Refusal::kRecordNumbersExhausted);
   }
-  const FiiImage& fii = state.fiiImage;
-  const NadImage& nad = state.nadImage;
+  const FiiImage& fii = images.fiiImage;
+  const NadImage& nad = images.nadImage;
 
   const Record first = freshRecord(records, 0);
   putRecordStart(first, kPaymentFirst, "04", ++state.recordNumber);
   put(first, kPaymentFirst, 4, "0");
-  put(first, kPaymentFirst, 5, fii.element<2>(), 17);
+  put(first, kPaymentFirst, 5, fii.element<2>(), 34);
   put(first, kPaymentFirst, 6, fii.element<3>());
   put(first, kPaymentFirst, 9, nad.element<24>(), 2);
-  put(first, kPaymentFirst, 10, state.rffImage.element<2>(), 16);
+  put(first, kPaymentFirst, 10, images.rffImage.element<2>(), 16);
   put(first, kPaymentFirst, 11, "T");
   put(first, kPaymentFirst, 13, {amount.data(), amount.size()});
   put(first, kPaymentFirst, 14, formatDecimalsCount(digits.decimals).text(), 1);
@@ -115,15 +118,22 @@ bool buildTransaction320(ConversionState& state, BuiltRecords& records) {
       fii.element<14>().front() != ' ' ? fii.element<14>() : nad.element<24>();
   put(second, kPaymentSecond, 7, country, 2);
 
+  state.paymentSum = addAmounts(state.paymentSum,
+                                exactAmount({amount.data(), amount.size()}, digits.decimals));
   records.count = 2;
   return true;
 }
 
-bool buildTotal320(ConversionState& state, BuiltRecords& records) {
+bool buildTotal320(const SegmentImages& images, BuilderState& state, BuiltRecords& records) {
   std::array<char, kTotalAmountWidth> total{};
-  if (formatAmount(total, state.linMoaImage.element<2>()).overflow) {
-    records.count = 0;
-    return false;
+  const AmountDigits digits = formatAmount(total, images.linMoaImage.element<2>());
+  if (!digits.plain && !digits.blank) return refuse(records, Refusal::kAmountNotPlain);
+  if (digits.overflow) return refuse(records, Refusal::kAmountTooLarge);
+  if (!(exactAmount({total.data(), total.size()}, digits.decimals) == state.paymentSum)) {
+    return refuse(records, Refusal::kTotalMismatch);
+  }
+  if (state.recordNumber >= kLastRecordNumber) {
+    return refuse(records, Refusal::kRecordNumbersExhausted);
   }
   const Record record = recordAt(records, 0);
   std::copy(state.headerRecord.begin(), state.headerRecord.end(), record.begin());

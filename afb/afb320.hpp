@@ -2,17 +2,21 @@
 // record carries "PI" and a six-digit running number, the header being 000001.
 #pragma once
 
-#include "convert/conversion.hpp"
+#include "afb/builders.hpp"
 
 namespace remitconv {
 
 // Record 03; a copy stays in the state as headerRecord for the total.
-bool buildHeader320(ConversionState& state, BuiltRecords& records);
+bool buildHeader320(const SegmentImages& images, BuilderState& state, BuiltRecords& records);
 
-// Records 04 and 05 of the current transaction; none when its amount does not fit.
-bool buildTransaction320(ConversionState& state, BuiltRecords& records);
+// Records 04 and 05 of the current payment. None, when its amount is not a plain number,
+// has more than 9 decimals or more than 14 digits, or when record 05 would be numbered
+// above 999999; otherwise the amount joins the state's payment sum.
+bool buildTransaction320(const SegmentImages& images, BuilderState& state, BuiltRecords& records);
 
-// Record 08, made from the kept header record.
-bool buildTotal320(ConversionState& state, BuiltRecords& records);
+// Record 08, made from the kept header record. None, when the batch total is not a plain
+// number (spaces stand for zero), does not equal the sum of the payments written, or when
+// the record would be numbered above 999999.
+bool buildTotal320(const SegmentImages& images, BuilderState& state, BuiltRecords& records);
 
 }  // namespace remitconv

@@ -1,6 +1,7 @@
 #include "afb/conversions.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace remitconv {
 
@@ -31,24 +32,114 @@ NumberText formatNumber(std::int32_t number, std::int32_t minimumDigits) {
 AmountDigits formatAmount(std::span<char> destination, std::string_view amount) {
   const auto width = static_cast<std::int32_t>(destination.size());
   std::fill(destination.begin(), destination.end(), '0');
+  AmountDigits result{0, true, true, false};
   std::int32_t copied = 0;
-  std::int32_t separatorMark = width - 1;
-  bool overflow = false;
+  std::int32_t separators = 0;
+  std::int32_t digits = 0;
   for (auto it = amount.rbegin(); it != amount.rend(); ++it) {
     const char c = *it;
     if (c == ' ') continue;
+    result.blank = false;
     if (c == ',' || c == '.') {
-      separatorMark = copied;
+      result.decimals = copied;  // the leftmost separator is met last and decides
+      ++separators;
       continue;
+    }
+    if (c >= '0' && c <= '9') {
+      ++digits;
+    } else {
+      result.plain = false;
     }
     if (copied < width) {
       destination[static_cast<std::size_t>(width - 1 - copied)] = c;
     } else if (c != '0') {
-      overflow = true;
+      result.overflow = true;
     }
     ++copied;
   }
-  return {separatorMark == width - 1 ? 0 : separatorMark, overflow};
+  if (separators > 1 || digits == 0) result.plain = false;
+  return result;
+}
+
+std::int32_t currencyExponent(std::string_view currency) {
+  std::array<char, 3> code{};
+  std::size_t length = 0;
+  for (const char c : currency) {
+    if (c == ' ') continue;
+    if (length == code.size()) return 2;  // longer than any currency code
+    code[length++] = c;
+  }
+  const std::string_view compact(code.data(), length);
+  // ISO 4217 codes whose minor unit is not the hundredth.
+  constexpr std::array<std::string_view, 17> kNoDecimals = {
+      "BIF", "CLP", "DJF", "GNF", "ISK", "JPY", "KMF", "KRW", "PYG",
+      "RWF", "UGX", "UYI", "VND", "VUV", "XAF", "XOF", "XPF"};
+  constexpr std::array<std::string_view, 7> kThreeDecimals = {"BHD", "IQD", "JOD", "KWD",
+                                                              "LYD", "OMR", "TND"};
+  constexpr std::array<std::string_view, 2> kFourDecimals = {"CLF", "UYW"};
+  const auto listed = [compact](const auto& codes) {
+    return std::find(codes.begin(), codes.end(), compact) != codes.end();
+  };
+  if (listed(kNoDecimals)) return 0;
+  if (listed(kThreeDecimals)) return 3;
+  if (listed(kFourDecimals)) return 4;
+  return 2;
+}
+
+bool toMinorUnits(std::span<char> digits, std::int32_t decimals, std::int32_t exponent) {
+  const auto width = static_cast<std::ptrdiff_t>(digits.size());
+  if (decimals < exponent) {
+    const std::ptrdiff_t shift = std::min<std::ptrdiff_t>(exponent - decimals, width);
+    if (std::any_of(digits.begin(), digits.begin() + shift, [](char c) { return c != '0'; })) {
+      return false;
+    }
+    std::copy(digits.begin() + shift, digits.end(), digits.begin());
+    std::fill(digits.end() - shift, digits.end(), '0');
+  } else if (decimals > exponent) {
+    const std::ptrdiff_t shift = std::min<std::ptrdiff_t>(decimals - exponent, width);
+    if (std::any_of(digits.end() - shift, digits.end(), [](char c) { return c != '0'; })) {
+      return false;
+    }
+    std::copy_backward(digits.begin(), digits.end() - shift, digits.end());
+    std::fill(digits.begin(), digits.begin() + shift, '0');
+  }
+  return true;
+}
+
+namespace {
+
+constexpr std::uint64_t powerOfTen(std::int32_t exponent) {
+  std::uint64_t power = 1;
+  for (std::int32_t i = 0; i < exponent; ++i) power *= 10;
+  return power;
+}
+
+constexpr std::uint64_t kFractionScale = powerOfTen(kExactFractionDigits);
+
+}  // namespace
+
+ExactAmount exactAmount(std::string_view digits, std::int32_t decimals) {
+  std::uint64_t value = 0;
+  for (const char c : digits) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  const std::int32_t d = std::clamp(decimals, 0, kExactFractionDigits);
+  const std::uint64_t divisor = powerOfTen(d);
+  return {value / divisor, (value % divisor) * powerOfTen(kExactFractionDigits - d), false};
+}
+
+ExactAmount addAmounts(const ExactAmount& a, const ExactAmount& b) {
+  ExactAmount sum{a.units, a.fraction + b.fraction, a.tooLarge || b.tooLarge};
+  std::uint64_t carry = 0;
+  if (sum.fraction >= kFractionScale) {
+    sum.fraction -= kFractionScale;
+    carry = 1;
+  }
+  const std::uint64_t limit = std::numeric_limits<std::uint64_t>::max();
+  if (b.units > limit - sum.units || b.units + sum.units > limit - carry) {
+    sum.tooLarge = true;
+  } else {
+    sum.units += b.units + carry;
+  }
+  return sum;
 }
 
 void formatShortDate(std::span<char, 5> destination, std::string_view date) {

@@ -1,6 +1,8 @@
 // The fixed number forms of the AFB records: amounts as zero-filled digits of a fixed width
-// with the number of decimals stated apart, dates as day, month and last digit of the year,
-// and the record sequence number and decimals count as short digit texts.
+// with the number of decimals stated apart, amounts in the minor unit of their currency,
+// dates as day, month and last digit of the year, and the record sequence number and
+// decimals count as short digit texts. Also the exact value of an amount, by which the
+// declared batch total is checked against the payments.
 #pragma once
 
 #include <array>
@@ -11,21 +13,49 @@
 namespace remitconv {
 
 struct AmountDigits {
-  std::int32_t decimals;  // characters copied from the right of the separator
+  std::int32_t decimals;  // characters to the right of the separator; 0 without one
+  bool plain;             // digits and at most one separator ("." or ","), one digit at least
+  bool blank;             // spaces only
   bool overflow;          // a character other than "0" did not fit the width
 };
 
 // Writes exactly destination.size() characters: the characters of the amount text that are
-// neither spaces nor separators ("," or "."), right-aligned, zeros to their left. When the
-// text has more of them than the width, the rightmost ones are kept; dropping anything but
-// "0" reports an overflow. A separator mark of width - 1 yields 0 decimals.
+// neither spaces nor separators, right-aligned, zeros to their left. When the text has more
+// of them than the width, the rightmost ones are kept; dropping anything but "0" reports an
+// overflow. Only a plain amount may be written: the caller refuses any other.
 AmountDigits formatAmount(std::span<char> destination, std::string_view amount);
+
+// The number of decimals of the currency's minor unit (2 for a blank or unknown code);
+// spaces in the code are ignored.
+std::int32_t currencyExponent(std::string_view currency);
+
+// Turns digits with `decimals` decimals into the same amount in units of 10^-exponent, in
+// place: shifted left with zeros for fewer decimals, right for more. False, digits
+// unchanged, when a character other than "0" would be shifted out either way.
+bool toMinorUnits(std::span<char> digits, std::int32_t decimals, std::int32_t exponent);
+
+// An amount as a whole part and a fraction in units of 10^-17, exact for every amount of
+// the records (at most 18 digits, at most 17 decimals). A sum that outgrows the whole part
+// is marked tooLarge and equals no amount.
+struct ExactAmount {
+  std::uint64_t units = 0;
+  std::uint64_t fraction = 0;
+  bool tooLarge = false;
+
+  friend bool operator==(const ExactAmount&, const ExactAmount&) = default;
+};
+
+inline constexpr std::int32_t kExactFractionDigits = 17;
+
+// The value of the digits (at most 18 of them) read as an integer over 10^decimals.
+ExactAmount exactAmount(std::string_view digits, std::int32_t decimals);
+
+ExactAmount addAmounts(const ExactAmount& a, const ExactAmount& b);
 
 // Day, month and last digit of the year from a CCYYMMDD date (at least eight characters).
 void formatShortDate(std::span<char, 5> destination, std::string_view date);
 
-// "%6.6d": at least six digits, zeros in front; a record number of 1000000 or more has
-// seven digits, of which the six-character field takes the first six.
+// "%6.6d": at least six digits, zeros in front.
 struct NumberText {
   std::array<char, 12> digits;
   std::int32_t length;

@@ -55,27 +55,29 @@ void parse(benchmark::State& state) {
 BENCHMARK(parse<FiiImage, parseFii, &kFii>)->Name("parseFii");
 BENCHMARK(parse<NadImage, parseNad, &kNad>)->Name("parseNad");
 
-ConversionState filledState() {
-  ConversionState state;
+SegmentImages filledImages() {
+  SegmentImages images;
   const std::string input = payments(1);
   std::int32_t consumed = 0;
   std::int32_t error = 0;
-  parseMoa(input, state.seqMoaImage, consumed, static_cast<Position>(input.find("MOA")), error);
-  parseRff(input, state.rffImage, consumed, static_cast<Position>(input.find("RFF")), error);
-  parseFii(input, state.fiiImage, consumed, static_cast<Position>(input.find("FII")), error);
-  parseNad(input, state.nadImage, consumed, static_cast<Position>(input.find("NAD")), error);
-  parseDtm(input, state.dtmImage, consumed, static_cast<Position>(input.find("DTM")), error);
-  state.linMoaImage = state.seqMoaImage;
-  return state;
+  parseMoa(input, images.seqMoaImage, consumed, static_cast<Position>(input.find("MOA")), error);
+  parseRff(input, images.rffImage, consumed, static_cast<Position>(input.find("RFF")), error);
+  parseFii(input, images.fiiImage, consumed, static_cast<Position>(input.find("FII")), error);
+  parseNad(input, images.nadImage, consumed, static_cast<Position>(input.find("NAD")), error);
+  parseDtm(input, images.dtmImage, consumed, static_cast<Position>(input.find("DTM")), error);
+  images.linMoaImage = images.seqMoaImage;
+  return images;
 }
 
 template <auto Build>
 void build(benchmark::State& state) {
-  ConversionState conversion = filledState();
+  const SegmentImages images = filledImages();
+  BuilderState builders;
   BuiltRecords records;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
-    conversion.recordNumber = 1;
-    benchmark::DoNotOptimize(Build(conversion, records));
+    builders.recordNumber = 1;
+    builders.paymentSum = exactAmount("425000", 2);  // the batch total equals one payment
+    benchmark::DoNotOptimize(Build(images, builders, records));
     benchmark::ClobberMemory();
   }
 }

@@ -8,8 +8,7 @@
 #include <memory>
 #include <string_view>
 
-#include "afb/record_layouts.hpp"
-#include "edifact/segment_layouts.hpp"
+#include "afb/builders.hpp"
 #include "edifact/segment_reader.hpp"
 
 namespace remitconv {
@@ -22,21 +21,6 @@ inline constexpr ConversionResult kResultFileOrSyntax = -1;  // file fails, or a
 inline constexpr ConversionResult kResultNoMemory = -2;      // input cannot be held in memory
 inline constexpr ConversionResult kResultNotPaymul96A = -3;  // not a PAYMUL of release 96A
 inline constexpr ConversionResult kResultIncomplete = -4;    // message not converted in full
-
-// The largest record a builder call hands over: AFB 320 records 04 and 05.
-inline constexpr std::int32_t kMaxRecordsPerCall = 2;
-
-// The records one builder call gives, in the order they are written.
-struct BuiltRecords {
-  std::array<char, static_cast<std::size_t>(kMaxRecordsPerCall) * kAfb320RecordLength> bytes;
-  std::int32_t count = 0;
-};
-
-struct ConversionState;
-
-// A builder fills records from the images; false means an amount did not fit its field,
-// in which case no record of the call is handed over.
-using RecordBuilder = bool (*)(ConversionState& state, BuiltRecords& records);
 
 struct RecordFormat {
   RecordBuilder buildHeader;
@@ -76,21 +60,8 @@ struct ConversionState {
   std::uint64_t inputDevice = 0;
   std::uint64_t inputInode = 0;
 
-  UnhImage unhImage;
-  BgmImage bgmImage;
-  DtmImage dtmImage;
-  LinImage linImage;
-  MoaImage linMoaImage;
-  NadImage nadImage;
-  FiiImage fiiImage;
-  SeqImage seqImage;
-  MoaImage seqMoaImage;
-  RffImage rffImage;
-
-  // Kept by the AFB 320 builders: the number of the last record handed over and the header
-  // record, from which the total record is made.
-  std::int32_t recordNumber = 1;
-  Afb320Record headerRecord{};
+  SegmentImages images;
+  BuilderState builders;
 
   std::string_view input() const {
     return {inputBuffer.get(), static_cast<std::size_t>(inputBuffer ? inputSize : 0)};

@@ -33,6 +33,7 @@ constexpr std::array<std::uint8_t, kLastStep + 1> kStepTable = {
 constexpr off_t kLargestInput = 0x7fffffff;
 
 constexpr std::array<std::string_view, 2> kBatchOrMessageStart = {"LIN", "UNH"};
+constexpr std::array<std::string_view, 3> kBatchEnd = {"LIN", "UNH", "UNT"};
 constexpr std::array<std::string_view, 4> kTransactionGroupEnd = {"SEQ", "LIN", "UNH", "UNT"};
 
 // The window from position to the end of the input: what a search from there may cover.
@@ -92,7 +93,7 @@ bool writeRecords(ConversionState& s, const char* records, std::size_t length) {
 // not fit) ends the walk with the message not converted in full.
 void buildAndWrite(ConversionState& s, const RecordFormat& format, RecordBuilder builder) {
   BuiltRecords records;
-  if (!builder(s, records)) {
+  if (!builder(s.images, s.builders, records)) {
     s.error = kResultIncomplete;
     return;
   }
@@ -151,11 +152,28 @@ void readInput(ConversionState& s) {
   if (got != wanted) s.error = kResultFileOrSyntax;
 }
 
+// Opens the output for writing. A FIFO is opened for writing only, so that the run waits
+// until a reader holds it: opened for reading and writing too, it would take the records
+// at once, with nobody to read them. Anything else is created if missing.
+int openOutputHandle(const char* outputPath) {
+  struct stat named {};
+  if (::stat(outputPath, &named) == 0 && S_ISFIFO(named.st_mode)) {
+    return ::open(outputPath, O_WRONLY | O_CLOEXEC);
+  }
+  const int handle = ::open(outputPath, O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  struct stat opened {};
+  if (handle >= 0 && ::fstat(handle, &opened) == 0 && S_ISFIFO(opened.st_mode)) {
+    ::close(handle);  // became a FIFO since it was looked at
+    return ::open(outputPath, O_WRONLY | O_CLOEXEC);
+  }
+  return handle;
+}
+
 // Creates or truncates the output, read and write for the owner only. The file is opened
 // before it is truncated so that an output path naming the input (directly or through a
 // link) is refused with the input untouched.
 void openOutput(ConversionState& s, const char* outputPath) {
-  s.outputHandle = ::open(outputPath, O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  s.outputHandle = openOutputHandle(outputPath);
   if (s.outputHandle < 0) {
     s.outputHandle = kNoHandle;
     s.error = kResultFileOrSyntax;
@@ -172,20 +190,34 @@ void openOutput(ConversionState& s, const char* outputPath) {
   }
 }
 
-// Action 11: the batch group's MOA and NAD, taken only from between LIN and the first SEQ.
+// The end of a batch group that has no SEQ: the first LIN, UNH or UNT after the LIN
+// segment, or the end of the input.
+Position batchEndWithoutPayments(ConversionState& s) {
+  std::int32_t flag = 0;
+  const Position afterLin = skipSegment(s.input(), s.linPos, windowToEnd(s, s.linPos), flag);
+  if (flag != 0) return s.inputSize;
+  std::int32_t toEnd = windowToEnd(s, afterLin);
+  const Position end = findFirstSegment(s.input(), kBatchEnd, afterLin, toEnd, s.error);
+  return end != kNoSegment ? end : s.inputSize;
+}
+
+// Action 11: the batch group's MOA (the declared total) and NAD, taken only from between
+// LIN and the first SEQ. A batch without payments still declares its total, taken from
+// before the end of its group; its NAD is not needed.
 void parseBatchAmountAndParty(ConversionState& s) {
   s.seqPos = find(s, "SEQ", s.linPos);
-  if (s.seqPos == kNoSegment) return;
-  const auto batchLength = static_cast<std::int32_t>(s.seqPos - s.linPos);
+  const Position batchEnd = s.seqPos != kNoSegment ? s.seqPos : batchEndWithoutPayments(s);
+  const auto batchLength = static_cast<std::int32_t>(batchEnd - s.linPos);
   s.window = batchLength;
   const Position moa = find(s, "MOA", s.linPos);
   if (moa != kNoSegment) {
-    parseMoa(s.input(), s.linMoaImage, s.window, moa, s.error);
+    parseMoa(s.input(), s.images.linMoaImage, s.window, moa, s.error);
     if (s.error != 0) return;
   }
+  if (s.seqPos == kNoSegment) return;
   s.window = batchLength;
   const Position nad = find(s, "NAD", s.linPos);
-  if (nad != kNoSegment) parseNad(s.input(), s.nadImage, s.window, nad, s.error);
+  if (nad != kNoSegment) parseNad(s.input(), s.images.nadImage, s.window, nad, s.error);
 }
 
 // Action 15: the next transaction's SEQ. One batch per run: a LIN or UNH before that SEQ
@@ -206,7 +238,7 @@ void findNextTransaction(ConversionState& s) {
 // Action 16 and the end of its SEQ group: the first SEQ, LIN, UNH or UNT after it, or the
 // end of the input. The transaction's own segments are searched only up to there.
 void parseTransactionStart(ConversionState& s) {
-  s.cursor = parseSeq(s.input(), s.seqImage, s.window, s.seqPos, s.error);
+  s.cursor = parseSeq(s.input(), s.images.seqImage, s.window, s.seqPos, s.error);
   if (s.error != 0) return;
   std::int32_t toEnd = windowToEnd(s, s.cursor);
   const Position end = findFirstSegment(s.input(), kTransactionGroupEnd, s.cursor, toEnd, s.error);
@@ -240,27 +272,27 @@ void performAction(ConversionState& s, const RecordFormat& format, std::int32_t 
       s.cursor = find(s, "UNH", 0);
       break;
     case 5:
-      s.cursor = parseUnh(in, s.unhImage, s.window, s.cursor, s.error);
+      s.cursor = parseUnh(in, s.images.unhImage, s.window, s.cursor, s.error);
       break;
     case 6:
-      if (s.unhImage.element<2>() != "PAYMUL" || s.unhImage.element<4>() != "96A") {
+      if (s.images.unhImage.element<2>() != "PAYMUL" || s.images.unhImage.element<4>() != "96A") {
         s.error = kResultNotPaymul96A;
       }
       break;
     case 7:
       s.cursor = find(s, "BGM", s.cursor);
-      if (s.cursor != kNoSegment) s.cursor = parseBgm(in, s.bgmImage, s.window, s.cursor, s.error);
+      if (s.cursor != kNoSegment) s.cursor = parseBgm(in, s.images.bgmImage, s.window, s.cursor, s.error);
       break;
     case 8:
       s.cursor = find(s, "DTM", s.cursor);
-      if (s.cursor != kNoSegment) s.cursor = parseDtm(in, s.dtmImage, s.window, s.cursor, s.error);
+      if (s.cursor != kNoSegment) s.cursor = parseDtm(in, s.images.dtmImage, s.window, s.cursor, s.error);
       break;
     case 9:
       s.linPos = find(s, "LIN", s.cursor);
       s.cursor = s.linPos;
       break;
     case 10:
-      parseLin(in, s.linImage, s.window, s.linPos, s.error);
+      parseLin(in, s.images.linImage, s.window, s.linPos, s.error);
       break;
     case 11:
       parseBatchAmountAndParty(s);
@@ -271,7 +303,7 @@ void performAction(ConversionState& s, const RecordFormat& format, std::int32_t 
       s.cursor = find(s, "FII", s.cursor);
       break;
     case 13:
-      s.cursor = parseFii(in, s.fiiImage, s.window, s.cursor, s.error);
+      s.cursor = parseFii(in, s.images.fiiImage, s.window, s.cursor, s.error);
       break;
     case 14:
       buildAndWrite(s, format, format.buildHeader);
@@ -287,31 +319,31 @@ void performAction(ConversionState& s, const RecordFormat& format, std::int32_t 
       s.cursor = findInGroup(s, "MOA");
       break;
     case 18:
-      s.cursor = parseMoa(in, s.seqMoaImage, s.window, s.cursor, s.error);
+      s.cursor = parseMoa(in, s.images.seqMoaImage, s.window, s.cursor, s.error);
       break;
     case 19: {
       // A transaction may carry its own date; the cursor does not move for it.
       const Position dtm = findInGroup(s, "DTM");
-      if (dtm != kNoSegment) parseDtm(in, s.dtmImage, s.window, dtm, s.error);
+      if (dtm != kNoSegment) parseDtm(in, s.images.dtmImage, s.window, dtm, s.error);
       break;
     }
     case 20:
       s.cursor = findInGroup(s, "RFF");
       break;
     case 21:
-      s.cursor = parseRff(in, s.rffImage, s.window, s.cursor, s.error);
+      s.cursor = parseRff(in, s.images.rffImage, s.window, s.cursor, s.error);
       break;
     case 22:
       s.cursor = findInGroup(s, "FII");
       break;
     case 23:
-      s.cursor = parseFii(in, s.fiiImage, s.window, s.cursor, s.error);
+      s.cursor = parseFii(in, s.images.fiiImage, s.window, s.cursor, s.error);
       break;
     case 24:
       s.cursor = findInGroup(s, "NAD");
       break;
     case 25:
-      s.cursor = parseNad(in, s.nadImage, s.window, s.cursor, s.error);
+      s.cursor = parseNad(in, s.images.nadImage, s.window, s.cursor, s.error);
       break;
     case 26:
       buildAndWrite(s, format, format.buildTransaction);

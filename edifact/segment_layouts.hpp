@@ -1,11 +1,8 @@
-// The nine segment layouts of the PAYMUL message and the fixed-width images they cut
-// segments into. A layout lists, element by element, the width of the element's slot in
-// the image and the character that follows the element in a complete segment; that
-// character selects the element reader. Every other part of the converter reaches a value
-// as element k of an image, through SegmentImage::element<k>().
+// The nine segment layouts of the PAYMUL message. A layout lists, element by element, the
+// width of the element's slot in the image and the character that follows the element in a
+// complete segment; that character selects the element reader.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -101,41 +98,5 @@ static_assert(imageWidth(seqLayout) == 18 && elementCount(seqLayout) == 5);
 static_assert(imageWidth(nadLayout) == 628 && elementCount(nadLayout) == 24);
 static_assert(imageWidth(fiiLayout) == 294 && elementCount(fiiLayout) == 14);
 static_assert(imageWidth(rffLayout) == 85 && elementCount(rffLayout) == 6);
-
-// The fixed-width, space-padded text a parsed segment becomes. It holds spaces until the
-// first parse into it, so a builder that reads an image never filled reads blanks.
-template <const auto& Layout>
-struct SegmentImage {
-  static constexpr SegmentLayout kLayout{Layout};
-  static constexpr const auto& kLayoutTable = Layout;  // the layout, usable when compiling
-  static constexpr std::int32_t kElementCount = elementCount(Layout);
-  static constexpr std::int32_t kWidth = imageWidth(Layout);
-
-  std::array<char, kWidth> text = blank();
-
-  template <std::int32_t K>
-  std::string_view element() const {
-    static_assert(K >= 1 && K <= elementCount(Layout), "no such element in this layout");
-    return {text.data() + elementOffset(Layout, K),
-            static_cast<std::size_t>(elementWidth(Layout, K))};
-  }
-
- private:
-  static constexpr std::array<char, kWidth> blank() {
-    std::array<char, kWidth> spaces{};
-    spaces.fill(' ');
-    return spaces;
-  }
-};
-
-using UnhImage = SegmentImage<unhLayout>;
-using BgmImage = SegmentImage<bgmLayout>;
-using DtmImage = SegmentImage<dtmLayout>;
-using LinImage = SegmentImage<linLayout>;
-using MoaImage = SegmentImage<moaLayout>;
-using SeqImage = SegmentImage<seqLayout>;
-using NadImage = SegmentImage<nadLayout>;
-using FiiImage = SegmentImage<fiiLayout>;
-using RffImage = SegmentImage<rffLayout>;
 
 }  // namespace remitconv

@@ -17,6 +17,10 @@ Position inputSize(std::string_view input) {
   return static_cast<Position>(input.size());
 }
 
+bool isLineBreak(char byte) {
+  return byte == '\r' || byte == '\n';
+}
+
 unsigned char byteAt(std::string_view input, Position position) {
   return static_cast<unsigned char>(input[static_cast<std::size_t>(position)]);
 }
@@ -279,9 +283,13 @@ Position findFirstSegment(std::string_view input, std::span<const std::string_vi
   const Position size = inputSize(input);
   if (start < 0 || start > size) return kNoSegment;
   const Position end = start + window;
+  const Position last = std::min(end, size);
   Position position = start;
-  Position remaining = window;
   for (;;) {
+    // Line breaks where a tag would start belong to no segment: an interchange may be
+    // written one segment a line.
+    while (position < last && isLineBreak(input[static_cast<std::size_t>(position)])) ++position;
+    const Position remaining = end - position;
     if (remaining >= kTagLength && position + kTagLength <= size) {
       for (const std::string_view tag : tags) {
         if (compareTag(input, position, tag) == 0) {
@@ -293,7 +301,6 @@ Position findFirstSegment(std::string_view input, std::span<const std::string_vi
     if (remaining <= 0) break;
     position = skipSegment(input, position, static_cast<std::int32_t>(remaining), error);
     if (error != 0) break;
-    remaining = end - position;
   }
   error = 0;
   return kNoSegment;

@@ -11,7 +11,7 @@
 #include <span>
 #include <string_view>
 
-#include "edifact/segment_layouts.hpp"
+#include "edifact/segment_images.hpp"
 
 namespace remitconv {
 

@@ -24,13 +24,14 @@ std::string built(bool ok, const BuiltRecords& records) {
 constexpr const char* kFii = "FII+OR+30004012345678901234567:ACME INDUSTRIES SA-PARIS+X:25:5";
 
 TEST(Afb160Records, HeaderSplitsTheAccountAndShortensTheDate) {
-  ConversionState state;
-  state.dtmImage = imageOf<DtmImage>("DTM+137:20040709:102");
-  state.bgmImage = imageOf<BgmImage>("BGM+452+PAYORDER0001+9");
-  state.fiiImage =
+  SegmentImages images;
+  BuilderState builders;
+  images.dtmImage = imageOf<DtmImage>("DTM+137:20040709:102");
+  images.bgmImage = imageOf<BgmImage>("BGM+452+PAYORDER0001+9");
+  images.fiiImage =
       imageOf<FiiImage>("FII+OR+30004012345678901234567:ACME INDUSTRIES SA-PARIS:X:EUR");
   BuiltRecords records;
-  const std::string r = built(buildHeader160(state, records), records);
+  const std::string r = built(buildHeader160(images, builders, records), records);
   EXPECT_EQ(field(r, 1, 4), "0302");
   EXPECT_EQ(field(r, 5, 21), spaces(21));
   EXPECT_EQ(field(r, 26, 5), "09074");
@@ -47,12 +48,13 @@ TEST(Afb160Records, HeaderSplitsTheAccountAndShortensTheDate) {
 }
 
 TEST(Afb160Records, PaymentCarriesReferenceTwiceAndSixteenAmountDigits) {
-  ConversionState state;
-  state.fiiImage = imageOf<FiiImage>(kFii);
-  state.seqMoaImage = imageOf<MoaImage>("MOA+9:25,5:EUR");
-  state.rffImage = imageOf<RffImage>("RFF+CR:INVOICE-2004-07-0001-AND-MORE-TEXT");
+  SegmentImages images;
+  BuilderState builders;
+  images.fiiImage = imageOf<FiiImage>(kFii);
+  images.seqMoaImage = imageOf<MoaImage>("MOA+9:25,5:EUR");
+  images.rffImage = imageOf<RffImage>("RFF+CR:INVOICE-2004-07-0001-AND-MORE-TEXT");
   BuiltRecords records;
-  const std::string r = built(buildTransaction160(state, records), records);
+  const std::string r = built(buildTransaction160(images, builders, records), records);
   EXPECT_EQ(field(r, 1, 4), "0602");
   EXPECT_EQ(field(r, 5, 14), spaces(14));
   EXPECT_EQ(field(r, 19, 12), "INVOICE-2004");
@@ -66,32 +68,35 @@ TEST(Afb160Records, PaymentCarriesReferenceTwiceAndSixteenAmountDigits) {
 }
 
 TEST(Afb160Records, AShortAccountLeavesItsPiecesBlank) {
-  ConversionState state;
-  state.fiiImage = imageOf<FiiImage>("FII+BF+3000401");
+  SegmentImages images;
+  BuilderState builders;
+  images.fiiImage = imageOf<FiiImage>("FII+BF+3000401");
   BuiltRecords records;
-  const std::string r = built(buildTransaction160(state, records), records);
+  const std::string r = built(buildTransaction160(images, builders, records), records);
   EXPECT_EQ(field(r, 87, 16), "01" + spaces(14));
   EXPECT_EQ(field(r, 150, 5), "30004");
 }
 
 TEST(Afb160Records, TotalHoldsOnlyItsCodesAndTheBatchTotal) {
-  ConversionState state;
-  state.linMoaImage = imageOf<MoaImage>("MOA+9:1500.25:EUR");
+  SegmentImages images;
+  BuilderState builders;
+  images.linMoaImage = imageOf<MoaImage>("MOA+9:1500.25:EUR");
   BuiltRecords records;
-  const std::string r = built(buildTotal160(state, records), records);
+  const std::string r = built(buildTotal160(images, builders, records), records);
   EXPECT_EQ(r, "0802" + spaces(98) + "0000000000150025" + spaces(42));
 }
 
 TEST(Afb160Records, AmountsThatDoNotFitBuildNothing) {
-  ConversionState state;
-  state.seqMoaImage = imageOf<MoaImage>("MOA+9:12345678901234567:EUR");
-  state.linMoaImage = state.seqMoaImage;
+  SegmentImages images;
+  BuilderState builders;
+  images.seqMoaImage = imageOf<MoaImage>("MOA+9:12345678901234567:EUR");
+  images.linMoaImage = images.seqMoaImage;
   BuiltRecords records;
-  EXPECT_FALSE(buildTransaction160(state, records));
+  EXPECT_FALSE(buildTransaction160(images, builders, records));
   EXPECT_EQ(records.count, 0);
-  EXPECT_FALSE(buildTotal160(state, records));
-  state.seqMoaImage = imageOf<MoaImage>("MOA+9:000123456789012345:EUR");  // zeros are no loss
-  EXPECT_TRUE(buildTransaction160(state, records));
+  EXPECT_FALSE(buildTotal160(images, builders, records));
+  images.seqMoaImage = imageOf<MoaImage>("MOA+9:000123456789012345:EUR");  // zeros are no loss
+  EXPECT_TRUE(buildTransaction160(images, builders, records));
 }
 
 }  // namespace

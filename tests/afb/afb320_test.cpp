@@ -16,40 +16,41 @@ using testing::spaces;
 class Afb320Records : public ::testing::Test {
  protected:
   Afb320Records() {
-    state.dtmImage = imageOf<DtmImage>("DTM+137:20040709:102");
-    state.bgmImage = imageOf<BgmImage>("BGM+452+PAYORDER0001234567+9");
-    state.linMoaImage = imageOf<MoaImage>("MOA+9:1500.25:EUR");
-    state.fiiImage = imageOf<FiiImage>(
+    images.dtmImage = imageOf<DtmImage>("DTM+137:20040709:102");
+    images.bgmImage = imageOf<BgmImage>("BGM+452+PAYORDER0001234567+9");
+    images.linMoaImage = imageOf<MoaImage>("MOA+9:1500.25:EUR");
+    images.fiiImage = imageOf<FiiImage>(
         "FII+OR+30004012345678901234567890123456789:ACME INDUSTRIES "
         "SA+BNPAFRPPXXX:25:5::::BNP:PARIS+FR");
   }
 
   std::string header() {
     BuiltRecords records;
-    EXPECT_TRUE(buildHeader320(state, records));
+    EXPECT_TRUE(buildHeader320(images, builders, records));
     EXPECT_EQ(records.count, 1);
     return {records.bytes.data(), 320};
   }
 
   // Records 04 and 05 for a transaction with this FII and amount.
   std::string transaction(std::string_view fii, std::string_view moa = "MOA+9:1000.25:EUR") {
-    state.fiiImage = imageOf<FiiImage>(fii);
-    state.seqMoaImage = imageOf<MoaImage>(moa);
-    state.rffImage = imageOf<RffImage>("RFF+CR:INVOICE0001-WITH-A-LONG-TAIL");
-    state.nadImage = imageOf<NadImage>("NAD+BE+++BENEFICIARY:1 AVENUE FOCH+LYON++69006+FR+DE");
+    images.fiiImage = imageOf<FiiImage>(fii);
+    images.seqMoaImage = imageOf<MoaImage>(moa);
+    images.rffImage = imageOf<RffImage>("RFF+CR:INVOICE0001-WITH-A-LONG-TAIL");
+    images.nadImage = imageOf<NadImage>("NAD+BE+++BENEFICIARY:1 AVENUE FOCH+LYON++69006+FR+DE");
     BuiltRecords records;
-    if (!buildTransaction320(state, records)) return {};
+    if (!buildTransaction320(images, builders, records)) return {};
     EXPECT_EQ(records.count, 2);
     return {records.bytes.data(), 640};
   }
 
   std::string total() {
     BuiltRecords records;
-    EXPECT_TRUE(buildTotal320(state, records));
+    EXPECT_TRUE(buildTotal320(images, builders, records));
     return {records.bytes.data(), 320};
   }
 
-  ConversionState state;
+  SegmentImages images;
+  BuilderState builders;
 };
 
 TEST_F(Afb320Records, HeaderCarriesDateAccountAndOrderReference) {
@@ -66,7 +67,7 @@ TEST_F(Afb320Records, HeaderCarriesDateAccountAndOrderReference) {
   EXPECT_EQ(field(r, 238, 70), spaces(70));
   EXPECT_EQ(field(r, 308, 10), "1120040709");
   EXPECT_EQ(field(r, 318, 3), "EUR");
-  EXPECT_EQ(std::string(state.headerRecord.begin(), state.headerRecord.end()), r);
+  EXPECT_EQ(std::string(builders.headerRecord.begin(), builders.headerRecord.end()), r);
 }
 
 TEST_F(Afb320Records, PaymentRecordsAreNumberedOnFromTheHeader) {
@@ -123,23 +124,23 @@ TEST_F(Afb320Records, Record05NamesTheBankByBicByNameAndPlaceOrByBranch) {
 TEST_F(Afb320Records, Record05CountryFromTheFiiOrElseTheNad) {
   EXPECT_EQ(field(transaction("FII+BF+ACC+X:25:5+FR"), 320 + 162, 2), "FR");
   EXPECT_EQ(field(transaction("FII+BF+ACC+X:25:5"), 320 + 162, 2), "DE");
-  state.nadImage = imageOf<NadImage>("NAD+BE");
-  state.fiiImage = imageOf<FiiImage>("FII+BF");
+  images.nadImage = imageOf<NadImage>("NAD+BE");
+  images.fiiImage = imageOf<FiiImage>("FII+BF");
   BuiltRecords records;
-  ASSERT_TRUE(buildTransaction320(state, records));
+  ASSERT_TRUE(buildTransaction320(images, builders, records));
   EXPECT_EQ(field({records.bytes.data(), 640}, 320 + 162, 2), "  ");
 }
 
 TEST_F(Afb320Records, AnAmountThatDoesNotFitBuildsNothing) {
   header();
   EXPECT_EQ(transaction("FII+BF", "MOA+9:123456789012345:EUR"), "");
-  EXPECT_EQ(state.recordNumber, 1);
+  EXPECT_EQ(builders.recordNumber, 1);
 }
 
 TEST_F(Afb320Records, TotalIsTheHeaderWithTheBatchTotal) {
   const std::string h = header();
   transaction("FII+BF+OTHER ACCOUNT:OTHER NAME+X:25:5");  // changes the images, not the header
-  state.dtmImage = imageOf<DtmImage>("DTM+203:20991231:102");
+  images.dtmImage = imageOf<DtmImage>("DTM+203:20991231:102");
   const std::string r = total();
   EXPECT_EQ(field(r, 1, 10), "08PI000004");
   EXPECT_EQ(field(r, 11, 8), "20040709");

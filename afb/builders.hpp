@@ -1,0 +1,59 @@
+// What the record builders of both formats share: the records one call hands over, why a
+// call refused, and the few values the builders keep from one call to the next. Builders
+// read the segment images and this state only; they know nothing of files or of the walk.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "afb/conversions.hpp"
+#include "afb/record_layouts.hpp"
+#include "edifact/segment_images.hpp"
+
+namespace remitconv {
+
+// The most records a builder call hands over: AFB 320 records 04 and 05.
+inline constexpr std::int32_t kMaxRecordsPerCall = 2;
+
+// The largest AFB 320 record number: six digits.
+inline constexpr std::int32_t kLastRecordNumber = 999999;
+
+// Why a builder handed over no record. Every refusal ends the conversion unfinished.
+enum class Refusal : std::uint8_t {
+  kNone,
+  kAmountNotPlain,          // a sign, a letter, a second separator, or no digit
+  kTooManyDecimals,         // AFB 320: more than 9 decimals for record 04's one digit
+  kAmountTooLarge,          // more digits than the amount field holds
+  kNotInMinorUnits,         // AFB 160: finer than the currency's minor unit
+  kForeignIban,             // AFB 160: an IBAN that carries no French RIB
+  kTotalMismatch,           // the declared total differs from the sum of the payments
+  kRecordNumbersExhausted,  // AFB 320: a record number above 999999
+};
+
+// The records one builder call gives, in the order they are written.
+struct BuiltRecords {
+  std::array<char, static_cast<std::size_t>(kMaxRecordsPerCall) * kAfb320RecordLength> bytes;
+  std::int32_t count = 0;
+  Refusal refusal = Refusal::kNone;
+};
+
+// What the builders keep between calls.
+struct BuilderState {
+  std::int32_t recordNumber = 1;  // AFB 320: the number of the last record handed over
+  Afb320Record headerRecord{};    // AFB 320: record 03, from which record 08 is made
+  ExactAmount paymentSum{};       // the values of the payment amounts written so far
+};
+
+// A builder fills records from the images; false means it refused, with the reason in
+// records.refusal and no record handed over.
+using RecordBuilder = bool (*)(const SegmentImages& images, BuilderState& state,
+                               BuiltRecords& records);
+
+// Marks a call as refused: no record is handed over.
+inline bool refuse(BuiltRecords& records, Refusal why) {
+  records.count = 0;
+  records.refusal = why;
+  return false;
+}
+
+}  // namespace remitconv

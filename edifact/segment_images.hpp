@@ -1,0 +1,64 @@
+// The fixed-width images that segments are cut into, and the ten images one conversion
+// keeps. Every other part of the converter reaches a value as element k of an image,
+// through SegmentImage::element<k>(), never by reading EDIFACT text.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "edifact/segment_layouts.hpp"
+
+namespace remitconv {
+
+// The fixed-width, space-padded text a parsed segment becomes. It holds spaces until the
+// first parse into it, so a builder that reads an image never filled reads blanks.
+template <const auto& Layout>
+struct SegmentImage {
+  static constexpr SegmentLayout kLayout{Layout};
+  static constexpr const auto& kLayoutTable = Layout;  // the layout, usable when compiling
+  static constexpr std::int32_t kElementCount = elementCount(Layout);
+  static constexpr std::int32_t kWidth = imageWidth(Layout);
+
+  std::array<char, kWidth> text = blank();
+
+  template <std::int32_t K>
+  std::string_view element() const {
+    static_assert(K >= 1 && K <= elementCount(Layout), "no such element in this layout");
+    return {text.data() + elementOffset(Layout, K),
+            static_cast<std::size_t>(elementWidth(Layout, K))};
+  }
+
+ private:
+  static constexpr std::array<char, kWidth> blank() {
+    std::array<char, kWidth> spaces{};
+    spaces.fill(' ');
+    return spaces;
+  }
+};
+
+using UnhImage = SegmentImage<unhLayout>;
+using BgmImage = SegmentImage<bgmLayout>;
+using DtmImage = SegmentImage<dtmLayout>;
+using LinImage = SegmentImage<linLayout>;
+using MoaImage = SegmentImage<moaLayout>;
+using SeqImage = SegmentImage<seqLayout>;
+using NadImage = SegmentImage<nadLayout>;
+using FiiImage = SegmentImage<fiiLayout>;
+using RffImage = SegmentImage<rffLayout>;
+
+// The images of one conversion: what the walk parses and the record builders read.
+struct SegmentImages {
+  UnhImage unhImage;
+  BgmImage bgmImage;
+  DtmImage dtmImage;
+  LinImage linImage;
+  MoaImage linMoaImage;  // the batch group's MOA: the declared total and its currency
+  NadImage nadImage;
+  FiiImage fiiImage;
+  SeqImage seqImage;
+  MoaImage seqMoaImage;  // the current payment's MOA
+  RffImage rffImage;
+};
+
+}  // namespace remitconv
