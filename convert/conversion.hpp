@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "afb/builders.hpp"
+#include "convert/file_calls.hpp"
 #include "edifact/segment_reader.hpp"
 
 namespace remitconv {
@@ -42,6 +43,7 @@ struct OutputBuffer {
 };
 
 struct ConversionState {
+  const FileCalls* files = &systemFileCalls();
   std::int32_t error = 0;
   std::int32_t step = 0;
   Position cursor = 0;  // a non-null marker until the input buffer exists
@@ -70,6 +72,7 @@ struct ConversionState {
 
 // Runs the whole walk for one format: opens and reads the input, creates the output,
 // converts the message and closes both files, whatever the result.
-ConversionResult convert(const char* outputPath, const char* inputPath, const RecordFormat& format);
+ConversionResult convert(const char* outputPath, const char* inputPath, const RecordFormat& format,
+                         const FileCalls& files = systemFileCalls());
 
 }  // namespace remitconv

@@ -14,6 +14,14 @@ constexpr RecordFormat kAfb160{buildHeader160, buildTransaction160, buildTotal16
 
 }  // namespace
 
+const RecordFormat& afb320Format() {
+  return kAfb320;
+}
+
+const RecordFormat& afb160Format() {
+  return kAfb160;
+}
+
 ConversionResult convertToAfb320(const char* outputPath, const char* inputPath) {
   return convert(outputPath, inputPath, kAfb320);
 }

@@ -6,6 +6,10 @@
 
 namespace remitconv {
 
+// The builders and record length of each format.
+const RecordFormat& afb320Format();
+const RecordFormat& afb160Format();
+
 ConversionResult convertToAfb320(const char* outputPath, const char* inputPath);
 ConversionResult convertToAfb160(const char* outputPath, const char* inputPath);
 

@@ -51,9 +51,9 @@ Position find(ConversionState& s, std::string_view tag, Position start) {
 }
 
 // Hands every byte to the file, retrying short writes and interruptions.
-bool writeAll(int handle, const char* bytes, std::size_t length) {
+bool writeAll(const FileCalls& files, int handle, const char* bytes, std::size_t length) {
   while (length > 0) {
-    const ssize_t written = ::write(handle, bytes, length);
+    const ssize_t written = files.write(handle, bytes, length);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return false;
     bytes += written;
@@ -63,10 +63,10 @@ bool writeAll(int handle, const char* bytes, std::size_t length) {
 }
 
 // Reads up to length bytes; returns how many arrived before the end of the file.
-std::size_t readAll(int handle, char* bytes, std::size_t length) {
+std::size_t readAll(const FileCalls& files, int handle, char* bytes, std::size_t length) {
   std::size_t total = 0;
   while (total < length) {
-    const ssize_t got = ::read(handle, bytes + total, length - total);
+    const ssize_t got = files.read(handle, bytes + total, length - total);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     total += static_cast<std::size_t>(got);
@@ -76,7 +76,7 @@ std::size_t readAll(int handle, char* bytes, std::size_t length) {
 
 // Hands the buffered records to the output file and empties the buffer.
 bool flushOutput(ConversionState& s) {
-  const bool written = writeAll(s.outputHandle, s.output.bytes.data(), s.output.used);
+  const bool written = writeAll(*s.files, s.outputHandle, s.output.bytes.data(), s.output.used);
   s.output.used = 0;
   return written;
 }
@@ -146,8 +146,8 @@ void allocateInput(ConversionState& s) {
 
 void readInput(ConversionState& s) {
   const auto wanted = static_cast<std::size_t>(s.inputSize);
-  const std::size_t got = readAll(s.inputHandle, s.inputBuffer.get(), wanted);
-  ::close(s.inputHandle);
+  const std::size_t got = readAll(*s.files, s.inputHandle, s.inputBuffer.get(), wanted);
+  s.files->close(s.inputHandle);
   s.inputHandle = kNoHandle;
   if (got != wanted) s.error = kResultFileOrSyntax;
 }
@@ -360,9 +360,15 @@ void performAction(ConversionState& s, const RecordFormat& format, std::int32_t 
 
 }  // namespace
 
+const FileCalls& systemFileCalls() {
+  static constexpr FileCalls kSystem{::read, ::write, ::close};
+  return kSystem;
+}
+
 ConversionResult convert(const char* outputPath, const char* inputPath,
-                         const RecordFormat& format) {
+                         const RecordFormat& format, const FileCalls& files) {
   ConversionState s;
+  s.files = &files;
   for (;;) {
     if (s.error != 0 || s.cursor == kNoSegment || s.window < 1) break;
     if (s.step <= kLastStep) {
@@ -374,14 +380,14 @@ ConversionResult convert(const char* outputPath, const char* inputPath,
     if (s.step >= kStepLimit) break;
   }
 
-  if (s.inputHandle != kNoHandle) ::close(s.inputHandle);
+  if (s.inputHandle != kNoHandle) s.files->close(s.inputHandle);
   // Whatever ended the walk, every record built before the end reaches the file.
   if (s.outputHandle != kNoHandle && s.output.used > 0 && !flushOutput(s)) {
     s.error = kResultFileOrSyntax;
   }
   // A walk that ends without the total has not converted the message in full.
   if (s.error == 0 && !s.totalWritten) s.error = kResultIncomplete;
-  if (s.outputHandle != kNoHandle && ::close(s.outputHandle) != 0 &&
+  if (s.outputHandle != kNoHandle && s.files->close(s.outputHandle) != 0 &&
       (s.error == kResultSuccess || s.error == kResultIncomplete)) {
     s.error = kResultFileOrSyntax;
   }

@@ -43,7 +43,9 @@ class Afb320Records : public ::testing::Test {
     return {records.bytes.data(), 640};
   }
 
-  std::string total() {
+  // Record 08 for a batch that declares this total.
+  std::string total(std::string_view moa) {
+    images.linMoaImage = imageOf<MoaImage>(moa);
     BuiltRecords records;
     EXPECT_TRUE(buildTotal320(images, builders, records));
     return {records.bytes.data(), 320};
@@ -78,13 +80,13 @@ TEST_F(Afb320Records, PaymentRecordsAreNumberedOnFromTheHeader) {
   const std::string second = transaction("FII+BF+FR7630004000031234567890101:BENEF+X:25:5");
   EXPECT_EQ(field(second, 1, 10), "04PI000004");
   EXPECT_EQ(field(second, 321, 10), "05PI000005");
-  EXPECT_EQ(field(total(), 1, 10), "08PI000006");
+  EXPECT_EQ(field(total("MOA+9:2000.50:EUR"), 1, 10), "08PI000006");
 }
 
 TEST_F(Afb320Records, Record04CarriesAccountReferenceAndAmount) {
   const std::string r = transaction("FII+BF+FR7630004000031234567890101:BENEFICIARY 1+X:25:5");
   EXPECT_EQ(field(r, 11, 1), "0");
-  EXPECT_EQ(field(r, 12, 34), "FR763000400003123" + spaces(17));  // only 17 characters
+  EXPECT_EQ(field(r, 12, 34), "FR7630004000031234567890101" + spaces(7));
   EXPECT_EQ(field(r, 46, 35), "BENEFICIARY 1" + spaces(22));
   EXPECT_EQ(field(r, 81, 122), spaces(122));
   EXPECT_EQ(field(r, 203, 2), "DE");  // NAD element 24
@@ -96,7 +98,85 @@ TEST_F(Afb320Records, Record04CarriesAccountReferenceAndAmount) {
 
 TEST_F(Afb320Records, Record04DecimalsDigit) {
   EXPECT_EQ(field(transaction("FII+BF", "MOA+9:1500:EUR"), 240, 1), "0");
-  EXPECT_EQ(field(transaction("FII+BF", "MOA+9:1.123456789012:EUR"), 240, 1), "1");  // 12
+  EXPECT_EQ(field(transaction("FII+BF", "MOA+9:1.123456789:EUR"), 240, 1), "9");
+}
+
+TEST_F(Afb320Records, Record04TakesTheWholeAccountOfThirtyFourCharacters) {
+  const std::string r = transaction("FII+BF+MT84MALT011000012345MTLCAST001S:NAME");
+  EXPECT_EQ(field(r, 12, 34), "MT84MALT011000012345MTLCAST001S" + spaces(3));
+  const std::string longest = transaction("FII+BF+LC55HEMM000100010012001200023015ABC:NAME");
+  EXPECT_EQ(field(longest, 12, 38), "LC55HEMM000100010012001200023015ABNAME");  // 34 of 35
+}
+
+TEST_F(Afb320Records, APaymentWhoseAmountCannotBeWrittenBuildsNothing) {
+  struct Case {
+    const char* moa;
+    Refusal refusal;
+  };
+  const Case cases[] = {
+      {"MOA+9:-1000.25:EUR", Refusal::kAmountNotPlain},
+      {"MOA+9:1.000,25:EUR", Refusal::kAmountNotPlain},
+      {"MOA+9:1OOO:EUR", Refusal::kAmountNotPlain},
+      {"MOA+9:,:EUR", Refusal::kAmountNotPlain},
+      {"MOA+9::EUR", Refusal::kAmountNotPlain},  // no amount at all
+      {"MOA+9:1.1234567890:EUR", Refusal::kTooManyDecimals},
+      {"MOA+9:123456789012345:EUR", Refusal::kAmountTooLarge},
+  };
+  header();
+  for (const Case& c : cases) {
+    images.seqMoaImage = imageOf<MoaImage>(c.moa);
+    BuiltRecords records;
+    EXPECT_FALSE(buildTransaction320(images, builders, records)) << c.moa;
+    EXPECT_EQ(records.count, 0) << c.moa;
+    EXPECT_EQ(records.refusal, c.refusal) << c.moa;
+  }
+  EXPECT_EQ(builders.recordNumber, 1);
+  EXPECT_EQ(builders.paymentSum, ExactAmount{});
+}
+
+TEST_F(Afb320Records, TheTotalMustEqualThePaymentsWritten) {
+  header();
+  transaction("FII+BF", "MOA+9:1000.25:EUR");
+  transaction("FII+BF", "MOA+9:25,5:EUR");
+  transaction("FII+BF", "MOA+9:7:EUR");
+  const struct {
+    const char* moa;
+    bool written;
+  } cases[] = {{"MOA+9:1032.75:EUR", true}, {"MOA+9:1032.750:EUR", true},
+               {"MOA+9:1032.70:EUR", false}, {"MOA+9:-1032.75:EUR", false},
+               {"MOA+9::EUR", false}};
+  for (const auto& c : cases) {
+    images.linMoaImage = imageOf<MoaImage>(c.moa);
+    BuilderState kept = builders;
+    BuiltRecords records;
+    EXPECT_EQ(buildTotal320(images, kept, records), c.written) << c.moa;
+    EXPECT_EQ(records.count, c.written ? 1 : 0) << c.moa;
+  }
+  // A batch without payments declares zero, or nothing, which stands for zero.
+  BuilderState none;
+  for (const char* moa : {"MOA+9:0.00:EUR", "MOA+9::EUR"}) {
+    images.linMoaImage = imageOf<MoaImage>(moa);
+    BuiltRecords records;
+    BuilderState kept = none;
+    EXPECT_TRUE(buildTotal320(images, kept, records)) << moa;
+  }
+  images.linMoaImage = MoaImage{};  // no MOA in the batch group at all
+  BuiltRecords records;
+  EXPECT_TRUE(buildTotal320(images, none, records));
+  EXPECT_EQ(field({records.bytes.data(), 320}, 254, 18), std::string(18, '0'));
+}
+
+TEST_F(Afb320Records, RecordNumbersEndAt999999) {
+  images.linMoaImage = imageOf<MoaImage>("MOA+9:1000.25:EUR");
+  builders.recordNumber = 999996;
+  EXPECT_EQ(field(transaction("FII+BF"), 1, 10), "04PI999997");
+  EXPECT_EQ(transaction("FII+BF"), "");  // 05 would be numbered 1000000
+  EXPECT_EQ(builders.recordNumber, 999998);
+  BuiltRecords records;
+  ASSERT_TRUE(buildTotal320(images, builders, records));
+  EXPECT_EQ(field({records.bytes.data(), 320}, 1, 10), "08PI999999");
+  EXPECT_FALSE(buildTotal320(images, builders, records));  // a second total: 1000000
+  EXPECT_EQ(records.refusal, Refusal::kRecordNumbersExhausted);
 }
 
 TEST_F(Afb320Records, Record05NamesTheBankByBicByNameAndPlaceOrByBranch) {
@@ -131,24 +211,18 @@ TEST_F(Afb320Records, Record05CountryFromTheFiiOrElseTheNad) {
   EXPECT_EQ(field({records.bytes.data(), 640}, 320 + 162, 2), "  ");
 }
 
-TEST_F(Afb320Records, AnAmountThatDoesNotFitBuildsNothing) {
-  header();
-  EXPECT_EQ(transaction("FII+BF", "MOA+9:123456789012345:EUR"), "");
-  EXPECT_EQ(builders.recordNumber, 1);
-}
-
 TEST_F(Afb320Records, TotalIsTheHeaderWithTheBatchTotal) {
   const std::string h = header();
   transaction("FII+BF+OTHER ACCOUNT:OTHER NAME+X:25:5");  // changes the images, not the header
   images.dtmImage = imageOf<DtmImage>("DTM+203:20991231:102");
-  const std::string r = total();
+  const std::string r = total("MOA+9:1000.25:EUR");
   EXPECT_EQ(field(r, 1, 10), "08PI000004");
   EXPECT_EQ(field(r, 11, 8), "20040709");
   EXPECT_EQ(field(r, 19, 140), spaces(140));
   EXPECT_EQ(field(r, 159, 30), field(h, 159, 30));  // fields 6 and 7
   EXPECT_EQ(field(r, 189, 11), spaces(11));
   EXPECT_EQ(field(r, 200, 54), field(h, 200, 54));  // fields 9 to 12
-  EXPECT_EQ(field(r, 254, 18), "000000000000150025");
+  EXPECT_EQ(field(r, 254, 18), "000000000000100025");
   EXPECT_EQ(field(r, 272, 49), spaces(49));
 }
 

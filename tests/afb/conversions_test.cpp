@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace remitconv {
@@ -20,6 +22,7 @@ struct AmountCase {
   std::int32_t width;
   std::string digits;
   std::int32_t decimals;
+  bool plain;
   bool overflow;
 };
 
@@ -29,25 +32,35 @@ void checkAmounts(const std::vector<AmountCase>& cases) {
     const AmountDigits result = formatAmount(digits, entry(c.text));
     EXPECT_EQ(digits, c.digits) << c.text;
     EXPECT_EQ(result.decimals, c.decimals) << c.text;
+    EXPECT_EQ(result.plain, c.plain) << c.text;
     EXPECT_EQ(result.overflow, c.overflow) << c.text;
+    EXPECT_EQ(result.blank, c.text.find_first_not_of(' ') == std::string::npos) << c.text;
   }
 }
 
-TEST(FormatAmount, RightAlignsTheDigitsAndCountsDecimals) {
+TEST(FormatAmount, RightAlignsTheDigitsAndCountsTheTrueDecimals) {
   const std::vector<AmountCase> cases = {
-      {"1234.56", 14, "00000000123456", 2, false},
-      {"1234.56", 16, "0000000000123456", 2, false},
-      {"1234,5", 18, "000000000000012345", 1, false},
-      {"1500", 14, "00000000001500", 0, false},
-      {"12.", 14, "00000000000012", 0, false},
-      {".5", 14, "00000000000005", 1, false},
-      {"1 234.56", 14, "00000000123456", 2, false},
-      {"1.234,56", 14, "00000000123456", 5, false},  // the leftmost separator decides
-      {"-12.50", 14, "000000000-1250", 2, false},
-      {"12A4.00", 14, "0000000012A400", 2, false},
-      {"0.1234567890123", 14, "01234567890123", 0, false},  // width - 1 decimals read as 0
-      {"", 14, "00000000000000", 0, false},
-      {"123456789012345678", 18, "123456789012345678", 0, false},
+      {"1234.56", 14, "00000000123456", 2, true, false},
+      {"1234.56", 16, "0000000000123456", 2, true, false},
+      {"1234,5", 18, "000000000000012345", 1, true, false},
+      {"1500", 14, "00000000001500", 0, true, false},
+      {"12.", 14, "00000000000012", 0, true, false},
+      {".5", 14, "00000000000005", 1, true, false},
+      {"1 234.56", 14, "00000000123456", 2, true, false},
+      {"0.1234567890123", 14, "01234567890123", 13, true, false},  // width - 1 decimals
+      {"123456789012345678", 18, "123456789012345678", 0, true, false},
+  };
+  checkAmounts(cases);
+}
+
+TEST(FormatAmount, OnlyDigitsWithOneSeparatorArePlain) {
+  const std::vector<AmountCase> cases = {
+      {"1.234,56", 14, "00000000123456", 5, false, false},  // a second separator
+      {"-12.50", 14, "000000000-1250", 2, false, false},    // a sign
+      {"+12.50", 14, "000000000+1250", 2, false, false},
+      {"12A4.00", 14, "0000000012A400", 2, false, false},  // a letter
+      {".", 14, "00000000000000", 0, false, false},         // a separator alone
+      {"", 14, "00000000000000", 0, false, false},          // spaces only
   };
   checkAmounts(cases);
 }
@@ -55,17 +68,71 @@ TEST(FormatAmount, RightAlignsTheDigitsAndCountsDecimals) {
 TEST(FormatAmount, KeepsTheRightmostDigitsAndReportsWhatWasLost) {
   const std::vector<AmountCase> cases = {
       // Leading zeros beyond the width are no loss.
-      {"000123456789012345", 14, "23456789012345", 0, true},
-      {"000012345678901234", 14, "12345678901234", 0, false},
-      {"0000123456789012.5", 14, "01234567890125", 1, false},
-      {"123456789012345", 14, "23456789012345", 0, true},
-      {"12345678901234567", 16, "2345678901234567", 0, true},
-      {"1234567890123456.7", 16, "2345678901234567", 1, true},
-      {"00000000000000.001", 14, "00000000000001", 3, false},
-      // Dropped characters still count for the separator mark.
-      {"0.0000000000000001", 14, "00000000000001", 16, false},
+      {"000123456789012345", 14, "23456789012345", 0, true, true},
+      {"000012345678901234", 14, "12345678901234", 0, true, false},
+      {"0000123456789012.5", 14, "01234567890125", 1, true, false},
+      {"123456789012345", 14, "23456789012345", 0, true, true},
+      {"12345678901234567", 16, "2345678901234567", 0, true, true},
+      {"1234567890123456.7", 16, "2345678901234567", 1, true, true},
+      {"00000000000000.001", 14, "00000000000001", 3, true, false},
+      // Dropped characters still count as decimals.
+      {"0.0000000000000001", 14, "00000000000001", 16, true, false},
   };
   checkAmounts(cases);
+}
+
+TEST(CurrencyExponent, TheMinorUnitOfEachCurrency) {
+  const std::vector<std::pair<std::string, std::int32_t>> cases = {
+      {"EUR", 2}, {"USD", 2}, {"   ", 2}, {"XYZ", 2}, {"JPY", 0}, {"XPF", 0}, {"XOF", 0},
+      {"KRW", 0}, {"ISK", 0}, {"UYI", 0}, {"KWD", 3}, {"BHD", 3}, {"TND", 3}, {"CLF", 4},
+      {"UYW", 4}, {"jpy", 2}, {"JP ", 2}, {" JP", 2}, {"J PY", 0}, {"EU", 2}};
+  for (const auto& [code, exponent] : cases) EXPECT_EQ(currencyExponent(code), exponent) << code;
+}
+
+TEST(ToMinorUnits, ShiftsToTheCurrencysDecimalsOrRefuses) {
+  struct Case {
+    std::string digits;
+    std::int32_t decimals;
+    std::int32_t exponent;
+    std::optional<std::string> minor;  // nullopt: refused, digits unchanged
+  };
+  const std::vector<Case> cases = {
+      {"0000000000004250", 0, 2, "0000000000425000"},  // 4250 EUR
+      {"0000000000000425", 1, 2, "0000000000004250"},  // 42.5 EUR
+      {"0000000004250000", 3, 2, "0000000000425000"},  // 4250.000 EUR
+      {"0000000000000005", 3, 2, std::nullopt},         // 0.005 EUR: finer than a cent
+      {"0000000000001000", 0, 0, "0000000000001000"},  // 1000 XPF
+      {"0000000000100050", 2, 0, std::nullopt},         // 1000.50 JPY
+      {"0000000000100000", 2, 0, "0000000000001000"},  // 1000.00 JPY
+      {"0000000000001234", 2, 3, "0000000000012340"},  // 12.34 KWD
+      {"1000000000000000", 0, 2, std::nullopt},         // no room for the cents
+      {"0000000000000000", 17, 2, "0000000000000000"},
+  };
+  for (const Case& c : cases) {
+    std::string digits = c.digits;
+    const bool converted = toMinorUnits(digits, c.decimals, c.exponent);
+    EXPECT_EQ(converted, c.minor.has_value()) << c.digits << " " << c.decimals;
+    EXPECT_EQ(digits, c.minor.value_or(c.digits)) << c.digits << " " << c.decimals;
+  }
+}
+
+TEST(ExactAmount, ValuesCompareExactlyWhateverTheirDecimals) {
+  EXPECT_EQ(exactAmount("000100025", 2), exactAmount("000000001000250000", 6));
+  EXPECT_NE(exactAmount("103275", 2), exactAmount("103270", 2));
+  ExactAmount sum;
+  for (const auto& [digits, decimals] :
+       std::vector<std::pair<std::string, int>>{{"100025", 2}, {"255", 1}, {"7", 0}}) {
+    sum = addAmounts(sum, exactAmount(digits, decimals));
+  }
+  EXPECT_EQ(sum, exactAmount("000000000000103275", 2));
+  // Fractions carry into the whole part.
+  EXPECT_EQ(addAmounts(exactAmount("99999999999999999", 17), exactAmount("1", 17)),
+            exactAmount("1", 0));
+  // A sum beyond every amount a record holds equals none of them.
+  ExactAmount huge = exactAmount("999999999999999999", 0);
+  for (int i = 0; i < 20; ++i) huge = addAmounts(huge, huge);
+  EXPECT_TRUE(huge.tooLarge);
+  EXPECT_NE(huge, exactAmount("999999999999999999", 0));
 }
 
 TEST(FormatShortDate, TakesDayMonthAndLastDigitOfTheYear) {

@@ -1,10 +1,16 @@
 // Failing files and disks, through the real executable: every one must show as a failure
 // in the result line and the exit status, and none may damage the input.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "support/interchange.hpp"
 #include "support/process.hpp"
@@ -80,6 +86,45 @@ TEST_P(Faults, TheOutputIsCreatedForItsOwnerOnly) {
     ASSERT_EQ(::stat(output.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600 & ~mask) << "umask " << mask;
   }
+}
+
+TEST_P(Faults, AFileSizeLimitIsAFailureNotASignal) {
+  const auto output = folder.path("out.afb");
+  rlimit previous{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+  rlimit limited = previous;
+  limited.rlim_cur = 500;  // less than the three records of the shortest output
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const int status = convert(input, output);
+  ::setrlimit(RLIMIT_FSIZE, &previous);
+  EXPECT_EQ(status, kStatusFileOrSyntax);
+  EXPECT_EQ(std::filesystem::file_size(output), 500u);  // what the limit let through
+}
+
+TEST_P(Faults, AFifoOutputWaitsForItsReader) {
+  const auto fifo = folder.path("out.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  int status = -1;
+  std::thread run([&] { status = convert(input, fifo); });
+  // The reader comes late: the converter must wait for it, not write into the void.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  std::string received;
+  for (;;) {
+    pollfd ready{reader, POLLIN, 0};
+    if (::poll(&ready, 1, 10000) <= 0) break;
+    char buffer[4096];
+    const ssize_t got = ::read(reader, buffer, sizeof buffer);
+    if (got <= 0) break;
+    received.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(reader);
+  run.join();
+  EXPECT_EQ(status, 0);
+  const std::size_t recordLength = std::string(GetParam()) == "0" ? 320 : 160;
+  const std::size_t records = std::string(GetParam()) == "0" ? 6 : 4;
+  EXPECT_EQ(received.size(), records * recordLength);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, Faults, ::testing::Values("0", "1"), [](const auto& info) {

@@ -2,6 +2,7 @@
 // output bytes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -151,13 +152,32 @@ TEST_P(Walk, ABatchWithoutItsOwnFiiDoesNotBorrowTheFirstPayments) {
 }
 
 TEST_P(Walk, APaymentTakesItsSegmentsOnlyFromItsOwnGroup) {
-  for (const char* missing :
-       {"MOA+9:200.50:EUR'", "RFF+CR:INVOICE2'",
-        "PAI+::2'FII+BF+FR763000400003123456789012:BENEFICIARY 2+CRLYFRPPXXX:25:5::::LCL:LYON+FR'",
-        "NAD+BE+++BENEFICIARY 2:1 AVENUE FOCH+LYON++69006+FR'"}) {
-    const Outcome r = run(without(paymul(3), missing));
-    EXPECT_EQ(r.result, kResultIncomplete) << missing;
-    EXPECT_EQ(codes(*r.output), expectedCodes(1, false)) << missing;
+  const std::string nad1 = "NAD+BE+++BENEFICIARY 1:1 AVENUE FOCH+LYON++69006+FR'";
+  const std::string fii2 =
+      "PAI+::2'FII+BF+FR7630004000031234567000002:BENEFICIARY 2+CRLYFRPPXXX:25:5::::LCL:LYON+FR'";
+  struct Case {
+    std::string input;
+    int payments;  // converted before the stop
+    const char* why;
+  };
+  const std::string three = paymul(3);
+  const std::string two = paymul(2);
+  const std::vector<Case> cases = {
+      {without(three, "MOA+9:200.50:EUR'"), 1, "payment 2 has no MOA"},
+      {without(three, "RFF+CR:INVOICE2'"), 1, "payment 2 has no RFF"},
+      {without(three, fii2), 1, "payment 2 has no FII"},
+      {without(three, "NAD+BE+++BENEFICIARY 2:1 AVENUE FOCH+LYON++69006+FR'"), 1,
+       "payment 2 has no NAD"},
+      // Payment 1's NAD stands after the segment that ends its group.
+      {replaced(without(two, nad1), "SEQ++2'", "LIN+2'" + nad1 + "SEQ++2'"), 0, "a LIN ends it"},
+      {replaced(without(two, nad1), "SEQ++2'", "UNH+2+PAYMUL:D:96A:UN'" + nad1 + "SEQ++2'"), 0,
+       "a UNH ends it"},
+      {replaced(without(paymul(1), nad1), "UNT+20+1'", "UNT+20+1'" + nad1), 0, "UNT ends it"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run(c.input);
+    EXPECT_EQ(r.result, kResultIncomplete) << c.why;
+    EXPECT_EQ(codes(*r.output), expectedCodes(c.payments, false)) << c.why;
   }
 }
 
@@ -170,12 +190,24 @@ TEST_P(Walk, APaymentWithoutDateIsConverted) {
   EXPECT_EQ(codes(*r.output), expectedCodes(2, true));
 }
 
-TEST_P(Walk, ADateWithASyntaxErrorInTheGroupEndsTheWalk) {
-  std::string input = without(paymul(2), "DTM+203:20040713:102'");
-  input = replaced(input, "SEQ++2'", "DTM+1+2'SEQ++2'");
-  const Outcome r = run(input);
-  EXPECT_EQ(r.result, kResultFileOrSyntax);
-  EXPECT_EQ(codes(*r.output), expectedCodes(0, false));
+TEST_P(Walk, ADateWithASyntaxErrorEndsTheWalkOnlyInItsOwnGroup) {
+  struct Case {
+    std::string input;
+    int payments;
+    const char* why;
+  };
+  const std::string noDates =
+      without(without(paymul(2), "DTM+203:20040713:102'"), "DTM+203:20040713:102'");
+  const std::vector<Case> cases = {
+      {replaced(noDates, "SEQ++2'", "DTM+1+2'SEQ++2'"), 0, "in payment 1's group"},
+      {replaced(noDates, "RFF+CR:INVOICE2'", "DTM+1+2'RFF+CR:INVOICE2'"), 1,
+       "in payment 2's group: payment 1, without a date, never looks there"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run(c.input);
+    EXPECT_EQ(r.result, kResultFileOrSyntax) << c.why;
+    EXPECT_EQ(codes(*r.output), expectedCodes(c.payments, false)) << c.why;
+  }
 }
 
 TEST_P(Walk, ASecondBatchOrMessageIsRefused) {
@@ -222,7 +254,8 @@ TEST_P(Walk, SyntaxErrorsKeepTheRecordsWrittenBefore) {
     EXPECT_EQ(r.result, kResultFileOrSyntax) << c.why;
     EXPECT_EQ(codes(*r.output), expectedCodes(c.payments, false)) << c.why;
   }
-  const Outcome batch = run(replaced(two, "MOA+9:1500.25:EUR", "MOA+9:1500.25:EUR+X"));
+  const std::string batchMoa = "MOA+9:" + testing::paymulTotal(2) + ":EUR";
+  const Outcome batch = run(replaced(two, batchMoa, batchMoa + "+X"));
   EXPECT_EQ(batch.result, kResultFileOrSyntax);
   EXPECT_EQ(batch.output, "");
 }
@@ -234,14 +267,79 @@ TEST_P(Walk, AStopAfterManyRecordsKeepsEveryRecordBuiltBeforeIt) {
   EXPECT_EQ(codes(*r.output), expectedCodes(299, false));
 }
 
-TEST_P(Walk, LineBreaksBetweenSegmentsHideTheMessage) {
-  std::string input = paymul(1);
-  for (std::size_t at = input.find('\''); at != std::string::npos; at = input.find('\'', at + 3)) {
-    input.insert(at + 1, "\r\n");
+// The interchange with `separator` after every segment terminator but the last.
+std::string oneSegmentALine(std::string text, std::string_view separator) {
+  for (std::size_t at = text.find('\''); at + 1 < text.size(); at = text.find('\'', at + 1)) {
+    text.insert(at + 1, separator);
+    at += separator.size();
   }
-  const Outcome r = run(input, true);
-  EXPECT_EQ(r.result, kResultIncomplete);
-  EXPECT_EQ(r.output, "");
+  return text;
+}
+
+TEST_P(Walk, LineBreaksBetweenSegmentsAreAccepted) {
+  const Outcome plain = run(paymul(3));
+  ASSERT_EQ(plain.result, kResultSuccess);
+  for (const char* lineEnd : {"\n", "\r\n", "\r\n\n"}) {
+    const Outcome r = run(oneSegmentALine(paymul(3), lineEnd) + lineEnd);
+    EXPECT_EQ(r.result, kResultSuccess) << "line end of " << std::strlen(lineEnd);
+    EXPECT_EQ(r.output, plain.output) << "line end of " << std::strlen(lineEnd);
+  }
+  // Inside a segment a line break stays a value character.
+  const Outcome inside = run(replaced(paymul(1), "RFF+CR:INVOICE1", "RFF+CR:INVOICE\n1"));
+  EXPECT_EQ(inside.result, kResultSuccess);
+}
+
+TEST_P(Walk, AStrayByteBeforeATagDropsThatPaymentAndTheTotalRefusesTheFile) {
+  for (const char* stray : {" ", "\t", "X"}) {
+    const Outcome r = run(replaced(paymul(3), "SEQ++2'", std::string(stray) + "SEQ++2'"));
+    EXPECT_EQ(r.result, kResultIncomplete) << int(stray[0]);
+    EXPECT_EQ(codes(*r.output), expectedCodes(2, false)) << int(stray[0]);
+  }
+}
+
+TEST_P(Walk, TheDeclaredTotalMustEqualTheSumOfThePayments) {
+  struct Case {
+    std::string input;
+    ConversionResult result;
+    int payments;
+    const char* why;
+  };
+  const std::string batchMoa = "MOA+9:" + testing::paymulTotal(3) + ":EUR'";
+  const std::string three = paymul(3);
+  const std::string mixed =
+      replaced(replaced(replaced(three, "MOA+9:100.50:EUR", "MOA+9:1000.25:EUR"),
+                        "MOA+9:200.50:EUR", "MOA+9:25,5:EUR"),
+               "MOA+9:300.50:EUR", "MOA+9:7:EUR");
+  const std::string noPayments = paymul(0);
+  const std::string zero = "MOA+9:" + testing::paymulTotal(0) + ":EUR'";
+  const std::vector<Case> cases = {
+      {replaced(mixed, batchMoa, "MOA+9:1032.75:EUR'"), kResultSuccess, 3,
+       "other decimals, same value"},
+      {replaced(mixed, batchMoa, "MOA+9:1032.70:EUR'"), kResultIncomplete, 3, "five cents off"},
+      {without(three, batchMoa), kResultIncomplete, 3,
+       "no batch MOA: the total is zero, not the first payment's amount"},
+      {replaced(three, batchMoa, "MOA+9:-601.50:EUR'"), kResultIncomplete, 3, "a signed total"},
+      {noPayments, kResultSuccess, 0, "no payments, a zero total"},
+      {without(noPayments, zero), kResultSuccess, 0, "no payments, no total"},
+      {replaced(noPayments, zero, "MOA+9:10.00:EUR'"), kResultIncomplete, 0,
+       "no payments, a total"},
+      {replaced(without(noPayments, zero), "UNZ+1+ICREF1'", "MOA+9:10.00:EUR'UNZ+1+ICREF1'"),
+       kResultSuccess, 0, "an MOA after the message's UNT is not the batch's"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run(c.input);
+    EXPECT_EQ(r.result, c.result) << c.why;
+    EXPECT_EQ(codes(*r.output), expectedCodes(c.payments, c.result == kResultSuccess)) << c.why;
+  }
+}
+
+TEST_P(Walk, AnAmountThatIsNotAPlainNumberStopsBeforeThatPayment) {
+  for (const char* amount : {"-200.50", "200.5O", "1.200,50", ".", "   "}) {
+    const Outcome r =
+        run(replaced(paymul(3), "MOA+9:200.50:EUR", std::string("MOA+9:") + amount + ":EUR"));
+    EXPECT_EQ(r.result, kResultIncomplete) << amount;
+    EXPECT_EQ(codes(*r.output), expectedCodes(1, false)) << amount;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, Walk, ::testing::Values(Format::kAfb320, Format::kAfb160),

@@ -79,7 +79,10 @@ TEST(FindSegment, NothingFoundLeavesWindowAloneAndErrorZero) {
       {"SEQ+1'", 0, 0, "window of 0, tag at the start"},
       {"SEQ+1'", 0, -3, "negative window"},
       {"AB'SEQ+1'", 0, 5, "fewer than three bytes of the tag inside the window"},
-      {"AB'\nSEQ+1'", 0, 10, "a line break hides the next segment"},
+      {"AB'\n\nSEQ+1'", 0, 5, "the window ends among the line breaks"},
+      {"AB'\nSEQ+1'", 0, 6, "fewer than three bytes of the tag after the line break"},
+      {"AB' SEQ+1'", 0, 10, "a space hides the next segment"},
+      {"AB'\n SEQ+1'", 0, 11, "so does a space after a line break"},
       {"AB\0'SEQ+1'"s, 0, 10, "NUL before the terminator"},
       {"UNA:+.?'SEQ", 0, 9, "UNA with nine bytes of window left"},
       {"MOA+1'DTM+2'", 0, 12, "no such tag"},
@@ -101,13 +104,30 @@ TEST(FindSegment, FindsATagWhoseSegmentRunsPastTheWindow) {
   EXPECT_EQ(window, 3);
 }
 
-TEST(FindSegment, ALineBreakOnlyLetsTheStartBeFound) {
-  const std::string text = "UNH+1'\nBGM+2'\n";
-  std::int32_t window = static_cast<std::int32_t>(text.size());
-  std::int32_t error = 0;
-  EXPECT_EQ(findSegment(text, "UNH", 0, window, error), 0);
-  window = static_cast<std::int32_t>(text.size());
-  EXPECT_EQ(findSegment(text, "BGM", 0, window, error), kNoSegment);
+TEST(FindSegment, LineBreaksWhereATagWouldStartAreSteppedOver) {
+  struct Case {
+    std::string text;
+    std::int32_t window;
+    Position found;
+    std::int32_t windowLeft;
+    const char* why;
+  };
+  const std::vector<Case> cases = {
+      {"AB'\nSEQ+1'", 10, 4, 6, "a line feed after the terminator"},
+      {"AB'\r\n\r\nSEQ+1'", 13, 7, 6, "several line ends"},
+      {"\r\nSEQ+1'", 8, 2, 6, "line breaks at the start of the search"},
+      {"UNA:+.? '\nSEQ+1'", 16, 10, 6, "a line feed after the UNA header"},
+      {"AB'\nSEQ", 7, 4, 3, "exactly three bytes of the tag after the move"},
+      {"A\nB'SEQ+1'", 10, 4, 6, "inside a segment a line feed is an ordinary byte"},
+      {"A?'\nB'SEQ+1'", 12, 6, 6, "a released terminator does not end the segment"},
+  };
+  for (const Case& c : cases) {
+    std::int32_t window = c.window;
+    std::int32_t error = 9;
+    EXPECT_EQ(findSegment(c.text, "SEQ", 0, window, error), c.found) << c.why;
+    EXPECT_EQ(window, c.windowLeft) << c.why;
+    EXPECT_EQ(error, 0) << c.why;
+  }
 }
 
 TEST(FindFirstSegment, ReturnsTheFirstOfSeveralTags) {

@@ -18,6 +18,13 @@ std::string interchange(std::initializer_list<std::string_view> segments) {
   return text;
 }
 
+std::string paymulTotal(int payments) {
+  // Payment n is n00.50: the sum is 100 * (1 + ... + payments) + 0.50 * payments.
+  const long long cents = 10000LL * payments * (payments + 1) / 2 + 50LL * payments;
+  const std::string hundredths = std::to_string(cents % 100);
+  return std::to_string(cents / 100) + "." + (hundredths.size() < 2 ? "0" : "") + hundredths;
+}
+
 std::string paymul(int payments) {
   std::string text = interchange({
       "UNA:+.? ",  // with its terminator, the nine-byte service string advice
@@ -27,7 +34,7 @@ std::string paymul(int payments) {
       "DTM+137:20040709:102",
       "LIN+1",
       "DTM+203:20040712:102",
-      "MOA+9:1500.25:EUR",
+      "MOA+9:" + paymulTotal(payments) + ":EUR",
       "FII+OR+30004012345678901234567:ACME SA+BNPAFRPPXXX:25:5::::BNP PARIBAS:PARIS+FR",
       "NAD+OY+++ACME SA:12 RUE DE LA PAIX+PARIS++75002+FR",
   });
@@ -39,7 +46,8 @@ std::string paymul(int payments) {
         "DTM+203:20040713:102",
         "RFF+CR:INVOICE" + n,
         "PAI+::2",
-        "FII+BF+FR76300040000312345678901" + n + ":BENEFICIARY " + n +
+        "FII+BF+FR7630004000031234567" + std::string(6 - n.size(), '0') + n + ":BENEFICIARY " +
+            n +
             "+CRLYFRPPXXX:25:5::::LCL:LYON+FR",
         "NAD+BE+++BENEFICIARY " + n + ":1 AVENUE FOCH+LYON++69006+FR",
     });

@@ -17,8 +17,12 @@ namespace remitconv::testing {
 std::string interchange(std::initializer_list<std::string_view> segments);
 
 // A well-formed PAYMUL of `payments` transactions (SEQ groups), with the segments the walk
-// visits and a few it steps over.
+// visits and a few it steps over. Payment n pays n00.50 EUR to a French IBAN; the batch
+// declares their sum.
 std::string paymul(int payments);
+
+// The batch total paymul(payments) declares, as its MOA text ("301.00").
+std::string paymulTotal(int payments);
 
 // n spaces, as blank fields read.
 inline std::string spaces(int n) {
