@@ -35,8 +35,8 @@ struct AccountPieces {
   std::string_view account;
 };
 
-constexpr std::size_t kIbanLength = 27;   // a French or Monegasque IBAN
-constexpr std::size_t kRibOffset = 4;     // country code and check digits come first
+constexpr std::size_t kIbanLength = 27;  // a French or Monegasque IBAN
+constexpr std::size_t kRibOffset = 4;    // country code and check digits come first
 constexpr std::size_t kRibLength = 23;
 
 bool isUpperLetter(char c) {
@@ -85,8 +85,7 @@ bool minorUnitAmount(const MoaImage& moa, bool blankIsZero, std::array<char, kAm
 
 }  // namespace
 
-bool buildHeader160(const SegmentImages& images, BuilderState& /*state*/,
-                    BuiltRecords& records) {
+bool buildHeader160(const SegmentImages& images, BuilderState& /*state*/, BuiltRecords& records) {
   const FiiImage& fii = images.fiiImage;
   std::array<char, 35> compact{};
   AccountPieces pieces;
@@ -106,8 +105,7 @@ bool buildHeader160(const SegmentImages& images, BuilderState& /*state*/,
   return true;
 }
 
-bool buildTransaction160(const SegmentImages& images, BuilderState& state,
-                         BuiltRecords& records) {
+bool buildTransaction160(const SegmentImages& images, BuilderState& state, BuiltRecords& records) {
   std::array<char, kAmountWidth> amount{};
   ExactAmount value;
   Refusal why = Refusal::kNone;

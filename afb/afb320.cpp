@@ -118,8 +118,8 @@ bool buildTransaction320(const SegmentImages& images, BuilderState& state, Built
       fii.element<14>().front() != ' ' ? fii.element<14>() : nad.element<24>();
   put(second, kPaymentSecond, 7, country, 2);
 
-  state.paymentSum = addAmounts(state.paymentSum,
-                                exactAmount({amount.data(), amount.size()}, digits.decimals));
+  state.paymentSum =
+      addAmounts(state.paymentSum, exactAmount({amount.data(), amount.size()}, digits.decimals));
   records.count = 2;
   return true;
 }

@@ -281,11 +281,13 @@ void performAction(ConversionState& s, const RecordFormat& format, std::int32_t 
       break;
     case 7:
       s.cursor = find(s, "BGM", s.cursor);
-      if (s.cursor != kNoSegment) s.cursor = parseBgm(in, s.images.bgmImage, s.window, s.cursor, s.error);
+      if (s.cursor != kNoSegment)
+        s.cursor = parseBgm(in, s.images.bgmImage, s.window, s.cursor, s.error);
       break;
     case 8:
       s.cursor = find(s, "DTM", s.cursor);
-      if (s.cursor != kNoSegment) s.cursor = parseDtm(in, s.images.dtmImage, s.window, s.cursor, s.error);
+      if (s.cursor != kNoSegment)
+        s.cursor = parseDtm(in, s.images.dtmImage, s.window, s.cursor, s.error);
       break;
     case 9:
       s.linPos = find(s, "LIN", s.cursor);
@@ -365,8 +367,8 @@ const FileCalls& systemFileCalls() {
   return kSystem;
 }
 
-ConversionResult convert(const char* outputPath, const char* inputPath,
-                         const RecordFormat& format, const FileCalls& files) {
+ConversionResult convert(const char* outputPath, const char* inputPath, const RecordFormat& format,
+                         const FileCalls& files) {
   ConversionState s;
   s.files = &files;
   for (;;) {

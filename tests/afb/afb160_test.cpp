@@ -125,7 +125,7 @@ TEST(Afb160Records, AmountsAreInTheMinorUnitOfTheirCurrency) {
       {"MOA+9:1.5:CLF", "0000000000015000"},
       {"MOA+9:12.50", "0000000000001250"},  // no currency: hundredths
       {"MOA+9:99999999999999.99:EUR", "9999999999999999"},
-      {"MOA+9:100000000000000:EUR", std::nullopt},  // no room for the cents
+      {"MOA+9:100000000000000:EUR", std::nullopt},    // no room for the cents
       {"MOA+9:12345678901234567:JPY", std::nullopt},  // 17 digits
       {"MOA+9:-12.50:EUR", std::nullopt},
       {"MOA+9:12.5.0:EUR", std::nullopt},
@@ -146,14 +146,24 @@ TEST(Afb160Records, FrenchAndMonegasqueIbansCarryTheirRib) {
     std::optional<std::string> pieces;  // positions 87-102 and 150-154; nullopt: refused
   };
   const std::vector<Case> cases = {
-      {"FR7630004000031234567890143", "0000312345678901" "30004"},
-      {"MC5811222000010123456789030", "0000101234567890" "11222"},
-      {"FR76 3000 6000 0112 3456 7890 189", "0000112345678901" "30006"},
+      {"FR7630004000031234567890143",
+       "0000312345678901"
+       "30004"},
+      {"MC5811222000010123456789030",
+       "0000101234567890"
+       "11222"},
+      {"FR76 3000 6000 0112 3456 7890 189",
+       "0000112345678901"
+       "30006"},
       {"FR763000400003123456789014", std::nullopt},  // 26 characters
       {"DE89370400440532013000", std::nullopt},
       {"MT84MALT011000012345MTLCAST001S", std::nullopt},
-      {"fr7630004000031234567890143", "0004000031234567" "fr763"},  // no IBAN: cut as a RIB
-      {"30004012345678901234567", "0123456789012345" "30004"},
+      {"fr7630004000031234567890143",
+       "0004000031234567"
+       "fr763"},  // no IBAN: cut as a RIB
+      {"30004012345678901234567",
+       "0123456789012345"
+       "30004"},
   };
   for (const Case& c : cases) {
     const std::string fii = std::string("FII+BF+") + c.account + ":NAME";
@@ -185,8 +195,10 @@ TEST(Afb160Records, TheTotalMustEqualThePaymentsWritten) {
   const struct {
     const char* moa;
     bool written;
-  } cases[] = {{"MOA+9:1032.75:EUR", true}, {"MOA+9:1032.7500:EUR", true},
-               {"MOA+9:1032.70:EUR", false}, {"MOA+9:103275:JPY", false},
+  } cases[] = {{"MOA+9:1032.75:EUR", true},
+               {"MOA+9:1032.7500:EUR", true},
+               {"MOA+9:1032.70:EUR", false},
+               {"MOA+9:103275:JPY", false},
                {"MOA+9::EUR", false}};
   for (const auto& c : cases) {
     SegmentImages images;

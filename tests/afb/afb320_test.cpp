@@ -142,8 +142,10 @@ TEST_F(Afb320Records, TheTotalMustEqualThePaymentsWritten) {
   const struct {
     const char* moa;
     bool written;
-  } cases[] = {{"MOA+9:1032.75:EUR", true}, {"MOA+9:1032.750:EUR", true},
-               {"MOA+9:1032.70:EUR", false}, {"MOA+9:-1032.75:EUR", false},
+  } cases[] = {{"MOA+9:1032.75:EUR", true},
+               {"MOA+9:1032.750:EUR", true},
+               {"MOA+9:1032.70:EUR", false},
+               {"MOA+9:-1032.75:EUR", false},
                {"MOA+9::EUR", false}};
   for (const auto& c : cases) {
     images.linMoaImage = imageOf<MoaImage>(c.moa);

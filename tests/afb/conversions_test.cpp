@@ -59,8 +59,8 @@ TEST(FormatAmount, OnlyDigitsWithOneSeparatorArePlain) {
       {"-12.50", 14, "000000000-1250", 2, false, false},    // a sign
       {"+12.50", 14, "000000000+1250", 2, false, false},
       {"12A4.00", 14, "0000000012A400", 2, false, false},  // a letter
-      {".", 14, "00000000000000", 0, false, false},         // a separator alone
-      {"", 14, "00000000000000", 0, false, false},          // spaces only
+      {".", 14, "00000000000000", 0, false, false},        // a separator alone
+      {"", 14, "00000000000000", 0, false, false},         // spaces only
   };
   checkAmounts(cases);
 }
@@ -83,8 +83,8 @@ TEST(FormatAmount, KeepsTheRightmostDigitsAndReportsWhatWasLost) {
 
 TEST(CurrencyExponent, TheMinorUnitOfEachCurrency) {
   const std::vector<std::pair<std::string, std::int32_t>> cases = {
-      {"EUR", 2}, {"USD", 2}, {"   ", 2}, {"XYZ", 2}, {"JPY", 0}, {"XPF", 0}, {"XOF", 0},
-      {"KRW", 0}, {"ISK", 0}, {"UYI", 0}, {"KWD", 3}, {"BHD", 3}, {"TND", 3}, {"CLF", 4},
+      {"EUR", 2}, {"USD", 2}, {"   ", 2}, {"XYZ", 2}, {"JPY", 0},  {"XPF", 0}, {"XOF", 0},
+      {"KRW", 0}, {"ISK", 0}, {"UYI", 0}, {"KWD", 3}, {"BHD", 3},  {"TND", 3}, {"CLF", 4},
       {"UYW", 4}, {"jpy", 2}, {"JP ", 2}, {" JP", 2}, {"J PY", 0}, {"EU", 2}};
   for (const auto& [code, exponent] : cases) EXPECT_EQ(currencyExponent(code), exponent) << code;
 }
@@ -100,12 +100,12 @@ TEST(ToMinorUnits, ShiftsToTheCurrencysDecimalsOrRefuses) {
       {"0000000000004250", 0, 2, "0000000000425000"},  // 4250 EUR
       {"0000000000000425", 1, 2, "0000000000004250"},  // 42.5 EUR
       {"0000000004250000", 3, 2, "0000000000425000"},  // 4250.000 EUR
-      {"0000000000000005", 3, 2, std::nullopt},         // 0.005 EUR: finer than a cent
+      {"0000000000000005", 3, 2, std::nullopt},        // 0.005 EUR: finer than a cent
       {"0000000000001000", 0, 0, "0000000000001000"},  // 1000 XPF
-      {"0000000000100050", 2, 0, std::nullopt},         // 1000.50 JPY
+      {"0000000000100050", 2, 0, std::nullopt},        // 1000.50 JPY
       {"0000000000100000", 2, 0, "0000000000001000"},  // 1000.00 JPY
       {"0000000000001234", 2, 3, "0000000000012340"},  // 12.34 KWD
-      {"1000000000000000", 0, 2, std::nullopt},         // no room for the cents
+      {"1000000000000000", 0, 2, std::nullopt},        // no room for the cents
       {"0000000000000000", 17, 2, "0000000000000000"},
   };
   for (const Case& c : cases) {

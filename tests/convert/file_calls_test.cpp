@@ -19,10 +19,10 @@ using testing::ScratchFolder;
 
 // How the calls of one test misbehave; the calls below read it.
 struct Misbehaviour {
-  int interruptedReads = 0;  // reads that fail with EINTR before any succeeds
+  int interruptedReads = 0;     // reads that fail with EINTR before any succeeds
   bool readStopsEarly = false;  // the input seems to end after its first half
   bool readEnded = false;
-  std::size_t writeLimit = 0;   // when not 0, no write takes more bytes than this
+  std::size_t writeLimit = 0;  // when not 0, no write takes more bytes than this
   bool writeFails = false;
   bool outputCloseFails = false;
   int outputHandle = -1;
@@ -50,7 +50,8 @@ ssize_t faultyWrite(int handle, const void* bytes, std::size_t length) {
     errno = ENOSPC;
     return -1;
   }
-  return ::write(handle, bytes, faults.writeLimit != 0 ? std::min(length, faults.writeLimit) : length);
+  return ::write(handle, bytes,
+                 faults.writeLimit != 0 ? std::min(length, faults.writeLimit) : length);
 }
 
 int faultyClose(int handle) {

@@ -46,8 +46,7 @@ std::string paymul(int payments) {
         "DTM+203:20040713:102",
         "RFF+CR:INVOICE" + n,
         "PAI+::2",
-        "FII+BF+FR7630004000031234567" + std::string(6 - n.size(), '0') + n + ":BENEFICIARY " +
-            n +
+        "FII+BF+FR7630004000031234567" + std::string(6 - n.size(), '0') + n + ":BENEFICIARY " + n +
             "+CRLYFRPPXXX:25:5::::LCL:LYON+FR",
         "NAD+BE+++BENEFICIARY " + n + ":1 AVENUE FOCH+LYON++69006+FR",
     });
