@@ -9,11 +9,11 @@
 //   normal      every payment with MOA, DTM, RFF, PAI, FII and NAD, three forms of bank
 //   no-dtm      payments without DTM, so each date search runs to the end of its group
 //   noise       eight FTX segments, which no search looks for, before each searched one
-//   full-width  every value at the full width of its element, full of release characters
+//   full-width  every text value at the full width of its element, full of release characters
 //   big-batch   a batch group of 20000 segments before the first SEQ, then normal payments
 //
 // Values come from a fixed pseudo-random sequence, so a kind and a size always give the
-// same bytes.
+// same bytes. The batch declares the sum of its payments, so every kind converts in full.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +26,9 @@ struct Generator {
   std::string kind;
   std::uint64_t seed = 0x2545F4914F6CDD1DULL;
   std::string out;
+  bool discard = false;             // a first pass that only sums the payments
+  std::uint64_t sumCents = 0;       // of the payments generated so far
+  std::uint64_t declaredCents = 0;  // the batch total the header declares
 
   std::uint64_t next() {
     seed ^= seed << 13;
@@ -75,7 +78,12 @@ struct Generator {
     segment("LIN+1");
     segment("DTM+203:20261221:102");
     if (kind == "big-batch") noise(20000);
-    segment("MOA+9:999999999.99:EUR");
+    // Always 18 characters, so that both passes give inputs of the same size.
+    char total[32];
+    std::snprintf(total, sizeof total, "%015llu.%02llu",
+                  static_cast<unsigned long long>(declaredCents / 100),
+                  static_cast<unsigned long long>(declaredCents % 100));
+    segment(std::string("MOA+9:") + total + ":EUR");
     segment("FII+OR+30004008190001234567801:ACME INDUSTRIES SA::EUR+BNPAFRPPXXX:25:5+FR");
     segment("NAD+OY+++ACME INDUSTRIES SA+12 RUE DE LA PAIX+PARIS++75002+FR");
   }
@@ -85,10 +93,11 @@ struct Generator {
     const int gap = kind == "noise" ? 8 : 0;
     segment("SEQ++" + std::to_string(number));
     noise(gap);
-    segment(
-        "MOA+9:" +
-        (wide ? digits(11) + "." + digits(2) : std::to_string(next() % 100000) + "." + digits(2)) +
-        ":EUR");
+    const std::string units = wide ? digits(7) : std::to_string(next() % 100000);
+    const std::string cents = digits(2);
+    sumCents +=
+        std::strtoull(units.c_str(), nullptr, 10) * 100 + std::strtoull(cents.c_str(), nullptr, 10);
+    segment("MOA+9:" + units + "." + cents + ":EUR");
     noise(gap);
     if (kind != "no-dtm") segment("DTM+203:20261221:102");
     noise(gap);
@@ -124,7 +133,7 @@ struct Generator {
   }
 
   void flush() {
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    if (!discard) std::fwrite(out.data(), 1, out.size(), stdout);
     out.clear();
   }
 };
@@ -143,22 +152,31 @@ int main(int argc, char** argv) {
                  "       generate KIND --bytes SIZE\n");
     return 2;
   }
-  Generator generator;
-  generator.kind = argv[1];
+  const std::string kind = argv[1];
   const bool bySize = std::strcmp(argv[2], "--bytes") == 0;
   const std::uint64_t limit = std::strtoull(bySize ? argv[3] : argv[2], nullptr, 10);
-  std::uint64_t written = 0;
+  // The same interchange twice: the first pass learns the sum that the second declares.
   std::uint64_t payments = 0;
-  generator.header();
-  while (bySize ? written + generator.out.size() < limit : payments < limit) {
-    generator.payment(++payments);
-    if (generator.out.size() > (1u << 20)) {
-      written += generator.out.size();
-      generator.flush();
+  std::uint64_t declaredCents = 0;
+  for (const bool discard : {true, false}) {
+    Generator generator;
+    generator.kind = kind;
+    generator.discard = discard;
+    generator.declaredCents = declaredCents;
+    std::uint64_t written = 0;
+    payments = 0;
+    generator.header();
+    while (bySize ? written + generator.out.size() < limit : payments < limit) {
+      generator.payment(++payments);
+      if (generator.out.size() > (1u << 20)) {
+        written += generator.out.size();
+        generator.flush();
+      }
     }
+    generator.trailer(payments);
+    generator.flush();
+    declaredCents = generator.sumCents;
   }
-  generator.trailer(payments);
-  generator.flush();
   std::fprintf(stderr, "%llu payments\n", static_cast<unsigned long long>(payments));
   return 0;
 }
