@@ -30,6 +30,41 @@ struct RecordFormat {
   std::int32_t recordLength;
 };
 
+// Why the walk ended. The converter reports only the result; remitconv-check turns this
+// into a message with its place.
+enum class StopCause : std::uint8_t {
+  kFinished,       // the total record was written
+  kInputFile,      // the input cannot be opened, is a folder, or arrived short
+  kInputTooLarge,  // 2 GiB or more, or no memory for it
+  kOutputFile,     // the output cannot be created, names the input, or a write or close failed
+  kNotFound,       // a search found nothing: `sought`, from `searchFrom` to `searchEnd`
+  kSyntaxError,    // a parse failed: `segment` is its tag, `position` the byte at fault
+  kNotPaymul96A,   // the UNH at `segment` names another message or release
+  kSecondBatch,    // a LIN or UNH at `position` before the next SEQ
+  kRefused,        // a builder refused, for `refusal`
+  kEndOfInput,     // the input ended before the total
+};
+
+struct WalkStop {
+  StopCause cause = StopCause::kFinished;
+  std::int32_t step = 0;    // the step whose action ended the walk
+  std::string_view sought;  // kNotFound: the tag searched for
+  Position searchFrom = kNoSegment;
+  Position searchEnd = kNoSegment;
+  Position segment = kNoSegment;   // kSyntaxError, kNotPaymul96A: the segment's tag
+  Position position = kNoSegment;  // the byte at fault, where there is one
+  Refusal refusal = Refusal::kNone;
+  int systemError = 0;  // errno of a failing file call
+};
+
+struct ConversionState;
+
+// Called with the records of every builder call, in order, before they are written.
+struct RecordObserver {
+  void (*see)(void* context, const ConversionState& state, const BuiltRecords& records);
+  void* context;
+};
+
 // An open file descriptor, or kNoHandle.
 inline constexpr int kNoHandle = -1;
 
@@ -65,14 +100,34 @@ struct ConversionState {
   SegmentImages images;
   BuilderState builders;
 
-  std::string_view input() const {
-    return {inputBuffer.get(), static_cast<std::size_t>(inputBuffer ? inputSize : 0)};
-  }
+  // What the checker reads after the walk; the converter ignores it.
+  WalkStop stop;
+  std::int32_t payments = 0;  // SEQ groups begun
+  std::int64_t records = 0;   // records handed over
+  Position unhPos = kNoSegment;
+  Position batchMoaPos = kNoSegment;  // the batch group's MOA, when one was parsed
+  Position batchFiiPos = kNoSegment;
+  Position paymentMoaPos = kNoSegment;
+  Position paymentFiiPos = kNoSegment;
+  RecordObserver observer{nullptr, nullptr};
+
+  std::string_view inputBytes;
+  // True when the input was handed over in memory: no file is read, none is written.
+  bool inputGiven = false;
+  bool inputLoaded = false;
+
+  // The input: the buffer read, or the bytes given; empty before either exists.
+  std::string_view input() const { return inputBytes; }
 };
 
 // Runs the whole walk for one format: opens and reads the input, creates the output,
 // converts the message and closes both files, whatever the result.
 ConversionResult convert(const char* outputPath, const char* inputPath, const RecordFormat& format,
                          const FileCalls& files = systemFileCalls());
+
+// The same walk over an interchange already in memory (less than 2 GiB), writing no file:
+// state receives the images, the stop record and the counts as the walk left them.
+ConversionResult examine(std::string_view input, const RecordFormat& format,
+                         ConversionState& state);
 
 }  // namespace remitconv

@@ -46,8 +46,32 @@ std::int32_t windowToGroupEnd(const ConversionState& s, Position start) {
   return static_cast<std::int32_t>(s.groupEnd - start);
 }
 
+// Notes why the walk is ending, for the checker; the first cause noted stands.
+void stopWalk(ConversionState& s, StopCause cause) {
+  if (s.stop.cause != StopCause::kFinished) return;
+  s.stop.cause = cause;
+  s.stop.step = s.step;
+}
+
 Position find(ConversionState& s, std::string_view tag, Position start) {
-  return findSegment(s.input(), tag, start, s.window, s.error);
+  const std::int32_t window = s.window;
+  const Position found = findSegment(s.input(), tag, start, s.window, s.error);
+  if (found == kNoSegment) {  // kept in case this search ends the walk
+    s.stop.sought = tag;
+    s.stop.searchFrom = start;
+    s.stop.searchEnd = start + window;
+  }
+  return found;
+}
+
+// A parse's result, noting where a syntax error lies: the byte before the result.
+Position parsed(ConversionState& s, Position segment, Position result) {
+  if (s.error != 0) {
+    stopWalk(s, StopCause::kSyntaxError);
+    s.stop.segment = segment;
+    s.stop.position = result - 1;
+  }
+  return result;
 }
 
 // Hands every byte to the file, retrying short writes and interruptions.
@@ -76,6 +100,10 @@ std::size_t readAll(const FileCalls& files, int handle, char* bytes, std::size_t
 
 // Hands the buffered records to the output file and empties the buffer.
 bool flushOutput(ConversionState& s) {
+  if (s.inputGiven) {  // examined, not converted: nothing is written
+    s.output.used = 0;
+    return true;
+  }
   const bool written = writeAll(*s.files, s.outputHandle, s.output.bytes.data(), s.output.used);
   s.output.used = 0;
   return written;
@@ -93,25 +121,42 @@ bool writeRecords(ConversionState& s, const char* records, std::size_t length) {
 // not fit) ends the walk with the message not converted in full.
 void buildAndWrite(ConversionState& s, const RecordFormat& format, RecordBuilder builder) {
   BuiltRecords records;
-  if (!builder(s.images, s.builders, records)) {
+  const bool built = builder(s.images, s.builders, records);
+  if (s.observer.see != nullptr) s.observer.see(s.observer.context, s, records);
+  if (!built) {
     s.error = kResultIncomplete;
+    stopWalk(s, StopCause::kRefused);
+    s.stop.refusal = records.refusal;
     return;
   }
+  s.records += records.count;
   const auto length =
       static_cast<std::size_t>(records.count) * static_cast<std::size_t>(format.recordLength);
-  if (!writeRecords(s, records.bytes.data(), length)) s.error = kResultFileOrSyntax;
+  if (!writeRecords(s, records.bytes.data(), length)) {
+    s.stop.systemError = errno;
+    s.error = kResultFileOrSyntax;
+    stopWalk(s, StopCause::kOutputFile);
+  }
+}
+
+void failInput(ConversionState& s, ConversionResult result, StopCause cause) {
+  s.stop.systemError = errno;
+  s.error = result;
+  stopWalk(s, cause);
 }
 
 void openInput(ConversionState& s, const char* inputPath) {
+  if (s.inputGiven) return;
   s.inputHandle = ::open(inputPath, O_RDONLY | O_CLOEXEC);
   if (s.inputHandle < 0) {
     s.inputHandle = kNoHandle;
-    s.error = kResultFileOrSyntax;
+    failInput(s, kResultFileOrSyntax, StopCause::kInputFile);
     return;
   }
   struct stat info {};
   if (::fstat(s.inputHandle, &info) != 0 || S_ISDIR(info.st_mode)) {
-    s.error = kResultFileOrSyntax;
+    if (S_ISDIR(info.st_mode)) errno = EISDIR;
+    failInput(s, kResultFileOrSyntax, StopCause::kInputFile);
     return;
   }
   s.inputDevice = info.st_dev;
@@ -128,28 +173,37 @@ void adviseHugePages(char* buffer, std::size_t length) {
 }
 
 void allocateInput(ConversionState& s) {
+  if (s.inputGiven) {
+    s.inputSize = static_cast<std::int32_t>(s.inputBytes.size());
+    s.inputLoaded = true;
+    s.cursor = 0;
+    return;
+  }
   const off_t size = ::lseek(s.inputHandle, 0, SEEK_END);
   ::lseek(s.inputHandle, 0, SEEK_SET);
   if (size < 0 || size > kLargestInput) {
-    s.error = kResultNoMemory;
+    failInput(s, kResultNoMemory, StopCause::kInputTooLarge);
     return;
   }
   s.inputBuffer.reset(new (std::nothrow) char[static_cast<std::size_t>(size)]);
   if (!s.inputBuffer) {
-    s.error = kResultNoMemory;
+    failInput(s, kResultNoMemory, StopCause::kInputTooLarge);
     return;
   }
   s.inputSize = static_cast<std::int32_t>(size);
+  s.inputBytes = {s.inputBuffer.get(), static_cast<std::size_t>(size)};
+  s.inputLoaded = true;
   s.cursor = 0;
   adviseHugePages(s.inputBuffer.get(), static_cast<std::size_t>(size));
 }
 
 void readInput(ConversionState& s) {
+  if (s.inputGiven) return;
   const auto wanted = static_cast<std::size_t>(s.inputSize);
   const std::size_t got = readAll(*s.files, s.inputHandle, s.inputBuffer.get(), wanted);
   s.files->close(s.inputHandle);
   s.inputHandle = kNoHandle;
-  if (got != wanted) s.error = kResultFileOrSyntax;
+  if (got != wanted) failInput(s, kResultFileOrSyntax, StopCause::kInputFile);
 }
 
 // Opens the output for writing. A FIFO is opened for writing only, so that the run waits
@@ -172,22 +226,31 @@ int openOutputHandle(const char* outputPath) {
 // Creates or truncates the output, read and write for the owner only. The file is opened
 // before it is truncated so that an output path naming the input (directly or through a
 // link) is refused with the input untouched.
+void failOutput(ConversionState& s) {
+  s.stop.systemError = errno;
+  s.error = kResultFileOrSyntax;
+  stopWalk(s, StopCause::kOutputFile);
+}
+
 void openOutput(ConversionState& s, const char* outputPath) {
+  if (s.inputGiven) return;
   s.outputHandle = openOutputHandle(outputPath);
   if (s.outputHandle < 0) {
     s.outputHandle = kNoHandle;
-    s.error = kResultFileOrSyntax;
+    failOutput(s);
     return;
   }
   struct stat info {};
-  if (::fstat(s.outputHandle, &info) != 0 ||
-      (info.st_dev == s.inputDevice && info.st_ino == s.inputInode)) {
-    s.error = kResultFileOrSyntax;
+  if (::fstat(s.outputHandle, &info) != 0) {
+    failOutput(s);
     return;
   }
-  if (S_ISREG(info.st_mode) && ::ftruncate(s.outputHandle, 0) != 0) {
-    s.error = kResultFileOrSyntax;
+  if (info.st_dev == s.inputDevice && info.st_ino == s.inputInode) {
+    errno = EEXIST;
+    failOutput(s);
+    return;
   }
+  if (S_ISREG(info.st_mode) && ::ftruncate(s.outputHandle, 0) != 0) failOutput(s);
 }
 
 // The end of a batch group that has no SEQ: the first LIN, UNH or UNT after the LIN
@@ -211,13 +274,16 @@ void parseBatchAmountAndParty(ConversionState& s) {
   s.window = batchLength;
   const Position moa = find(s, "MOA", s.linPos);
   if (moa != kNoSegment) {
-    parseMoa(s.input(), s.images.linMoaImage, s.window, moa, s.error);
+    s.batchMoaPos = moa;
+    parsed(s, moa, parseMoa(s.input(), s.images.linMoaImage, s.window, moa, s.error));
     if (s.error != 0) return;
   }
   if (s.seqPos == kNoSegment) return;
   s.window = batchLength;
   const Position nad = find(s, "NAD", s.linPos);
-  if (nad != kNoSegment) parseNad(s.input(), s.images.nadImage, s.window, nad, s.error);
+  if (nad != kNoSegment) {
+    parsed(s, nad, parseNad(s.input(), s.images.nadImage, s.window, nad, s.error));
+  }
 }
 
 // Action 15: the next transaction's SEQ. One batch per run: a LIN or UNH before that SEQ
@@ -230,15 +296,21 @@ void findNextTransaction(ConversionState& s) {
     return;
   }
   auto beforeSeq = static_cast<std::int32_t>(s.seqPos - from);
-  if (findFirstSegment(s.input(), kBatchOrMessageStart, from, beforeSeq, s.error) != kNoSegment) {
+  const Position second =
+      findFirstSegment(s.input(), kBatchOrMessageStart, from, beforeSeq, s.error);
+  if (second != kNoSegment) {
     s.error = kResultIncomplete;
+    stopWalk(s, StopCause::kSecondBatch);
+    s.stop.position = second;
   }
 }
 
 // Action 16 and the end of its SEQ group: the first SEQ, LIN, UNH or UNT after it, or the
 // end of the input. The transaction's own segments are searched only up to there.
 void parseTransactionStart(ConversionState& s) {
-  s.cursor = parseSeq(s.input(), s.images.seqImage, s.window, s.seqPos, s.error);
+  ++s.payments;
+  s.cursor =
+      parsed(s, s.seqPos, parseSeq(s.input(), s.images.seqImage, s.window, s.seqPos, s.error));
   if (s.error != 0) return;
   std::int32_t toEnd = windowToEnd(s, s.cursor);
   const Position end = findFirstSegment(s.input(), kTransactionGroupEnd, s.cursor, toEnd, s.error);
@@ -251,8 +323,10 @@ Position findInGroup(ConversionState& s, std::string_view tag) {
   return find(s, tag, s.cursor);
 }
 
-void performAction(ConversionState& s, const RecordFormat& format, std::int32_t action,
-                   const char* outputPath, const char* inputPath) {
+// Inlined into the walk loop: one call per step would cost more than most actions.
+[[gnu::always_inline]] inline void performAction(ConversionState& s, const RecordFormat& format,
+                                                 std::int32_t action, const char* outputPath,
+                                                 const char* inputPath) {
   const std::string_view in = s.input();
   switch (action) {
     case 0:
@@ -272,29 +346,36 @@ void performAction(ConversionState& s, const RecordFormat& format, std::int32_t 
       s.cursor = find(s, "UNH", 0);
       break;
     case 5:
-      s.cursor = parseUnh(in, s.images.unhImage, s.window, s.cursor, s.error);
+      s.unhPos = s.cursor;
+      s.cursor = parsed(s, s.cursor, parseUnh(in, s.images.unhImage, s.window, s.cursor, s.error));
       break;
     case 6:
       if (s.images.unhImage.element<2>() != "PAYMUL" || s.images.unhImage.element<4>() != "96A") {
         s.error = kResultNotPaymul96A;
+        stopWalk(s, StopCause::kNotPaymul96A);
+        s.stop.segment = s.unhPos;
       }
       break;
     case 7:
       s.cursor = find(s, "BGM", s.cursor);
-      if (s.cursor != kNoSegment)
-        s.cursor = parseBgm(in, s.images.bgmImage, s.window, s.cursor, s.error);
+      if (s.cursor != kNoSegment) {
+        s.cursor =
+            parsed(s, s.cursor, parseBgm(in, s.images.bgmImage, s.window, s.cursor, s.error));
+      }
       break;
     case 8:
       s.cursor = find(s, "DTM", s.cursor);
-      if (s.cursor != kNoSegment)
-        s.cursor = parseDtm(in, s.images.dtmImage, s.window, s.cursor, s.error);
+      if (s.cursor != kNoSegment) {
+        s.cursor =
+            parsed(s, s.cursor, parseDtm(in, s.images.dtmImage, s.window, s.cursor, s.error));
+      }
       break;
     case 9:
       s.linPos = find(s, "LIN", s.cursor);
       s.cursor = s.linPos;
       break;
     case 10:
-      parseLin(in, s.images.linImage, s.window, s.linPos, s.error);
+      parsed(s, s.linPos, parseLin(in, s.images.linImage, s.window, s.linPos, s.error));
       break;
     case 11:
       parseBatchAmountAndParty(s);
@@ -305,7 +386,8 @@ void performAction(ConversionState& s, const RecordFormat& format, std::int32_t 
       s.cursor = find(s, "FII", s.cursor);
       break;
     case 13:
-      s.cursor = parseFii(in, s.images.fiiImage, s.window, s.cursor, s.error);
+      s.batchFiiPos = s.cursor;
+      s.cursor = parsed(s, s.cursor, parseFii(in, s.images.fiiImage, s.window, s.cursor, s.error));
       break;
     case 14:
       buildAndWrite(s, format, format.buildHeader);
@@ -321,31 +403,35 @@ void performAction(ConversionState& s, const RecordFormat& format, std::int32_t 
       s.cursor = findInGroup(s, "MOA");
       break;
     case 18:
-      s.cursor = parseMoa(in, s.images.seqMoaImage, s.window, s.cursor, s.error);
+      s.paymentMoaPos = s.cursor;
+      s.cursor =
+          parsed(s, s.cursor, parseMoa(in, s.images.seqMoaImage, s.window, s.cursor, s.error));
       break;
     case 19: {
       // A transaction may carry its own date; the cursor does not move for it.
       const Position dtm = findInGroup(s, "DTM");
-      if (dtm != kNoSegment) parseDtm(in, s.images.dtmImage, s.window, dtm, s.error);
+      if (dtm != kNoSegment)
+        parsed(s, dtm, parseDtm(in, s.images.dtmImage, s.window, dtm, s.error));
       break;
     }
     case 20:
       s.cursor = findInGroup(s, "RFF");
       break;
     case 21:
-      s.cursor = parseRff(in, s.images.rffImage, s.window, s.cursor, s.error);
+      s.cursor = parsed(s, s.cursor, parseRff(in, s.images.rffImage, s.window, s.cursor, s.error));
       break;
     case 22:
       s.cursor = findInGroup(s, "FII");
       break;
     case 23:
-      s.cursor = parseFii(in, s.images.fiiImage, s.window, s.cursor, s.error);
+      s.paymentFiiPos = s.cursor;
+      s.cursor = parsed(s, s.cursor, parseFii(in, s.images.fiiImage, s.window, s.cursor, s.error));
       break;
     case 24:
       s.cursor = findInGroup(s, "NAD");
       break;
     case 25:
-      s.cursor = parseNad(in, s.images.nadImage, s.window, s.cursor, s.error);
+      s.cursor = parsed(s, s.cursor, parseNad(in, s.images.nadImage, s.window, s.cursor, s.error));
       break;
     case 26:
       buildAndWrite(s, format, format.buildTransaction);
@@ -367,17 +453,18 @@ const FileCalls& systemFileCalls() {
   return kSystem;
 }
 
-ConversionResult convert(const char* outputPath, const char* inputPath, const RecordFormat& format,
-                         const FileCalls& files) {
-  ConversionState s;
-  s.files = &files;
+namespace {
+
+// The walk itself, on a state prepared by convert or examine.
+ConversionResult runWalk(ConversionState& s, const RecordFormat& format, const char* outputPath,
+                         const char* inputPath) {
   for (;;) {
     if (s.error != 0 || s.cursor == kNoSegment || s.window < 1) break;
     if (s.step <= kLastStep) {
       const std::int32_t action = kStepTable[static_cast<std::size_t>(s.step)];
       if (action != kNoAction) performAction(s, format, action, outputPath, inputPath);
     }
-    if (s.inputBuffer && s.cursor != kNoSegment) s.window = windowToEnd(s, s.cursor);
+    if (s.inputLoaded && s.cursor != kNoSegment) s.window = windowToEnd(s, s.cursor);
     ++s.step;
     if (s.step >= kStepLimit) break;
   }
@@ -385,15 +472,47 @@ ConversionResult convert(const char* outputPath, const char* inputPath, const Re
   if (s.inputHandle != kNoHandle) s.files->close(s.inputHandle);
   // Whatever ended the walk, every record built before the end reaches the file.
   if (s.outputHandle != kNoHandle && s.output.used > 0 && !flushOutput(s)) {
-    s.error = kResultFileOrSyntax;
+    s.stop = WalkStop{};  // the failing write decides the result, whatever came before
+    failOutput(s);
   }
   // A walk that ends without the total has not converted the message in full.
-  if (s.error == 0 && !s.totalWritten) s.error = kResultIncomplete;
+  if (s.error == 0 && !s.totalWritten) {
+    s.error = kResultIncomplete;
+    if (s.cursor == kNoSegment) {
+      stopWalk(s, StopCause::kNotFound);
+    } else {
+      stopWalk(s, StopCause::kEndOfInput);
+      s.stop.position = s.inputSize;
+    }
+    s.stop.step = s.step - 1;
+  }
   if (s.outputHandle != kNoHandle && s.files->close(s.outputHandle) != 0 &&
       (s.error == kResultSuccess || s.error == kResultIncomplete)) {
-    s.error = kResultFileOrSyntax;
+    s.stop = WalkStop{};
+    failOutput(s);
   }
   return s.error;
+}
+
+}  // namespace
+
+ConversionResult convert(const char* outputPath, const char* inputPath, const RecordFormat& format,
+                         const FileCalls& files) {
+  ConversionState s;
+  s.files = &files;
+  return runWalk(s, format, outputPath, inputPath);
+}
+
+ConversionResult examine(std::string_view input, const RecordFormat& format,
+                         ConversionState& state) {
+  state.inputGiven = true;
+  if (input.size() > static_cast<std::size_t>(kLargestInput)) {
+    state.stop.cause = StopCause::kInputTooLarge;
+    state.error = kResultNoMemory;
+    return state.error;
+  }
+  state.inputBytes = input;
+  return runWalk(state, format, nullptr, nullptr);
 }
 
 }  // namespace remitconv
