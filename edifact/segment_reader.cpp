@@ -277,18 +277,22 @@ Position skipSegment(std::string_view input, Position position, std::int32_t len
   return position;
 }
 
+Position skipLineBreaks(std::string_view input, Position position, Position end) {
+  const Position last = std::min(end, inputSize(input));
+  while (position < last && isLineBreak(input[static_cast<std::size_t>(position)])) ++position;
+  return position;
+}
+
 Position findFirstSegment(std::string_view input, std::span<const std::string_view> tags,
                           Position start, std::int32_t& window, std::int32_t& error) {
   error = 0;
   const Position size = inputSize(input);
   if (start < 0 || start > size) return kNoSegment;
   const Position end = start + window;
-  const Position last = std::min(end, size);
   Position position = start;
   for (;;) {
-    // Line breaks where a tag would start belong to no segment: an interchange may be
-    // written one segment a line.
-    while (position < last && isLineBreak(input[static_cast<std::size_t>(position)])) ++position;
+    // An interchange may be written one segment a line.
+    position = skipLineBreaks(input, position, end);
     const Position remaining = end - position;
     if (remaining >= kTagLength && position + kTagLength <= size) {
       for (const std::string_view tag : tags) {

@@ -32,6 +32,10 @@ std::int32_t compareTag(std::string_view input, Position position, std::string_v
 Position skipSegment(std::string_view input, Position position, std::int32_t length,
                      std::int32_t& flag);
 
+// The position after the CR and LF bytes that stand at position, at most up to end: line
+// breaks where a tag would start belong to no segment.
+Position skipLineBreaks(std::string_view input, Position position, Position end);
+
 // The first segment whose tag is one of tags, at start or at one of the segment starts
 // that follow it inside the window bytes from start. On success window becomes the bytes
 // from the found segment to the end of the window handed in; otherwise window is left

@@ -1,0 +1,287 @@
+#include "check/afb_check.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+
+#include "afb/conversions.hpp"
+#include "afb/record_layouts.hpp"
+#include "check/bank_text.hpp"
+#include "check/field_names.hpp"
+
+namespace remitconv::check {
+
+namespace {
+
+struct AfbFile {
+  std::string_view bytes;
+  bool afb320;
+  std::size_t recordLength;
+  FileReport& report;
+};
+
+RecordLayout layoutOf(const AfbFile& file, std::int32_t recordType) {
+  return file.afb320 ? afb320Layout(recordType) : afb160Layout(recordType);
+}
+
+std::string fieldLabel(const AfbFile& file, std::int32_t recordType, std::int32_t field) {
+  return fmt::format("{:02}.{} {}", recordType, field, fieldName(file.afb320, recordType, field));
+}
+
+// The text of a field of a record, by the layout of its type.
+std::string_view fieldText(const AfbFile& file, std::string_view record, std::int32_t recordType,
+                           std::int32_t field) {
+  const RecordLayout layout = layoutOf(file, recordType);
+  const FieldSpec& spec = layout[static_cast<std::size_t>(field)];
+  return record.substr(static_cast<std::size_t>(spec.position - 1),
+                       static_cast<std::size_t>(spec.length));
+}
+
+void addFinding(const AfbFile& file, bool error, std::int64_t record, std::string field,
+                std::string message) {
+  Finding finding;
+  finding.message = std::move(message);
+  finding.record = record;
+  finding.offset = (record - 1) * static_cast<std::int64_t>(file.recordLength);
+  finding.field = std::move(field);
+  (error ? file.report.errors : file.report.warnings).push_back(std::move(finding));
+}
+
+// A finding about one field: its positions in the message.
+void fieldFinding(const AfbFile& file, bool error, std::int64_t record, std::int32_t recordType,
+                  std::int32_t field, std::string_view what) {
+  const FieldSpec& spec = layoutOf(file, recordType)[static_cast<std::size_t>(field)];
+  addFinding(file, error, record, fieldLabel(file, recordType, field),
+             fmt::format("record {} field {} ({}), positions {}-{}: {}", record, field,
+                         fieldName(file.afb320, recordType, field), spec.position,
+                         spec.position + spec.length - 1, what));
+}
+
+bool allDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool isLeapYear(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+bool validDay(int year, int month, int day) {
+  constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1) return false;
+  const int days = kDays[static_cast<std::size_t>(month - 1)] + (month == 2 && isLeapYear(year));
+  return day <= days;
+}
+
+int number(std::string_view digits) {
+  int value = 0;
+  for (const char c : digits) value = value * 10 + (c - '0');
+  return value;
+}
+
+// CCYYMMDD, or DDMMY (the year's last digit: any year ending in it will do).
+bool validDate(std::string_view date) {
+  if (!allDigits(date)) return false;
+  if (date.size() == 8) {
+    return validDay(number(date.substr(0, 4)), number(date.substr(4, 2)),
+                    number(date.substr(6, 2)));
+  }
+  return validDay(2000 + number(date.substr(4, 1)), number(date.substr(2, 2)),
+                  number(date.substr(0, 2))) ||
+         validDay(2004, number(date.substr(2, 2)), number(date.substr(0, 2)));
+}
+
+void checkDigits(const AfbFile& file, std::int64_t record, std::string_view text,
+                 std::int32_t recordType, std::int32_t field) {
+  const std::string_view value = fieldText(file, text, recordType, field);
+  if (!allDigits(value)) {
+    fieldFinding(file, true, record, recordType, field,
+                 fmt::format("\"{}\" is not all digits", printable(value)));
+  }
+}
+
+void checkDate(const AfbFile& file, std::int64_t record, std::string_view text,
+               std::int32_t recordType, std::int32_t field) {
+  const std::string_view value = fieldText(file, text, recordType, field);
+  if (!validDate(value)) {
+    fieldFinding(file, true, record, recordType, field,
+                 fmt::format("\"{}\" is not a valid date", printable(value)));
+  }
+}
+
+// Text fields hold only what banks accept.
+void checkCharacters(const AfbFile& file, std::int64_t record, std::string_view text,
+                     std::int32_t recordType) {
+  const RecordLayout layout = layoutOf(file, recordType);
+  for (std::size_t field = 1; field < layout.size(); ++field) {
+    if (layout[field].type != 'c') continue;
+    const std::string_view value =
+        fieldText(file, text, recordType, static_cast<std::int32_t>(field));
+    const TextFinding found = findTextProblem(value);
+    if (found.problem == TextProblem::kNone) continue;
+    fieldFinding(file, false, record, recordType, static_cast<std::int32_t>(field),
+                 fmt::format("{} (\"{}\")", describe(found.problem), printable(trimmed(value))));
+  }
+}
+
+void dumpRecord(const AfbFile& file, std::int64_t record, std::string_view text,
+                std::int32_t recordType) {
+  DumpedRecord dumped{record, std::string(text.substr(0, 2)), {}};
+  const RecordLayout layout = layoutOf(file, recordType);
+  for (std::size_t field = 1; field < layout.size(); ++field) {
+    const auto number = static_cast<std::int32_t>(field);
+    dumped.fields.push_back({number, layout[field].position, layout[field].length,
+                             std::string(fieldName(file.afb320, recordType, number)),
+                             printable(fieldText(file, text, recordType, number))});
+  }
+  file.report.dump.push_back(std::move(dumped));
+}
+
+// What may follow a record of each code; "" stands for the end of the file.
+bool mayFollow(bool afb320, std::string_view previous, std::string_view code) {
+  if (previous.empty()) return code == "03";
+  if (afb320) {
+    if (previous == "04") return code == "05";
+    if (previous == "03" || previous == "05") return code == "04" || code == "08";
+    return false;  // nothing after 08
+  }
+  if (previous == "03" || previous == "06") return code == "06" || code == "08";
+  return false;
+}
+
+std::string expectedAfter(bool afb320, std::string_view previous) {
+  if (previous.empty()) return "a header record 03";
+  if (afb320) {
+    if (previous == "04") return "its record 05";
+    if (previous == "08") return "nothing after the total record 08";
+    return "a record 04 or the total record 08";
+  }
+  if (previous == "08") return "nothing after the total record 08";
+  return "a record 06 or the total record 08";
+}
+
+}  // namespace
+
+bool looksLikeAfb(std::string_view bytes, bool& afb320) {
+  if (bytes.size() < 4 || bytes.substr(0, 2) != "03") return false;
+  if (bytes.substr(2, 2) == "PI") {
+    afb320 = true;
+    return true;
+  }
+  if (bytes.substr(2, 2) == "02") {
+    afb320 = false;
+    return true;
+  }
+  return false;
+}
+
+FileReport checkAfbFile(std::string_view name, std::string_view bytes, bool afb320,
+                        const CheckOptions& options) {
+  FileReport report;
+  report.file = std::string(name);
+  report.kind = afb320 ? "afb320" : "afb160";
+  const std::size_t length = afb320 ? kAfb320RecordLength : kAfb160RecordLength;
+  const AfbFile file{bytes, afb320, length, report};
+  const std::size_t records = bytes.size() / length;
+
+  std::string_view previous;
+  std::int64_t payments = 0;
+  ExactAmount paymentSum;          // AFB 320: the amounts with their decimals
+  std::uint64_t minorUnitSum = 0;  // AFB 160: amounts in minor units
+  bool sumTooLarge = false;
+  bool totalSeen = false;
+  for (std::size_t i = 0; i < records; ++i) {
+    const auto record = static_cast<std::int64_t>(i + 1);
+    const std::string_view text = bytes.substr(i * length, length);
+    const std::string_view code = text.substr(0, 2);
+    if (!mayFollow(afb320, previous, code)) {
+      addFinding(file, true, record, "",
+                 fmt::format("record {} has code \"{}\" where {} must stand", record,
+                             printable(code), expectedAfter(afb320, previous)));
+    }
+    previous = code;
+    const std::int32_t recordType = allDigits(code) ? number(code) : 0;
+    if (layoutOf(file, recordType).empty()) continue;  // no such record type: nothing to read
+    if (options.dump) dumpRecord(file, record, text, recordType);
+    const std::string_view operation = fieldText(file, text, recordType, 2);
+    if (operation != (afb320 ? "PI" : "02")) {
+      fieldFinding(
+          file, true, record, recordType, 2,
+          fmt::format("\"{}\" instead of \"{}\"", printable(operation), afb320 ? "PI" : "02"));
+    }
+    if (afb320) {
+      const std::string_view sequence = fieldText(file, text, recordType, 3);
+      const std::string expected = fmt::format("{:06}", record);
+      if (sequence != expected) {
+        fieldFinding(file, true, record, recordType, 3,
+                     fmt::format("number \"{}\" where {} follows on from 000001",
+                                 printable(sequence), expected));
+      }
+    }
+    checkCharacters(file, record, text, recordType);
+    if (afb320 && recordType == 3) {
+      checkDate(file, record, text, 3, 4);
+      checkDate(file, record, text, 3, 20);
+    } else if (!afb320 && recordType == 3) {
+      checkDate(file, record, text, 3, 7);
+    } else if (afb320 && recordType == 4) {
+      ++payments;
+      checkDigits(file, record, text, 4, 13);
+      checkDigits(file, record, text, 4, 14);
+      const std::string_view amount = fieldText(file, text, 4, 13);
+      const std::string_view decimals = fieldText(file, text, 4, 14);
+      if (allDigits(amount) && allDigits(decimals)) {
+        paymentSum = addAmounts(paymentSum, exactAmount(amount, number(decimals)));
+      }
+    } else if (!afb320 && recordType == 6) {
+      ++payments;
+      checkDigits(file, record, text, 6, 11);
+      const std::string_view amount = fieldText(file, text, 6, 11);
+      if (allDigits(amount)) {
+        const auto value = static_cast<std::uint64_t>(std::stoull(std::string(amount)));
+        sumTooLarge = sumTooLarge || value > UINT64_MAX - minorUnitSum;
+        minorUnitSum += value;
+      }
+    } else if (recordType == 8) {
+      totalSeen = true;
+      const std::int32_t field = afb320 ? 13 : 6;
+      checkDigits(file, record, text, 8, field);
+      const std::string_view total = fieldText(file, text, 8, field);
+      if (!allDigits(total)) continue;
+      bool equal = false;
+      std::string sumText;
+      if (afb320) {
+        // Record 08 states no decimals: the total matches when some count of decimals
+        // makes its digits the sum of the payments.
+        for (std::int32_t d = 0; d <= kExactFractionDigits && !equal; ++d) {
+          equal = exactAmount(total, d) == paymentSum;
+        }
+        sumText = amountText(paymentSum);
+      } else {
+        equal = !sumTooLarge && std::stoull(std::string(total)) == minorUnitSum;
+        sumText = sumTooLarge ? "more than 18446744073709551615" : fmt::format("{}", minorUnitSum);
+      }
+      if (!equal) {
+        fieldFinding(file, true, record, 8, field,
+                     fmt::format("the total {} differs from the sum of the {} payments, {}",
+                                 trimmed(total), payments, sumText));
+      }
+    }
+  }
+  if (bytes.size() % length != 0) {
+    addFinding(file, true, static_cast<std::int64_t>(records + 1), "",
+               fmt::format("the file is {} bytes, not a whole number of {}-byte records ({} "
+                           "bytes after record {})",
+                           bytes.size(), length, bytes.size() % length, records));
+  }
+  if (!totalSeen) {
+    addFinding(file, true, static_cast<std::int64_t>(records), "",
+               "the file has no total record 08: it is not complete");
+  }
+  report.summary = {{"records", fmt::format("{}", records)},
+                    {"payments", fmt::format("{}", payments)}};
+  return report;
+}
+
+}  // namespace remitconv::check

@@ -1,0 +1,38 @@
+// What banks accept in the text fields of an AFB record (upper-case letters, digits, space
+// and a few punctuation marks), the exact amounts written out, and other small pieces of
+// text both checks share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "afb/conversions.hpp"
+
+namespace remitconv::check {
+
+enum class TextProblem : std::uint8_t { kNone, kNotPrintable, kLowerCase, kPunctuation };
+
+// The worst problem of the text, and the index of its first byte.
+struct TextFinding {
+  TextProblem problem = TextProblem::kNone;
+  std::size_t at = 0;
+};
+TextFinding findTextProblem(std::string_view text);
+
+// "bytes outside printable ASCII" and the like, for messages.
+std::string_view describe(TextProblem problem);
+
+// An exact amount as a decimal number with at least two decimals ("12840.75").
+std::string amountText(const ExactAmount& amount);
+
+// total - sum, signed ("+0.05", "-1000.00").
+std::string differenceText(const ExactAmount& total, const ExactAmount& sum);
+
+// The text without its trailing spaces.
+std::string_view trimmed(std::string_view text);
+
+// The bytes shown as text: anything outside printable ASCII becomes "\xNN".
+std::string printable(std::string_view text);
+
+}  // namespace remitconv::check
