@@ -183,6 +183,10 @@ constexpr std::array<Cut, 9> kCuts = {{
      [](const SegmentImages& i) { return i.rffImage.element<2>(); }},
 }};
 
+std::string characters(std::size_t count) {
+  return fmt::format("{} character{}", count, count == 1 ? "" : "s");
+}
+
 std::int32_t recordTypeOf(std::string_view record) {
   return (record[0] - '0') * 10 + (record[1] - '0');
 }
@@ -217,10 +221,10 @@ void watchRecords(void* context, const ConversionState& state, const BuiltRecord
         const FieldSpec& spec = layout[static_cast<std::size_t>(cut.field)];
         return place(cut.field,
                      fmt::format("{}: {} \"{}\" is cut to the {} characters of record {:02} "
-                                 "field {} (positions {}-{}); {} characters are lost",
+                                 "field {} (positions {}-{}); {} lost",
                                  run.name, cut.source, printable(value), cut.taken, recordType,
                                  cut.field, spec.position, spec.position + cut.taken - 1,
-                                 value.size() - static_cast<std::size_t>(cut.taken)));
+                                 characters(value.size() - static_cast<std::size_t>(cut.taken))));
       });
     }
     for (std::size_t field = 1; field < layout.size(); ++field) {
@@ -347,13 +351,17 @@ std::string segmentName(std::string_view input, Position position) {
   return tag.empty() ? "the end of the input" : tag;
 }
 
+}  // namespace
+
 // The error that the stop of one run stands for, with its place.
-Finding stopFinding(std::string_view input, const FormatRun& run) {
-  const ConversionState& s = *run.state;
+Finding describeStop(std::string_view input, const ConversionState& s, bool afb320) {
   const WalkStop& stop = s.stop;
   const auto size = static_cast<Position>(input.size());
   const std::int32_t payment = s.payments;
-  auto seqLine = [&] { return locate(input, s.seqPos).line; };
+  auto seqPlace = [&] {
+    const Place place = locate(input, s.seqPos);
+    return fmt::format("line {}, column {}", place.line, place.column);
+  };
   switch (stop.cause) {
     case StopCause::kFinished:
       break;
@@ -415,9 +423,8 @@ Finding stopFinding(std::string_view input, const FormatRun& run) {
         default: {
           Finding f = findingAt(
               input, stop.searchEnd,
-              fmt::format(
-                  "payment {} (its SEQ at line {}) has no {} before {}, which ends its group",
-                  payment, seqLine(), sought, segmentName(input, stop.searchEnd)));
+              fmt::format("payment {} (its SEQ at {}) has no {} before {}, which ends its group",
+                          payment, seqPlace(), sought, segmentName(input, stop.searchEnd)));
           f.payment = payment;
           return f;
         }
@@ -448,15 +455,15 @@ Finding stopFinding(std::string_view input, const FormatRun& run) {
         case Refusal::kAmountTooLarge:
           f = findingAt(input, moaAt,
                         fmt::format("{} the amount {} does not fit the {} digits of {}", whose,
-                                    amount, total ? (run.afb320 ? 18 : 16) : (run.afb320 ? 14 : 16),
+                                    amount, total ? (afb320 ? 18 : 16) : (afb320 ? 14 : 16),
                                     total ? "the total record" : "the payment record"));
           break;
         case Refusal::kNotInMinorUnits:
-          f = findingAt(
-              input, moaAt,
-              fmt::format("{} the amount {} has {} decimals, more than {} has (AFB 160 "
-                          "writes amounts in {}'s minor unit)",
-                          whose, amount, decimalsOf(moa), currencyOf(moa), currencyOf(moa)));
+          f = findingAt(input, moaAt,
+                        fmt::format("{} the amount {} has {} decimals, finer than the minor unit "
+                                    "of {} ({} decimals), in which AFB 160 writes amounts",
+                                    whose, amount, decimalsOf(moa), currencyOf(moa),
+                                    currencyExponent(moa.element<3>())));
           break;
         case Refusal::kForeignIban: {
           const std::string account = printable(trimmed(s.images.fiiImage.element<2>()));
@@ -498,6 +505,8 @@ Finding stopFinding(std::string_view input, const FormatRun& run) {
   }
   return {};
 }
+
+namespace {
 
 // ---------------------------------------------------------------------------------------
 // Warnings about the interchange itself.
@@ -552,6 +561,18 @@ void warnAboutLongElements(std::string_view input, Warnings& warnings) {
                                        {"FII", fiiLayout},
                                        {"RFF", rffLayout}}};
   forEachSegment(input, [&](Segment segment) {
+    const std::string_view start = input.substr(static_cast<std::size_t>(segment.start), 3);
+    const bool tagged = start.size() == 3 && std::all_of(start.begin(), start.end(), [](char c) {
+                          return c >= 'A' && c <= 'Z';
+                        });
+    if (!tagged) {
+      warnings.add("untagged", [&] {
+        return findingAt(input, segment.start,
+                         "bytes stand where a segment tag should: the segment after them is read "
+                         "as part of them and never found (only line breaks may stand between "
+                         "segments)");
+      });
+    }
     if (segment.end - segment.start < 4) return true;
     const std::string_view tag = input.substr(static_cast<std::size_t>(segment.start), 3);
     const auto found =
@@ -698,7 +719,7 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
   // One error per cause: the formats that stop alike share it.
   for (std::size_t i = 0; i < runs.size(); ++i) {
     if (runs[i].result == 0) continue;
-    Finding finding = stopFinding(bytes, runs[i]);
+    Finding finding = describeStop(bytes, *runs[i].state, runs[i].afb320);
     finding.formats = runs[i].key;
     const auto same =
         std::find_if(report.errors.begin(), report.errors.end(), [&](const Finding& e) {
