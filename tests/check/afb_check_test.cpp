@@ -1,0 +1,135 @@
+// What remitconv-check finds in AFB files: it takes the converter's own output as clean, and
+// finds each kind of damage a bank would refuse, naming the record and the positions.
+#include "check/afb_check.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "afb/record_layouts.hpp"
+#include "check/field_names.hpp"
+#include "convert/drivers.hpp"
+#include "support/interchange.hpp"
+
+namespace remitconv::check {
+namespace {
+
+// The converter's output for paymul(payments) in one format.
+std::string converted(bool afb320, int payments) {
+  testing::ScratchFolder folder;
+  const auto input = folder.write("in.edi", testing::paymul(payments));
+  const auto output = folder.path("out.afb");
+  const ConversionResult result = afb320 ? convertToAfb320(output.c_str(), input.c_str())
+                                         : convertToAfb160(output.c_str(), input.c_str());
+  EXPECT_EQ(result, 0);
+  return *testing::readFile(output);
+}
+
+FileReport check(const std::string& bytes, bool dump = false) {
+  bool afb320 = false;
+  EXPECT_TRUE(looksLikeAfb(bytes, afb320));
+  CheckOptions options;
+  options.dump = dump;
+  return checkAfbFile("out.afb", bytes, afb320, options);
+}
+
+std::string allMessages(const std::vector<Finding>& findings) {
+  std::string all;
+  for (const Finding& f : findings) all += f.message + "\n";
+  return all;
+}
+
+class AfbChecks : public ::testing::TestWithParam<bool> {
+ protected:
+  bool afb320() const { return GetParam(); }
+  std::size_t length() const { return afb320() ? 320 : 160; }
+  std::string clean = converted(afb320(), 3);
+
+  // Overwrites text at a position (counted from 1) of record `record` (counted from 1).
+  std::string damaged(std::size_t record, std::size_t position, std::string_view text) const {
+    std::string bytes = clean;
+    bytes.replace((record - 1) * length() + position - 1, text.size(), text);
+    return bytes;
+  }
+};
+
+TEST_P(AfbChecks, TheConvertersOutputIsClean) {
+  const FileReport report = check(clean);
+  EXPECT_EQ(report.kind, afb320() ? "afb320" : "afb160");
+  EXPECT_TRUE(report.errors.empty()) << allMessages(report.errors);
+  EXPECT_TRUE(report.warnings.empty()) << allMessages(report.warnings);
+}
+
+TEST_P(AfbChecks, EachKindOfDamageIsFoundWithItsRecordAndPositions) {
+  struct Case {
+    std::string bytes;
+    std::string message;
+    std::int64_t record;
+  };
+  const std::size_t payment = 2;  // the first payment record
+  const std::size_t total = afb320() ? 8 : 5;
+  const std::size_t amountAt = afb320() ? 226 : 103;
+  const std::size_t totalAt = afb320() ? 254 : 103;
+  std::vector<Case> cases = {
+      {damaged(payment, 1, "07"), "record 2 has code \"07\" where", 2},
+      {damaged(payment, amountAt, "12A"), "is not all digits", 2},
+      {damaged(total, totalAt + 3, "9"), "differs from the sum of the 3 payments",
+       static_cast<std::int64_t>(total)},
+      {clean.substr(0, clean.size() - length()), "no total record 08",
+       static_cast<std::int64_t>(total - 1)},
+      {clean.substr(0, clean.size() - 7), "not a whole number of",
+       static_cast<std::int64_t>(total)},
+      {damaged(payment + 1, afb320() ? 46 : 31, "a"), "lower-case letters", 3},
+  };
+  if (afb320()) {
+    cases.push_back({damaged(3, 5, "000009"), "number \"000009\" where 000003 follows on", 3});
+    cases.push_back({damaged(1, 11, "20041309"), "\"20041309\" is not a valid date", 1});
+    cases.push_back({damaged(2, 240, "x"), "field 14 (decimals), positions 240-240", 2});
+  } else {
+    cases.push_back({damaged(1, 26, "32074"), "\"32074\" is not a valid date", 1});
+  }
+  for (const Case& c : cases) {
+    const FileReport report = check(c.bytes);
+    const std::vector<Finding>& findings =
+        c.message == "lower-case letters" ? report.warnings : report.errors;
+    const auto found = std::find_if(findings.begin(), findings.end(), [&](const Finding& f) {
+      return f.message.find(c.message) != std::string::npos;
+    });
+    ASSERT_NE(found, findings.end()) << "wanted: " << c.message << "\ngot:\n"
+                                     << allMessages(report.errors) << allMessages(report.warnings);
+    EXPECT_EQ(found->record, c.record) << c.message;
+  }
+}
+
+TEST_P(AfbChecks, TheDumpNamesEveryField) {
+  const FileReport report = check(clean, true);
+  ASSERT_EQ(report.dump.size(), clean.size() / length());
+  const DumpedField& code = report.dump.front().fields.front();
+  EXPECT_EQ(code.name, "record code");
+  EXPECT_EQ(code.value, "03");
+  const DumpedRecord& payment = report.dump[1];
+  const auto amount = std::find_if(payment.fields.begin(), payment.fields.end(),
+                                   [](const DumpedField& f) { return f.name == "amount"; });
+  ASSERT_NE(amount, payment.fields.end());
+  EXPECT_EQ(amount->value, afb320() ? "00000000010050" : "0000000000010050");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFormats, AfbChecks, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Afb320" : "Afb160"; });
+
+TEST(FieldNames, EveryFieldOfEveryLayoutHasAName) {
+  for (const bool afb320 : {true, false}) {
+    for (std::int32_t type = 3; type <= 8; ++type) {
+      const RecordLayout layout = afb320 ? afb320Layout(type) : afb160Layout(type);
+      for (std::size_t field = 1; field < layout.size(); ++field) {
+        EXPECT_FALSE(fieldName(afb320, type, static_cast<std::int32_t>(field)).empty())
+            << (afb320 ? "AFB 320 " : "AFB 160 ") << type << "." << field;
+      }
+      EXPECT_TRUE(fieldName(afb320, type, static_cast<std::int32_t>(layout.size())).empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace remitconv::check

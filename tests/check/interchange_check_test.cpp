@@ -1,0 +1,264 @@
+// What remitconv-check says about an interchange: the converter's result for each format,
+// one error per cause with its place, and the warnings that do not change the result.
+#include "check/interchange_check.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "convert/drivers.hpp"
+#include "support/interchange.hpp"
+
+namespace remitconv::check {
+namespace {
+
+using testing::paymul;
+using testing::paymulTotal;
+
+std::string replaced(std::string text, std::string_view part, std::string_view by) {
+  const std::size_t at = text.find(part);
+  if (at == std::string::npos) throw std::invalid_argument("no such text in the test input");
+  text.replace(at, part.size(), by);
+  return text;
+}
+
+std::string without(std::string text, std::string_view part) {
+  return replaced(std::move(text), part, "");
+}
+
+FileReport check(const std::string& input, std::optional<int> mode = std::nullopt) {
+  CheckOptions options;
+  options.mode = mode;
+  return checkInterchange("in.edi", input, options);
+}
+
+// The one error of a report.
+const Finding& onlyError(const FileReport& report) {
+  EXPECT_EQ(report.errors.size(), 1u);
+  static const Finding kNone;
+  return report.errors.empty() ? kNone : report.errors.front();
+}
+
+std::int64_t offsetOf(const std::string& input, std::string_view part) {
+  return static_cast<std::int64_t>(input.find(part));
+}
+
+TEST(CheckInterchange, AWellFormedInterchangeGivesASummaryAndNoError) {
+  const FileReport report = check(paymul(3));
+  EXPECT_EQ(report.kind, "edifact");
+  ASSERT_EQ(report.results.size(), 2u);
+  EXPECT_EQ(report.results[0].result, 0);
+  EXPECT_EQ(report.results[0].records, 8);
+  EXPECT_EQ(report.results[1].result, 0);
+  EXPECT_EQ(report.results[1].records, 5);
+  EXPECT_TRUE(report.errors.empty());
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"message", "1 PAYMUL:D:96A"},
+      {"order", "PAYORDER0001"},
+      {"date", "20040709"},
+      {"ordering account", "30004012345678901234567"},
+      {"currency", "EUR"},
+      {"payments", "3"},
+      {"declared total", paymulTotal(3)},
+      {"sum of the payments", paymulTotal(3)},
+  };
+  EXPECT_EQ(report.summary, expected);
+  EXPECT_EQ(check(paymul(1), 0).results.size(), 1u);  // --mode picks one format
+}
+
+TEST(CheckInterchange, EachCauseHasItsMessageAndPlace) {
+  struct Case {
+    std::string input;
+    std::string message;  // a part of the error's message
+    std::string at;       // the text the error points at ("" for the start)
+    std::int32_t result;  // in both formats
+    bool alike = true;    // both formats stop with the same message
+  };
+  const std::string two = paymul(2);
+  const std::string total = "MOA+9:" + paymulTotal(2) + ":EUR'";
+  const std::string fii2 =
+      "FII+BF+FR7630004000031234567000002:BENEFICIARY 2+CRLYFRPPXXX:25:5::::LCL:LYON+FR'";
+  const std::vector<Case> cases = {
+      {without(two, "UNH+1+PAYMUL:D:96A:UN'"), "no UNH segment", "", -4},
+      {replaced(two, "PAYMUL:D:96A", "PAYEXT:D:96A"), "is a PAYEXT of release 96A", "PAYEXT", -3},
+      {without(two, "BGM+452+PAYORDER0001+9'"), "no BGM segment", "DTM+137", -4},
+      {two.substr(0, two.find("DTM")) + "UNT+3+1'", "no DTM segment", "", -4},
+      {two.substr(0, two.find("LIN")) + "UNT+4+1'", "no LIN segment", "", -4},
+      {without(two,
+               "FII+OR+30004012345678901234567:ACME SA+BNPAFRPPXXX:25:5::::BNP PARIBAS:PARIS+FR'"),
+       "has no ordering FII", "LIN+1", -4},
+      {without(two, "MOA+9:100.50:EUR'"), "payment 1 (its SEQ at line 1, column ", "SEQ++2", -4},
+      {without(two, "RFF+CR:INVOICE2'"), "payment 2 (its SEQ at line 1, column", "UNT", -4},
+      {without(two, fii2), "has no FII before UNT, which ends its group", "UNT", -4},
+      {without(two, "NAD+BE+++BENEFICIARY 2:1 AVENUE FOCH+LYON++69006+FR'"),
+       "payment 2 (its SEQ at line 1, column", "UNT", -4},
+      {replaced(two, "SEQ++2'", "LIN+2'SEQ++2'"), "a second batch (LIN) begins before payment 2",
+       "LIN+2", -4},
+      {replaced(two, "SEQ++2'", "UNH+2+PAYMUL:D:96A:UN'SEQ++2'"), "a second message (UNH)", "UNH+2",
+       -4},
+      {replaced(two, "MOA+9:200.50:EUR", "MOA+9:-200.50:EUR"),
+       "payment 2: the amount \"-200.50\" is not a plain number", "MOA+9:-200", -4},
+      {replaced(two, "MOA+9:200.50:EUR", "MOA+9:123456789012345678:EUR"),
+       "payment 2: the amount 123456789012345678 does not fit", "MOA+9:1234", -4, false},
+      {replaced(two, total, "MOA+9:301.05:EUR'"),
+       "the batch total 301.05 differs from the sum of the 2 payments, 301.00 (difference +0.05)",
+       "MOA+9:301.05", -4},
+      {replaced(two, "RFF+CR:INVOICE2", "RFF+CR:INVOICE?X2"),
+       "syntax error in the RFF segment, element 2 (data element 1, component 2): \"?\" releases "
+       "\"X\"",
+       "?X2", -1},
+      {replaced(two, "RFF+CR:INVOICE2", "RFF+CR:INVOICE2+A:B:C:D"),
+       "syntax error in the RFF segment, element 6 (data element 2, component 3): a component "
+       "separator",
+       ":D'", -1},
+      {two.substr(0, two.rfind("FOCH")), "the input ends inside the NAD segment", "", -1},
+      {two.substr(0, two.find("UNT")), "the input ends after payment 2, before the batch ends", "",
+       -4},
+      {"", "the file is empty", "", -4},
+  };
+  for (const Case& c : cases) {
+    const FileReport report = check(c.input);
+    ASSERT_EQ(report.results.size(), 2u);
+    EXPECT_EQ(report.results[0].result, c.result) << c.message;
+    EXPECT_EQ(report.results[1].result, c.result) << c.message;
+    ASSERT_FALSE(report.errors.empty()) << c.message;
+    EXPECT_EQ(report.errors.size(), c.alike ? 1u : 2u) << c.message;
+    const Finding& error = report.errors.front();
+    EXPECT_NE(error.message.find(c.message), std::string::npos)
+        << "got: " << error.message << "\nwanted: " << c.message;
+    if (!c.at.empty()) {
+      EXPECT_EQ(error.offset, offsetOf(c.input, c.at)) << c.message;
+    }
+    EXPECT_EQ(error.formats, c.alike ? "afb320 afb160" : "afb320") << c.message;
+    ASSERT_TRUE(error.line) << c.message;
+    EXPECT_EQ(*error.line, 1) << c.message;
+  }
+}
+
+TEST(CheckInterchange, ALineAndColumnCountLineBreaksAndTheCaretStandsUnderTheByte) {
+  std::string input = paymul(2);
+  for (std::size_t at = input.find('\''); at + 1 < input.size(); at = input.find('\'', at + 2)) {
+    input.insert(at + 1, "\n");
+  }
+  input = replaced(input, "RFF+CR:INVOICE2", "RFF+CR:INV?X2");
+  const FileReport report = check(input);
+  const Finding& error = onlyError(report);
+  EXPECT_EQ(error.line, 21);
+  EXPECT_EQ(error.column, 11);  // the "?"
+  EXPECT_EQ(error.excerpt, "RFF+CR:INV?X2'");
+  EXPECT_EQ(error.caret, 10);
+  EXPECT_EQ(error.segment, 21);
+}
+
+TEST(CheckInterchange, AFormatThatStopsAloneIsNamed) {
+  const std::string input =
+      replaced(paymul(2), "FR7630004000031234567000002", "DE89370400440532013000");
+  const FileReport report = check(input);
+  EXPECT_EQ(report.results[0].result, 0);
+  EXPECT_EQ(report.results[1].result, -4);
+  const Finding& error = onlyError(report);
+  EXPECT_EQ(error.formats, "afb160");
+  EXPECT_NE(error.message.find("AFB 160: payment 2: the account DE89370400440532013000 is an IBAN"),
+            std::string::npos)
+      << error.message;
+  EXPECT_EQ(error.payment, 2);
+
+  // AFB 160 writes cents and takes the amount; AFB 320 cannot state its decimals.
+  const FileReport decimals =
+      check(replaced(paymul(1), "SEQ++1'MOA+9:100.50:EUR", "SEQ++1'MOA+9:100.5000000000:EUR"));
+  EXPECT_EQ(decimals.results[1].result, 0);
+  EXPECT_NE(onlyError(decimals).message.find(
+                "AFB 320: payment 1: the amount 100.5000000000 has 10 decimals; AFB 320 record 04 "
+                "states at most 9"),
+            std::string::npos)
+      << onlyError(decimals).message;
+}
+
+TEST(CheckInterchange, RecordNumbersPastTheLimitAreExplained) {
+  const std::string input = paymul(1);
+  ConversionState state;
+  state.stop.cause = StopCause::kRefused;
+  state.stop.refusal = Refusal::kRecordNumbersExhausted;
+  state.stop.step = 39;
+  state.payments = 499999;
+  state.seqPos = offsetOf(input, "SEQ++1");
+  const Finding finding = describeStop(input, state, true);
+  EXPECT_NE(finding.message.find("record numbers would pass 999999 at payment 499999"),
+            std::string::npos)
+      << finding.message;
+  EXPECT_EQ(finding.offset, state.seqPos);
+}
+
+TEST(CheckInterchange, WarningsLeaveTheResultAlone) {
+  struct Case {
+    std::string input;
+    std::string warning;
+  };
+  const std::string one = paymul(1);
+  const std::vector<Case> cases = {
+      {replaced(one, "RFF+CR:INVOICE1", "RFF+CR:INVOICE1-WITH-A-LONG-TAIL"),
+       "AFB 320: RFF element 2 (payment reference) \"INVOICE1-WITH-A-LONG-TAIL\" is cut to the 16 "
+       "characters of record 04 field 10 (positions 205-220); 9 characters lost"},
+      {replaced(one, "BENEFICIARY 1+", "Beneficiary 1+"),
+       "record 06 field 6 (beneficiary name), positions 31-54, holds lower-case letters"},
+      {replaced(one, "BENEFICIARY 1+",
+                "BENEFICIARY\x01"
+                "1+"),
+       "bytes outside printable ASCII"},
+      {replaced(one, "BENEFICIARY 1+", "BENEFICIARY_1+"), "punctuation banks may refuse"},
+      {replaced(one, "UNA:+.? '", "UNA:+.! '"), "declares \"!\" as the release character"},
+      {replaced(one, "UNZ+1+ICREF1'", "FTX+AAA+++LATE'UNZ+1+ICREF1'"),
+       "1 segment after the last payment, beginning with FTX, is ignored"},
+      {replaced(one, "RFF+CR:INVOICE1", "RFF+CR:" + std::string(40, 'R')),
+       "RFF element 2 holds 40 characters; only 35 are read"},
+  };
+  for (const Case& c : cases) {
+    const FileReport report = check(c.input);
+    EXPECT_TRUE(report.errors.empty()) << c.warning;
+    const bool found = std::any_of(
+        report.warnings.begin(), report.warnings.end(),
+        [&](const Finding& w) { return w.message.find(c.warning) != std::string::npos; });
+    std::string all;
+    for (const Finding& w : report.warnings) all += w.message + "\n";
+    EXPECT_TRUE(found) << "wanted: " << c.warning << "\ngot:\n" << all;
+  }
+  // A warning that repeats is told once, with its count.
+  const FileReport repeated = check(replaced(
+      replaced(paymul(2), "BENEFICIARY 1+", "Beneficiary 1+"), "BENEFICIARY 2+", "Beneficiary 2+"));
+  const auto lower = std::find_if(
+      repeated.warnings.begin(), repeated.warnings.end(),
+      [](const Finding& w) { return w.message.find("06 field 6") != std::string::npos; });
+  ASSERT_NE(lower, repeated.warnings.end());
+  EXPECT_NE(lower->message.find("(2 times; the first shown)"), std::string::npos) << lower->message;
+  EXPECT_EQ(lower->payment, 1);
+}
+
+// The checker's result for each format is the converter's, over every interchange of the
+// project: the seed corpus and the example.
+TEST(CheckInterchange, AgreesWithTheConverterOnEveryFixture) {
+  const std::filesystem::path root = REMITCONV_SOURCE_DIR;
+  testing::ScratchFolder folder;
+  const auto output = folder.path("out.afb");
+  std::vector<std::filesystem::path> inputs = {root / "examples" / "payments.edi"};
+  for (const auto& entry : std::filesystem::directory_iterator(root / "fuzz" / "corpus")) {
+    inputs.push_back(entry.path());
+  }
+  ASSERT_GT(inputs.size(), 30u);
+  for (const auto& input : inputs) {
+    const std::string bytes = *testing::readFile(input);
+    const FileReport report = checkInterchange(input.string(), bytes, {});
+    ASSERT_EQ(report.results.size(), 2u);
+    EXPECT_EQ(report.results[0].result, convertToAfb320(output.c_str(), input.c_str())) << input;
+    const std::uintmax_t written =
+        std::filesystem::exists(output) ? std::filesystem::file_size(output) : 0;
+    EXPECT_EQ(report.results[0].records, static_cast<std::int64_t>(written / 320)) << input;
+    EXPECT_EQ(report.results[1].result, convertToAfb160(output.c_str(), input.c_str())) << input;
+    EXPECT_EQ(report.errors.empty(), report.results[0].result == 0 && report.results[1].result == 0)
+        << input;
+  }
+}
+
+}  // namespace
+}  // namespace remitconv::check
