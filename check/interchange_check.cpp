@@ -669,7 +669,19 @@ void listSegments(std::string_view input, FileReport& report) {
   });
 }
 
-void summarize(const FormatRun& run, FileReport& report) {
+// The payments whose records were handed over: all records but the header and the total.
+std::int64_t paymentsWritten(const FormatRun& run) {
+  const ConversionState& s = *run.state;
+  const std::int64_t others = std::min<std::int64_t>(s.records, 1) + (run.result == 0 ? 1 : 0);
+  return (s.records - others) / (run.afb320 ? 2 : 1);
+}
+
+void summarize(std::string_view input, const FormatRun& run, FileReport& report) {
+  std::int64_t seqSegments = 0;
+  forEachSegment(input, [&](Segment segment) {
+    seqSegments += tagAt(input, segment.start) == "SEQ";
+    return true;
+  });
   const ConversionState& s = *run.state;
   const SegmentImages& at = run.header ? *run.header : s.images;
   auto text = [](std::string_view value) { return printable(trimmed(value)); };
@@ -681,7 +693,8 @@ void summarize(const FormatRun& run, FileReport& report) {
       {"date", text(at.dtmImage.element<2>())},
       {"ordering account", text(at.fiiImage.element<2>())},
       {"currency", text(at.linMoaImage.element<3>())},
-      {"payments", fmt::format("{}", s.payments)},
+      {"payments", fmt::format("{}", seqSegments)},
+      {"payments converted", fmt::format("{}", paymentsWritten(run))},
       {"declared total", trimmed(s.images.linMoaImage.element<2>()).empty()
                              ? std::string("none")
                              : text(s.images.linMoaImage.element<2>())},
@@ -714,7 +727,7 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
     report.results.push_back({run.key, run.name, run.result, run.state->records});
   }
 
-  summarize(runs.front(), report);
+  summarize(bytes, runs.front(), report);
 
   // One error per cause: the formats that stop alike share it.
   for (std::size_t i = 0; i < runs.size(); ++i) {

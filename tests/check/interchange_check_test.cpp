@@ -61,6 +61,7 @@ TEST(CheckInterchange, AWellFormedInterchangeGivesASummaryAndNoError) {
       {"ordering account", "30004012345678901234567"},
       {"currency", "EUR"},
       {"payments", "3"},
+      {"payments converted", "3"},
       {"declared total", paymulTotal(3)},
       {"sum of the payments", paymulTotal(3)},
   };
