@@ -54,7 +54,8 @@ struct Place {
 
 Place locate(std::string_view input, Position offset) {
   Place place;
-  const auto at = static_cast<std::size_t>(std::clamp<Position>(offset, 0, input.size()));
+  const auto at = static_cast<std::size_t>(
+      std::clamp<Position>(offset, 0, static_cast<Position>(input.size())));
   place.line = 1 + std::count(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(at), '\n');
   const std::size_t lineStart = at == 0 ? 0 : input.rfind('\n', at - 1);
   place.column = static_cast<std::int64_t>(

@@ -146,7 +146,7 @@ void failInput(ConversionState& s, ConversionResult result, StopCause cause) {
 }
 
 void openInput(ConversionState& s, const char* inputPath) {
-  if (s.inputGiven) return;
+  if (s.inputGiven || inputPath == nullptr) return;
   s.inputHandle = ::open(inputPath, O_RDONLY | O_CLOEXEC);
   if (s.inputHandle < 0) {
     s.inputHandle = kNoHandle;
@@ -233,7 +233,7 @@ void failOutput(ConversionState& s) {
 }
 
 void openOutput(ConversionState& s, const char* outputPath) {
-  if (s.inputGiven) return;
+  if (s.inputGiven || outputPath == nullptr) return;
   s.outputHandle = openOutputHandle(outputPath);
   if (s.outputHandle < 0) {
     s.outputHandle = kNoHandle;

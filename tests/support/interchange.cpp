@@ -40,14 +40,16 @@ std::string paymul(int payments) {
   });
   for (int i = 1; i <= payments; ++i) {
     const std::string n = std::to_string(i);
+    std::string fii = "FII+BF+FR7630004000031234567";  // a 27-character French IBAN
+    fii.append(6 - n.size(), '0').append(n).append(":BENEFICIARY ").append(n);
+    fii += "+CRLYFRPPXXX:25:5::::LCL:LYON+FR";
     text += interchange({
         "SEQ++" + n,
         "MOA+9:" + n + "00.50:EUR",
         "DTM+203:20040713:102",
         "RFF+CR:INVOICE" + n,
         "PAI+::2",
-        "FII+BF+FR7630004000031234567" + std::string(6 - n.size(), '0') + n + ":BENEFICIARY " + n +
-            "+CRLYFRPPXXX:25:5::::LCL:LYON+FR",
+        fii,
         "NAD+BE+++BENEFICIARY " + n + ":1 AVENUE FOCH+LYON++69006+FR",
     });
   }
@@ -71,7 +73,7 @@ ScratchFolder::~ScratchFolder() {
 }
 
 std::filesystem::path ScratchFolder::write(std::string_view name, std::string_view content) const {
-  const std::filesystem::path file = path(name);
+  std::filesystem::path file = path(name);
   std::ofstream out(file, std::ios::binary);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
   return file;

@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <stdexcept>
 
-extern char** environ;
-
 namespace remitconv::testing {
 
 std::string converterPath() {
