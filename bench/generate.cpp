@@ -11,6 +11,8 @@
 //   noise       eight FTX segments, which no search looks for, before each searched one
 //   full-width  every text value at the full width of its element, full of release characters
 //   big-batch   a batch group of 20000 segments before the first SEQ, then normal payments
+//   released    normal payments whose reference and names are full of release characters,
+//               each after an FTX segment of 2000 bytes made of released characters only
 //
 // Values come from a fixed pseudo-random sequence, so a kind and a size always give the
 // same bytes. The batch declares the sum of its payments, so every kind converts in full.
@@ -60,6 +62,14 @@ struct Generator {
     return text;
   }
 
+  // count released characters and nothing else.
+  std::string releasedOnly(int count) {
+    static const char* const kReleases[] = {"?+", "?:", "?'", "??"};
+    std::string text;
+    for (int i = 0; i < count; ++i) text += kReleases[next() % 4];
+    return text;
+  }
+
   void segment(const std::string& text) {
     out += text;
     out += '\'';
@@ -90,6 +100,7 @@ struct Generator {
 
   void payment(std::uint64_t number) {
     const bool wide = kind == "full-width";
+    const bool releasedValues = wide || kind == "released";
     const int gap = kind == "noise" ? 8 : 0;
     segment("SEQ++" + std::to_string(number));
     noise(gap);
@@ -99,13 +110,15 @@ struct Generator {
         std::strtoull(units.c_str(), nullptr, 10) * 100 + std::strtoull(cents.c_str(), nullptr, 10);
     segment("MOA+9:" + units + "." + cents + ":EUR");
     noise(gap);
+    if (kind == "released") segment("FTX+AAA+++" + releasedOnly(1000));
     if (kind != "no-dtm") segment("DTM+203:20261221:102");
     noise(gap);
-    segment("RFF+CR:" + (wide ? released(35) : "INV-2026-" + std::to_string(number)));
+    segment("RFF+CR:" + (releasedValues ? released(35) : "INV-2026-" + std::to_string(number)));
     segment("PAI+::2");
     noise(gap);
     const std::string account = digits(21) + letters(1) + digits(1);
-    const std::string name = wide ? released(35) : "BENEFICIARY " + letters(8) + " " + digits(6);
+    const std::string name =
+        releasedValues ? released(35) : "BENEFICIARY " + letters(8) + " " + digits(6);
     switch (wide ? 3 : next() % 3) {
       case 0:  // by BIC
         segment("FII+BF+" + account + ":" + name + "+CRLYFRPPXXX:25:5+FR");
@@ -140,7 +153,7 @@ struct Generator {
 
 bool knownKind(const std::string& kind) {
   return kind == "normal" || kind == "no-dtm" || kind == "noise" || kind == "full-width" ||
-         kind == "big-batch";
+         kind == "big-batch" || kind == "released";
 }
 
 }  // namespace
@@ -148,7 +161,7 @@ bool knownKind(const std::string& kind) {
 int main(int argc, char** argv) {
   if (argc < 3 || !knownKind(argv[1]) || (std::strcmp(argv[2], "--bytes") == 0 && argc < 4)) {
     std::fprintf(stderr,
-                 "usage: generate normal|no-dtm|noise|full-width|big-batch COUNT\n"
+                 "usage: generate normal|no-dtm|noise|full-width|big-batch|released COUNT\n"
                  "       generate KIND --bytes SIZE\n");
     return 2;
   }

@@ -82,7 +82,7 @@ std::string differenceText(const ExactAmount& total, const ExactAmount& sum) {
     difference.fraction = big.fraction + kFractionScale - small.fraction;
     --difference.units;
   }
-  return (negative ? "-" : "+") + amountText(difference);
+  return fmt::format("{}{}", negative ? "-" : "+", amountText(difference));
 }
 
 std::string_view trimmed(std::string_view text) {

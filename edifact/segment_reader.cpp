@@ -17,6 +17,13 @@ Position inputSize(std::string_view input) {
   return static_cast<Position>(input.size());
 }
 
+// The index of the first `byte` in bytes[from, to), or `to` when there is none.
+Position scanFor(const char* bytes, Position from, Position to, char byte) {
+  if (from >= to) return to;
+  const void* found = std::memchr(bytes + from, byte, static_cast<std::size_t>(to - from));
+  return found != nullptr ? static_cast<const char*>(found) - bytes : to;
+}
+
 bool isLineBreak(char byte) {
   return byte == '\r' || byte == '\n';
 }
@@ -252,27 +259,28 @@ Position skipSegment(std::string_view input, Position position, std::int32_t len
     }
     return position;
   }
-  // The scan ends at the first terminator, release character or NUL. The terminator is
-  // found first; the other two matter only before it. A release character hides the byte
-  // after it, so the scan goes on two bytes later.
+  // The scan ends at the first terminator or NUL that no release character hides. Each of
+  // the three searches only moves forwards: a terminator or NUL found stays valid until the
+  // scan passes it, so every byte is looked at a bounded number of times however many
+  // release characters the segment holds.
   const char* const bytes = input.data() + position;
-  Position i = 0;
-  while (i < limit) {
-    const void* terminator =
-        std::memchr(bytes + i, kSegmentTerminator, static_cast<std::size_t>(limit - i));
-    const Position end =
-        terminator != nullptr ? static_cast<const char*>(terminator) - bytes : limit;
-    const auto before = static_cast<std::size_t>(end - i);
-    const void* release = std::memchr(bytes + i, kReleaseCharacter, before);
-    const void* nul = std::memchr(bytes + i, 0, before);
-    if (nul != nullptr && (release == nullptr || nul < release)) return position;
-    if (release != nullptr) {
-      i = static_cast<const char*>(release) - bytes + 2;
+  Position terminator = -1;  // the next terminator at or after the scan, or limit: none
+  Position nul = -1;         // the next NUL before it, or terminator: none
+  for (Position i = 0; i < limit;) {
+    if (terminator < i) {
+      terminator = scanFor(bytes, i, limit, kSegmentTerminator);
+      nul = -1;
+    }
+    if (nul < i) nul = scanFor(bytes, i, terminator, '\0');
+    const Position stop = std::min(nul, terminator);
+    const Position release = scanFor(bytes, i, stop, kReleaseCharacter);
+    if (release < stop) {  // the byte after it is hidden, whatever it is
+      i = release + 2;
       continue;
     }
-    if (terminator == nullptr) return position;  // no terminator inside the length
+    if (nul < terminator || terminator == limit) return position;
     flag = 0;
-    return position + end + 1;
+    return position + terminator + 1;
   }
   return position;
 }

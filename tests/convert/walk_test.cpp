@@ -342,6 +342,24 @@ TEST_P(Walk, AnAmountThatIsNotAPlainNumberStopsBeforeThatPayment) {
   }
 }
 
+TEST_P(Walk, SegmentsFullOfReleasedCharactersAreReadInOnePass) {
+  // Megabytes of "?" pairs, in segments the searches step over and in values the parses
+  // read: a reader that looked again at the rest of a segment after each release would
+  // take minutes here.
+  const std::string released(std::size_t{4} << 20, '?');
+  std::string pairs;
+  for (std::size_t i = 0; i < released.size() / 2; ++i) pairs += i % 2 == 0 ? "?'" : "?+";
+  std::string input = replaced(paymul(2), "PAI+::2'", "FTX+AAA+++" + pairs + "'PAI+::2'");
+  input = replaced(input, "RFF+CR:INVOICE2'", "RFF+CR:INVOICE2'FTX+ZZZ+++" + pairs + "'");
+  const Outcome r = run(input);
+  EXPECT_EQ(r.result, kResultSuccess);
+  EXPECT_EQ(codes(*r.output), expectedCodes(2, true));
+  const Outcome value = run(replaced(paymul(1), "RFF+CR:INVOICE1", "RFF+CR:" + pairs));
+  EXPECT_EQ(value.result, kResultSuccess);
+  EXPECT_EQ(field(*value.output, recordLength() + (GetParam() == Format::kAfb320 ? 205 : 19), 4),
+            "'+'+");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothFormats, Walk, ::testing::Values(Format::kAfb320, Format::kAfb160),
                          [](const auto& info) {
                            return info.param == Format::kAfb320 ? "Afb320" : "Afb160";
