@@ -1,181 +1,202 @@
 #!/usr/bin/env bash
-# Times the converter on generated interchanges next to a copy baseline measured in the same
-# run, and prints the results as Markdown tables.
+# Times the converter against the I/O floor measured in the same rounds, counts its
+# instructions per payment, and prints the results as Markdown tables.
 #
-#   bench/run.sh              normal inputs of 10k, 100k and 1M payments in both modes, then
-#                             the adversarial inputs at the size of the 1M normal input
-#   bench/run.sh --huge       one interchange of 1.5 GiB, converted once in each mode
-#   bench/run.sh --instructions
-#                             instructions per payment (callgrind) on the normal inputs and
-#                             on the adversarial ones at the size of the largest normal one:
-#                             counts that do not move with the load of the machine
+#   bench/run.sh            normal interchanges of 100k and 1M payments in both modes, then
+#                           the adversarial ones at the size of the largest normal one
+#   bench/run.sh --huge     one interchange of 1.5 GiB, converted once in each mode
+#   bench/run.sh --check    remitconv-check against the converter on the largest normal input
 #
-# Settings: RUNS (runs per measurement, median kept; default 5), SIZES (payment counts;
-# default "10000 100000 1000000"), TMPDIR (where the scratch folder goes).
+# Settings: ROUNDS (timed rounds, at least 7; default 7), SIZES (payment counts of the
+# normal inputs; default "100000 1000000"), COUNT_SIZE (payments of the input whose
+# instructions callgrind counts; default 100000), TMPDIR (where the scratch folder goes).
 #
-# Baseline of a conversion: `cat input > /dev/null` plus writing as many bytes as the
-# conversion wrote, to a file in the same scratch folder. Peak memory is the maximum
-# resident set size that /usr/bin/time -v reports.
+# The floor (bench/io_floor) reads the whole input into one fresh buffer and writes as many
+# bytes as the conversion wrote, 1 MiB at a time; the mapped floor maps the input instead,
+# the physical limit. Each round runs every conversion and both floors once, in shuffled
+# order, each after an untimed `sync`; a conversion's ratio is the median over the rounds
+# of its time over the floor's time in the same round.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-runs="${RUNS:-5}"
-sizes="${SIZES:-10000 100000 1000000}"
+rounds="${ROUNDS:-7}"
+sizes="${SIZES:-100000 1000000}"
+count_size="${COUNT_SIZE:-100000}"
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/remitconv-bench.XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
 
 cmake --preset bench >/dev/null
 cmake --build --preset bench >/dev/null
 generate=build-bench/bench/generate
+floor=build-bench/bench/io_floor
 converter=build-bench/remitconv
+checker=build-bench/remitconv-check
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-# Median wall time in nanoseconds of running the arguments $runs times (the clock is read
-# from bash itself, so that starting a timer costs nothing).
-timed() {
-  for _ in $(seq "$runs"); do
-    local start="${EPOCHREALTIME/./}"
-    "$@" >/dev/null 2>&1 || true
-    local end="${EPOCHREALTIME/./}"
-    echo $(((end - start) * 1000))
-  done | median
-}
-
-convert() { "$converter" "$1" "$2" "$scratch/out.afb"; }
-
-copy_baseline() {
-  cat "$1" >/dev/null
-  head -c "$2" /dev/zero >"$scratch/copy.out"
+# Wall time in nanoseconds of one run of the arguments, after an untimed sync.
+timed_once() {
+  sync
+  local start="${EPOCHREALTIME/./}"
+  "$@" >/dev/null 2>&1 || true
+  local end="${EPOCHREALTIME/./}"
+  echo $(((end - start) * 1000))
 }
 
 peak_kib() {
   /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
 }
 
-seconds() { awk -v ns="$1" 'BEGIN { printf "%.3f", ns / 1e9 }'; }
-
-mode_name() { if [ "$1" = 0 ]; then echo "0 (AFB 320)"; else echo "1 (AFB 160)"; fi; }
-
-# One row: kind, payments, input file, mode.
-measure() {
-  local kind="$1" payments="$2" input="$3" mode="$4"
-  local bytes out_bytes convert_ns copy_ns peak
-  bytes="$(stat -c %s "$input")"
-  convert "$mode" "$input" >/dev/null
-  out_bytes="$(stat -c %s "$scratch/out.afb")"
-  convert_ns="$(timed convert "$mode" "$input")"
-  copy_ns="$(timed copy_baseline "$input" "$out_bytes")"
-  peak="$(peak_kib "$converter" "$mode" "$input" "$scratch/out.afb")"
-  awk -v kind="$kind" -v n="$payments" -v mode="$(mode_name "$mode")" -v b="$bytes" -v t="$convert_ns" \
-      -v c="$copy_ns" -v peak="$peak" 'BEGIN {
-    mb = b / 1e6
-    printf "| %s | %s | %d | %.1f | %.3f | %.0f | %.2f | %.3f | %.2f | %.1f | %.1f |\n",
-      kind, mode, n, mb, t / 1e9, mb / (t / 1e9),
-      t / 1e3 / n, c / 1e9, t / c, peak / 1024, b / 1048576
-  }'
-  echo "$convert_ns" >"$scratch/last.ns"
-}
-
-header() {
-  echo "| input | mode | payments | input MB | time s | MB/s | µs/payment | copy s | ratio to copy | peak MiB | input MiB |"
-  echo "|---|---|---|---|---|---|---|---|---|---|---|"
+instructions() {
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+    sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
 }
 
 payments_in() { sed -n 's/^\([0-9]*\) payments$/\1/p' "$1"; }
 
-if [ "${1:-}" = "--huge" ]; then
-  huge=$((3 * 512 * 1024 * 1024))
-  "$generate" normal --bytes "$huge" >"$scratch/huge.edi" 2>"$scratch/huge.count"
-  echo "Interchange of $(stat -c %s "$scratch/huge.edi") bytes, $(payments_in "$scratch/huge.count") payments; one run per mode."
-  echo
-  header
-  runs=1
-  for mode in 0 1; do
-    measure huge "$(payments_in "$scratch/huge.count")" "$scratch/huge.edi" "$mode"
-  done
-  exit 0
-fi
+mode_name() { if [ "$1" = 0 ]; then echo "0 (AFB 320)"; else echo "1 (AFB 160)"; fi; }
 
-# Instructions the converter executes for one conversion, as callgrind counts them.
-instructions() {
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$converter" "$1" "$2" \
-    "$scratch/out.afb" 2>&1 >/dev/null | sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
-}
-
-# Calls ROW PAYMENTS INPUT MODE for each normal size and mode; leaves the size of the largest
-# normal input in $largest_bytes.
-each_normal() {
-  local row="$1" n mode
-  for n in $sizes; do
-    "$generate" normal "$n" >"$scratch/normal-$n.edi" 2>/dev/null
-    for mode in 0 1; do "$row" "$n" "$scratch/normal-$n.edi" "$mode"; done
-    largest="$n"
-  done
-  largest_bytes="$(stat -c %s "$scratch/normal-$largest.edi")"
-}
-
-# Calls ROW KIND PAYMENTS INPUT MODE for each adversarial kind and mode, the inputs of the
-# size of the largest normal one; the last column of these rows, MEASURE relative to normal,
-# compares with it.
-each_adversarial() {
-  local row="$1" what="$2" measure="$3" kind mode
-  echo
-  echo "Adversarial interchanges of the size of the $largest-payment normal one; the last column"
-  echo "is the $what relative to that normal input in the same mode:"
-  echo
-  local columns="| input | mode | payments | $measure | relative to normal |"
-  echo "$columns"
-  echo "$columns" | sed 's/[^|]\+/---/g'
-  for kind in no-dtm noise full-width big-batch; do
-    "$generate" "$kind" --bytes "$largest_bytes" >"$scratch/$kind.edi" 2>"$scratch/$kind.count"
-    for mode in 0 1; do
-      "$row" "$kind" "$(payments_in "$scratch/$kind.count")" "$scratch/$kind.edi" "$mode"
+# Times every (input, mode) of the list in $scratch/cases (lines "NAME INPUT MODE") over the
+# rounds; leaves $scratch/NAME-MODE.{convert,ratio,mapratio} with one value per round.
+time_cases() {
+  local round name input mode bytes job
+  while read -r name input mode; do
+    "$converter" "$mode" "$input" "$scratch/out.afb" >/dev/null || true
+    stat -c %s "$scratch/out.afb" >"$scratch/$name-$mode.bytes"
+  done <"$scratch/cases"
+  for round in $(seq "$rounds"); do
+    : >"$scratch/jobs"
+    while read -r name input mode; do
+      for job in convert floor mapped; do echo "$job $name $input $mode" >>"$scratch/jobs"; done
+    done <"$scratch/cases"
+    shuf "$scratch/jobs" | while read -r job name input mode; do
+      bytes="$(cat "$scratch/$name-$mode.bytes")"
+      case "$job" in
+        convert) timed_once "$converter" "$mode" "$input" "$scratch/out.afb" ;;
+        floor) timed_once "$floor" "$input" "$scratch/out.afb" "$bytes" ;;
+        mapped) timed_once "$floor" --map "$input" "$scratch/out.afb" "$bytes" ;;
+      esac >"$scratch/$name-$mode.$job.$round"
     done
-    rm -f "$scratch/$kind.edi"
+    while read -r name input mode; do
+      local c f m
+      c="$(cat "$scratch/$name-$mode.convert.$round")"
+      f="$(cat "$scratch/$name-$mode.floor.$round")"
+      m="$(cat "$scratch/$name-$mode.mapped.$round")"
+      echo "$c" >>"$scratch/$name-$mode.convert"
+      awk -v c="$c" -v f="$f" 'BEGIN { print c / f }' >>"$scratch/$name-$mode.ratio"
+      awk -v c="$c" -v m="$m" 'BEGIN { print c / m }' >>"$scratch/$name-$mode.mapratio"
+    done <"$scratch/cases"
   done
 }
 
-normal_count_row() {
-  local count
-  count="$(instructions "$3" "$2")"
-  echo "$count" >"$scratch/normal-$1-$3.count"
-  awk -v n="$1" -v mode="$(mode_name "$3")" -v c="$count" 'BEGIN {
-    printf "| normal | %s | %d | %.0f | %.0f |\n", mode, n, c, c / n
-  }'
-}
-
-adversarial_count_row() {
-  awk -v kind="$1" -v n="$2" -v mode="$(mode_name "$4")" -v c="$(instructions "$4" "$3")" \
-      -v base="$(cat "$scratch/normal-$largest-$4.count")" 'BEGIN {
-    printf "| %s | %s | %d | %.0f | %.2f |\n", kind, mode, n, c, c / base
-  }'
-}
-
-normal_time_row() {
-  measure normal "$1" "$2" "$3"
-  cp "$scratch/last.ns" "$scratch/normal-$1-$3.ns"
-}
-
-adversarial_time_row() {
-  awk -v kind="$1" -v n="$2" -v mode="$(mode_name "$4")" -v b="$(stat -c %s "$3")" \
-      -v t="$(timed convert "$4" "$3")" -v base="$(cat "$scratch/normal-$largest-$4.ns")" 'BEGIN {
-    printf "| %s | %s | %d | %.1f | %.3f | %.2f |\n", kind, mode, n, b / 1e6, t / 1e9, t / base
-  }'
-}
-
-if [ "${1:-}" = "--instructions" ]; then
-  echo "Instructions per payment (callgrind), normal interchanges:"
+if [ "${1:-}" = "--huge" ]; then
+  "$generate" normal --bytes $((3 * 512 * 1024 * 1024)) >"$scratch/huge.edi" 2>"$scratch/huge.count"
+  echo "Interchange of $(stat -c %s "$scratch/huge.edi") bytes, $(payments_in "$scratch/huge.count") payments; one round."
   echo
-  echo "| input | mode | payments | instructions | per payment |"
+  echo "| mode | time s | ratio to floor | peak MiB | input MiB |"
   echo "|---|---|---|---|---|"
-  each_normal normal_count_row
-  each_adversarial adversarial_count_row count instructions
+  printf 'huge %s 0\nhuge %s 1\n' "$scratch/huge.edi" "$scratch/huge.edi" >"$scratch/cases"
+  rounds=1
+  time_cases
+  for mode in 0 1; do
+    awk -v mode="$(mode_name "$mode")" -v t="$(cat "$scratch/huge-$mode.convert")" \
+        -v r="$(cat "$scratch/huge-$mode.ratio")" \
+        -v peak="$(peak_kib "$converter" "$mode" "$scratch/huge.edi" "$scratch/out.afb")" \
+        -v b="$(stat -c %s "$scratch/huge.edi")" 'BEGIN {
+      printf "| %s | %.2f | %.2f | %.1f | %.1f |\n", mode, t / 1e9, r, peak / 1024, b / 1048576 }'
+  done
   exit 0
 fi
 
-echo "Normal interchanges ($runs runs each, median):"
+largest=0
+for n in $sizes; do
+  "$generate" normal "$n" >"$scratch/normal-$n.edi" 2>/dev/null
+  largest="$n"
+done
+largest_bytes="$(stat -c %s "$scratch/normal-$largest.edi")"
+
+if [ "${1:-}" = "--check" ]; then
+  input="$scratch/normal-$largest.edi"
+  echo "remitconv-check (both formats) against one conversion in each mode, $largest payments, $rounds rounds:"
+  echo
+  echo "| program | median s |"
+  echo "|---|---|"
+  for round in $(seq "$rounds"); do
+    for job in check 0 1; do echo "$job"; done | shuf | while read -r job; do
+      if [ "$job" = check ]; then
+        timed_once "$checker" "$input" >>"$scratch/check.times"
+      else
+        timed_once "$converter" "$job" "$input" "$scratch/out.afb" >>"$scratch/convert-$job.times"
+      fi
+    done
+  done
+  for what in check convert-0 convert-1; do
+    median <"$scratch/$what.times" | awk -v w="$what" '{ printf "| %s | %.3f |\n", w, $1 / 1e9 }'
+  done
+  exit 0
+fi
+
+kinds="no-dtm noise full-width big-batch released"
+: >"$scratch/cases"
+for n in $sizes; do
+  for mode in 0 1; do echo "normal-$n $scratch/normal-$n.edi $mode" >>"$scratch/cases"; done
+done
+for kind in $kinds; do
+  "$generate" "$kind" --bytes "$largest_bytes" >"$scratch/$kind.edi" 2>"$scratch/$kind.count"
+  for mode in 0 1; do echo "$kind $scratch/$kind.edi $mode" >>"$scratch/cases"; done
+done
+time_cases
+
+# Instructions per payment, on inputs of COUNT_SIZE payments (adversarial ones of that size).
+"$generate" normal "$count_size" >"$scratch/count-normal.edi" 2>"$scratch/count-normal.count"
+count_bytes="$(stat -c %s "$scratch/count-normal.edi")"
+for kind in $kinds; do
+  "$generate" "$kind" --bytes "$count_bytes" >"$scratch/count-$kind.edi" 2>"$scratch/count-$kind.count"
+done
+for kind in normal $kinds; do
+  for mode in 0 1; do
+    instructions "$converter" "$mode" "$scratch/count-$kind.edi" "$scratch/out.afb" \
+      >"$scratch/count-$kind-$mode.instructions"
+  done
+done
+
+row() {  # NAME KIND PAYMENTS INPUT MODE
+  local name="$1" kind="$2" n="$3" input="$4" mode="$5"
+  local count_n
+  count_n="$(payments_in "$scratch/count-$kind.count")"
+  awk -v kind="$kind" -v n="$n" -v mode="$(mode_name "$mode")" -v b="$(stat -c %s "$input")" \
+      -v t="$(median <"$scratch/$name-$mode.convert")" \
+      -v r="$(median <"$scratch/$name-$mode.ratio")" \
+      -v m="$(median <"$scratch/$name-$mode.mapratio")" \
+      -v i="$(cat "$scratch/count-$kind-$mode.instructions")" -v cn="$count_n" \
+      -v peak="$(peak_kib "$converter" "$mode" "$input" "$scratch/out.afb")" \
+      -v base="${6:-0}" 'BEGIN {
+    mb = b / 1e6
+    per_byte = t / b
+    printf "| %s | %s | %d | %.1f | %.3f | %.0f | %.2f | %.2f | %.0f | %.1f | %.1f |", kind, mode,
+      n, mb, t / 1e9, mb / (t / 1e9), r, m, i / cn, peak / 1024, b / 1048576
+    if (base > 0) printf " %.2f |", per_byte / base
+    printf "\n"
+  }'
+}
+
+echo "Normal interchanges ($rounds rounds, medians; instructions per payment at $count_size payments):"
 echo
-header
-each_normal normal_time_row
-each_adversarial adversarial_time_row time "input MB | time s"
+echo "| input | mode | payments | MB | s | MB/s | ratio to floor | ratio to mapped floor | instructions/payment | peak MiB | input MiB |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|"
+for n in $sizes; do
+  for mode in 0 1; do row "normal-$n" normal "$n" "$scratch/normal-$n.edi" "$mode"; done
+done
+echo
+echo "Adversarial interchanges of the size of the $largest-payment one; the last column is the"
+echo "time per input byte relative to that normal input in the same mode:"
+echo
+echo "| input | mode | payments | MB | s | MB/s | ratio to floor | ratio to mapped floor | instructions/payment | peak MiB | input MiB | per byte vs normal |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
+for kind in $kinds; do
+  for mode in 0 1; do
+    base="$(awk -v t="$(median <"$scratch/normal-$largest-$mode.convert")" -v b="$largest_bytes" \
+      'BEGIN { print t / b }')"
+    row "$kind" "$kind" "$(payments_in "$scratch/$kind.count")" "$scratch/$kind.edi" "$mode" "$base"
+  done
+done

@@ -24,6 +24,16 @@ Position scanFor(const char* bytes, Position from, Position to, char byte) {
   return found != nullptr ? static_cast<const char*>(found) - bytes : to;
 }
 
+// scanFor for a byte that is likely within the next few bytes.
+Position scanNearFor(const char* bytes, Position from, Position to, char byte) {
+  constexpr Position kNear = 8;
+  const Position nearEnd = std::min(to, from + kNear);
+  for (Position at = from; at < nearEnd; ++at) {
+    if (bytes[at] == byte) return at;
+  }
+  return scanFor(bytes, nearEnd, to, byte);
+}
+
 bool isLineBreak(char byte) {
   return byte == '\r' || byte == '\n';
 }
@@ -273,11 +283,16 @@ Position skipSegment(std::string_view input, Position position, std::int32_t len
     }
     if (nul < i) nul = scanFor(bytes, i, terminator, '\0');
     const Position stop = std::min(nul, terminator);
-    const Position release = scanFor(bytes, i, stop, kReleaseCharacter);
-    if (release < stop) {  // the byte after it is hidden, whatever it is
-      i = release + 2;
-      continue;
+    Position release = scanFor(bytes, i, stop, kReleaseCharacter);
+    // Release characters come in runs ("?+?:"): after one, the next is looked for among
+    // the next few bytes first, and the bounds stay as they are until a release hides the
+    // terminator or NUL they stand on.
+    while (release < stop) {
+      i = release + 2;  // the byte after a release character is hidden, whatever it is
+      if (i > stop) break;
+      release = scanNearFor(bytes, i, stop, kReleaseCharacter);
     }
+    if (release < stop) continue;
     if (nul < terminator || terminator == limit) return position;
     flag = 0;
     return position + terminator + 1;
