@@ -179,20 +179,6 @@ constexpr const ReaderRules& rulesFor() {
   }
 }
 
-Position readByTerminator(std::int32_t terminator, std::string_view input, std::span<char> slot,
-                          Position position, std::int32_t width, std::int32_t& error) {
-  switch (terminator) {
-    case kElementSeparator:
-      return readElement<kSimpleRules>(input, slot, position, width, error);
-    case kComponentSeparator:
-      return readElement<kComponentRules>(input, slot, position, width, error);
-    case kRepetitionSeparator:
-      return readElement<kRepeatRules>(input, slot, position, width, error);
-    default:
-      return readElement<kFinalRules>(input, slot, position, width, error);
-  }
-}
-
 // Where a parse stands: the next element's slot and the position its reader starts at.
 struct ParseProgress {
   std::string_view input;
@@ -216,7 +202,7 @@ template <typename Reader>
   progress.slotStart += slotWidth;
 }
 
-// What parseSegment returns once the elements are read: the position one byte beyond where
+// What a parse returns once the elements are read: the position one byte beyond where
 // the last reader stopped, with consumed the bytes from start to it.
 Position finishParse(const ParseProgress& progress, Position start, std::int32_t& consumed,
                      std::int32_t& error) {
@@ -356,20 +342,6 @@ Position readFinalElement(std::string_view input, std::span<char> slot, Position
 Position readRepeatElement(std::string_view input, std::span<char> slot, Position position,
                            std::int32_t width, std::int32_t& error) {
   return readElement<kRepeatRules>(input, slot, position, width, error);
-}
-
-Position parseSegment(std::string_view input, std::span<char> image, std::int32_t& consumed,
-                      Position start, std::int32_t& error, SegmentLayout layout) {
-  ParseProgress progress{input, image, start, 0, 0};
-  for (std::size_t k = 0; layout[k].width != 0 && progress.error == 0; ++k) {
-    const std::int32_t terminator = layout[k].terminator;
-    readNextElement(progress, layout[k].width,
-                    [terminator](std::string_view in, std::span<char> slot, Position position,
-                                 std::int32_t width, std::int32_t& failed) {
-                      return readByTerminator(terminator, in, slot, position, width, failed);
-                    });
-  }
-  return finishParse(progress, start, consumed, error);
 }
 
 Position parseUnh(std::string_view input, UnhImage& image, std::int32_t& consumed, Position segment,

@@ -60,14 +60,13 @@ Position readFinalElement(std::string_view input, std::span<char> slot, Position
 Position readRepeatElement(std::string_view input, std::span<char> slot, Position position,
                            std::int32_t width, std::int32_t& error);
 
-// Fills image from the text at start (the byte after the tag and its "+") as layout says.
-// Returns the position one byte beyond where the last reader stopped (for a well-formed
-// segment the byte after its terminator) and stores in consumed the bytes from start to it.
-Position parseSegment(std::string_view input, std::span<char> image, std::int32_t& consumed,
-                      Position start, std::int32_t& error, SegmentLayout layout);
-
-// One parse operation per tag: segment is the position of the tag as findSegment returned
-// it; the tag and the "+" after it are skipped unexamined.
+// One parse operation per tag, each reading its segment as the tag's layout says, element by
+// element with the reader its terminator selects: segment is the position of the tag as
+// findSegment returned it; the tag and the "+" after it are skipped unexamined. Each slot is
+// blanked right before its element is read; after a syntax error the later slots keep what
+// they held. Returns the position one byte beyond where the last reader stopped (for a
+// well-formed segment the byte after its terminator) and stores in consumed the bytes from
+// the element start to it.
 Position parseUnh(std::string_view input, UnhImage& image, std::int32_t& consumed, Position segment,
                   std::int32_t& error);
 Position parseBgm(std::string_view input, BgmImage& image, std::int32_t& consumed, Position segment,

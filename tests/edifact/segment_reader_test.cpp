@@ -150,7 +150,7 @@ Parsed parse(std::string_view text, SegmentLayout layout) {
   std::string image(static_cast<std::size_t>(imageWidth(layout)), '#');
   std::int32_t consumed = -1;
   std::int32_t error = 7;
-  const Position result = parseSegment(text, image, consumed, 4, error, layout);
+  const Position result = testing::parseByLayout(layout, text, image, consumed, 0, error);
   return {image, error, result, consumed};
 }
 
@@ -278,54 +278,6 @@ TEST(ParseOperations, SkipTheTagAndUseTheirLayout) {
   EXPECT_EQ(consumed, static_cast<std::int32_t>(text.size()) - 6);
   EXPECT_EQ(image.element<1>(), "BF ");
   EXPECT_EQ(image.element<3>().substr(0, 7), "HOLDER ");
-}
-
-// Each segment's own parse agrees with the general parse on its layout, for well-formed
-// segments and for every way a segment can go wrong: image, error, result and consumed.
-template <typename Image, typename Parse>
-void expectSameAsGeneralParse(Parse parseByTag, const std::vector<std::string>& texts) {
-  for (const std::string& text : texts) {
-    Image byTag;
-    byTag.text.fill('#');
-    std::string general(byTag.text.begin(), byTag.text.end());
-    std::int32_t tagConsumed = -1;
-    std::int32_t tagError = 7;
-    std::int32_t generalConsumed = -1;
-    std::int32_t generalError = 7;
-    const Position tagResult = parseByTag(text, byTag, tagConsumed, 0, tagError);
-    const Position generalResult =
-        parseSegment(text, general, generalConsumed, 4, generalError, Image::kLayout);
-    EXPECT_EQ(std::string(byTag.text.begin(), byTag.text.end()), general) << text;
-    EXPECT_EQ(tagError, generalError) << text;
-    EXPECT_EQ(tagResult, generalResult) << text;
-    EXPECT_EQ(tagConsumed, generalConsumed) << text;
-  }
-}
-
-TEST(ParseOperations, AgreeWithTheGeneralParse) {
-  const std::string longValue(80, 'V');
-  expectSameAsGeneralParse<NadImage>(
-      parseNad,
-      {"NAD+BE+++NAME:STREET+CITY++75002+FR'", "NAD+BE+ID:1:2+A:B:C:D:E+N1:N2?+:N3+S+C+R+P+FR'",
-       "NAD+BE+" + longValue + "+X'", "NAD+BE+++NAME+STREET+CITY", "NAD+BE+++NAME?",
-       "NAD+BE+++NA?XME'", "NAD+BE:1'", "NAD+BE+++N+S+C+R+P+FR+EXTRA'", "NAD", "NAD+"});
-  expectSameAsGeneralParse<FiiImage>(
-      parseFii,
-      {"FII+BF+123:HOLDER+BNPAFRPPXXX:25:5+FR'", "FII+OR+1:2:3:EUR+A:B:C:D:E:F:G:H+FR'",
-       "FII+BF+" + longValue + ":" + longValue + "'", "FII+BF+1?'2:H?:I+::::::BANK:PLACE'",
-       "FII+BF+1:2:3:EUR:X'", "FII+BF*2'", "FII+BF+1"});
-  expectSameAsGeneralParse<MoaImage>(
-      parseMoa, {"MOA+9:1234.56:EUR'", "MOA+9:" + longValue + "'", "MOA+9+1'", "MOA+9:1:2:3:4:5'"});
-  expectSameAsGeneralParse<DtmImage>(
-      parseDtm, {"DTM+203:20261221:102'", "DTM+A?*:B'", "DTM+1:2:3?'4'", "DTM+1:2"});
-  expectSameAsGeneralParse<SeqImage>(parseSeq, {"SEQ++1'", "SEQ+?*+1'", "SEQ+1:2'", "SEQ+*+1'"});
-  expectSameAsGeneralParse<RffImage>(parseRff,
-                                     {"RFF+CR:INV-1'", "RFF+CR:INV:1+X:Y:Z'", "RFF+CR:1+2+3'"});
-  expectSameAsGeneralParse<UnhImage>(
-      parseUnh, {"UNH+1+PAYMUL:D:96A:UN'", "UNH+1+PAYMUL:D:96A:UN:X:Y+REF+1:C'", "UNH"});
-  expectSameAsGeneralParse<LinImage>(parseLin, {"LIN+1'", "LIN+1++A:B:C+D:E+F+G'"});
-  expectSameAsGeneralParse<BgmImage>(
-      parseBgm, {"BGM+452+PAYORD-1+9'", "BGM+452:1:2+REF+A+B:C:D:E+F+G:H:I+J+K'"});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -55,6 +56,44 @@ std::string paymul(int payments) {
   }
   text += interchange({"UNT+20+1", "UNZ+1+ICREF1"});
   return text;
+}
+
+namespace {
+
+template <typename Image, typename Parse>
+Position parseInto(Parse parse, std::string_view text, std::span<char> bytes,
+                   std::int32_t& consumed, Position segment, std::int32_t& error) {
+  Image image;
+  std::copy(bytes.begin(), bytes.end(), image.text.begin());
+  const Position result = parse(text, image, consumed, segment, error);
+  std::copy(image.text.begin(), image.text.end(), bytes.begin());
+  return result;
+}
+
+}  // namespace
+
+Position parseByLayout(SegmentLayout layout, std::string_view text, std::span<char> image,
+                       std::int32_t& consumed, Position segment, std::int32_t& error) {
+  const ElementSpec* const table = layout.data();
+  if (table == unhLayout)
+    return parseInto<UnhImage>(parseUnh, text, image, consumed, segment, error);
+  if (table == bgmLayout)
+    return parseInto<BgmImage>(parseBgm, text, image, consumed, segment, error);
+  if (table == dtmLayout)
+    return parseInto<DtmImage>(parseDtm, text, image, consumed, segment, error);
+  if (table == linLayout)
+    return parseInto<LinImage>(parseLin, text, image, consumed, segment, error);
+  if (table == moaLayout)
+    return parseInto<MoaImage>(parseMoa, text, image, consumed, segment, error);
+  if (table == seqLayout)
+    return parseInto<SeqImage>(parseSeq, text, image, consumed, segment, error);
+  if (table == nadLayout)
+    return parseInto<NadImage>(parseNad, text, image, consumed, segment, error);
+  if (table == fiiLayout)
+    return parseInto<FiiImage>(parseFii, text, image, consumed, segment, error);
+  if (table == rffLayout)
+    return parseInto<RffImage>(parseRff, text, image, consumed, segment, error);
+  throw std::invalid_argument("no parse operation has this layout");
 }
 
 std::string_view field(std::string_view record, int position, int length) {

@@ -34,13 +34,18 @@ std::string_view field(std::string_view record, int position, int length);
 
 // The image a segment text ("FII+BF+..." without terminator) gives; the test fails on a
 // syntax error.
+// The parse operation of the tag whose layout this is, run on text with the segment at
+// position segment, into an image held as bytes of the layout's width.
+Position parseByLayout(SegmentLayout layout, std::string_view text, std::span<char> image,
+                       std::int32_t& consumed, Position segment, std::int32_t& error);
+
 template <typename Image>
 Image imageOf(std::string_view segment) {
   Image image;
   const std::string text = std::string(segment) + "'";
   std::int32_t consumed = 0;
   std::int32_t error = 0;
-  parseSegment(text, image.text, consumed, 4, error, Image::kLayout);
+  parseByLayout(Image::kLayout, text, image.text, consumed, 0, error);
   if (error != 0) throw std::invalid_argument("segment does not parse: " + text);
   return image;
 }
