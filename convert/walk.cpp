@@ -18,16 +18,89 @@ namespace remitconv {
 
 namespace {
 
-constexpr std::int32_t kNoAction = 28;
 constexpr std::int32_t kLastStep = 41;
 constexpr std::int32_t kStepLimit = 50;
-constexpr std::int32_t kTotalStep = 40;            // action 15 jumps here; the total follows
-constexpr std::int32_t kTransactionLoopStep = 19;  // action 26 jumps here; step 20 follows
+constexpr std::int32_t kTotalStep = 40;            // kFindPayment jumps here; the total follows
+constexpr std::int32_t kTransactionLoopStep = 19;  // kWritePayment jumps here; step 20 follows
 
-// The step table: the action of each step 0 to 41 (28 stands for no action).
-constexpr std::array<std::uint8_t, kLastStep + 1> kStepTable = {
-    0,  1,  2,  3,  4,  5,  6,  7,  8,  28, 28, 9,  10, 11, 12, 13, 14, 28, 28, 28, 15,
-    16, 17, 18, 19, 28, 20, 21, 28, 28, 28, 28, 28, 22, 23, 24, 25, 28, 28, 26, 28, 27};
+// The actions of the walk, in the order of the steps that first perform them.
+enum class Action : std::uint8_t {
+  kOpenInput,                 // 0: open the input
+  kAllocateInput,             // 1: learn its size, allocate the buffer
+  kReadInput,                 // 2: read it whole, close it
+  kOpenOutput,                // 3: create or truncate the output
+  kFindMessage,               // 4: find UNH
+  kParseMessageHeader,        // 5: parse UNH
+  kCheckMessageType,          // 6: PAYMUL of release 96A?
+  kFindAndParseOrder,         // 7: find and parse BGM
+  kFindAndParseDate,          // 8: find and parse DTM
+  kFindBatch,                 // 9: find LIN
+  kParseBatch,                // 10: parse LIN
+  kParseBatchAmountAndParty,  // 11: the batch group's MOA and NAD
+  kFindBatchAccount,          // 12: find the batch FII
+  kParseBatchAccount,         // 13: parse the batch FII
+  kWriteHeader,               // 14: write the header, find the first SEQ
+  kFindPayment,               // 15: find the next SEQ
+  kParsePaymentStart,         // 16: parse SEQ, find the end of its group
+  kFindPaymentAmount,         // 17: find the payment's MOA
+  kParsePaymentAmount,        // 18: parse it
+  kParsePaymentDate,          // 19: a DTM of the payment, if any
+  kFindPaymentReference,      // 20: find the payment's RFF
+  kParsePaymentReference,     // 21: parse it
+  kFindPaymentAccount,        // 22: find the payment's FII
+  kParsePaymentAccount,       // 23: parse it
+  kFindPaymentParty,          // 24: find the payment's NAD
+  kParsePaymentParty,         // 25: parse it
+  kWritePayment,              // 26: write the payment's records, loop
+  kWriteTotal,                // 27: write the total
+  kNone,                      // 28: no action
+};
+
+// The step table: the action of each step 0 to 41.
+constexpr std::array<Action, kLastStep + 1> kStepTable = {
+    Action::kOpenInput,                 // 0
+    Action::kAllocateInput,             // 1
+    Action::kReadInput,                 // 2
+    Action::kOpenOutput,                // 3
+    Action::kFindMessage,               // 4
+    Action::kParseMessageHeader,        // 5
+    Action::kCheckMessageType,          // 6
+    Action::kFindAndParseOrder,         // 7
+    Action::kFindAndParseDate,          // 8
+    Action::kNone,                      // 9
+    Action::kNone,                      // 10
+    Action::kFindBatch,                 // 11
+    Action::kParseBatch,                // 12
+    Action::kParseBatchAmountAndParty,  // 13
+    Action::kFindBatchAccount,          // 14
+    Action::kParseBatchAccount,         // 15
+    Action::kWriteHeader,               // 16
+    Action::kNone,                      // 17
+    Action::kNone,                      // 18
+    Action::kNone,                      // 19
+    Action::kFindPayment,               // 20
+    Action::kParsePaymentStart,         // 21
+    Action::kFindPaymentAmount,         // 22
+    Action::kParsePaymentAmount,        // 23
+    Action::kParsePaymentDate,          // 24
+    Action::kNone,                      // 25
+    Action::kFindPaymentReference,      // 26
+    Action::kParsePaymentReference,     // 27
+    Action::kNone,                      // 28
+    Action::kNone,                      // 29
+    Action::kNone,                      // 30
+    Action::kNone,                      // 31
+    Action::kNone,                      // 32
+    Action::kFindPaymentAccount,        // 33
+    Action::kParsePaymentAccount,       // 34
+    Action::kFindPaymentParty,          // 35
+    Action::kParsePaymentParty,         // 36
+    Action::kNone,                      // 37
+    Action::kNone,                      // 38
+    Action::kWritePayment,              // 39
+    Action::kNone,                      // 40
+    Action::kWriteTotal,                // 41
+};
 
 // Inputs of 2^31 bytes or more do not fit the signed 32-bit sizes of the walk.
 constexpr off_t kLargestInput = 0x7fffffff;
@@ -264,8 +337,8 @@ Position batchEndWithoutPayments(ConversionState& s) {
   return end != kNoSegment ? end : s.inputSize;
 }
 
-// Action 11: the batch group's MOA (the declared total) and NAD, taken only from between
-// LIN and the first SEQ. A batch without payments still declares its total, taken from
+// kParseBatchAmountAndParty: the batch group's MOA (the declared total) and NAD, taken only from
+// between LIN and the first SEQ. A batch without payments still declares its total, taken from
 // before the end of its group; its NAD is not needed.
 void parseBatchAmountAndParty(ConversionState& s) {
   s.seqPos = find(s, "SEQ", s.linPos);
@@ -286,7 +359,7 @@ void parseBatchAmountAndParty(ConversionState& s) {
   }
 }
 
-// Action 15: the next transaction's SEQ. One batch per run: a LIN or UNH before that SEQ
+// kFindPayment: the next transaction's SEQ. One batch per run: a LIN or UNH before that SEQ
 // starts a second batch or message, which cannot be filed under this batch's header.
 void findNextTransaction(ConversionState& s) {
   const Position from = s.cursor;
@@ -305,8 +378,8 @@ void findNextTransaction(ConversionState& s) {
   }
 }
 
-// Action 16 and the end of its SEQ group: the first SEQ, LIN, UNH or UNT after it, or the
-// end of the input. The transaction's own segments are searched only up to there.
+// kParsePaymentStart: the SEQ and the end of its SEQ group: the first SEQ, LIN, UNH or UNT after
+// it, or the end of the input. The transaction's own segments are searched only up to there.
 void parseTransactionStart(ConversionState& s) {
   ++s.payments;
   s.cursor =
@@ -325,123 +398,123 @@ Position findInGroup(ConversionState& s, std::string_view tag) {
 
 // Inlined into the walk loop: one call per step would cost more than most actions.
 [[gnu::always_inline]] inline void performAction(ConversionState& s, const RecordFormat& format,
-                                                 std::int32_t action, const char* outputPath,
+                                                 Action action, const char* outputPath,
                                                  const char* inputPath) {
   const std::string_view in = s.input();
   switch (action) {
-    case 0:
+    case Action::kOpenInput:
       openInput(s, inputPath);
       break;
-    case 1:
+    case Action::kAllocateInput:
       allocateInput(s);
       break;
-    case 2:
+    case Action::kReadInput:
       readInput(s);
       break;
-    case 3:
+    case Action::kOpenOutput:
       openOutput(s, outputPath);
       break;
-    case 4:
+    case Action::kFindMessage:
       s.window = s.inputSize;
       s.cursor = find(s, "UNH", 0);
       break;
-    case 5:
+    case Action::kParseMessageHeader:
       s.unhPos = s.cursor;
       s.cursor = parsed(s, s.cursor, parseUnh(in, s.images.unhImage, s.window, s.cursor, s.error));
       break;
-    case 6:
+    case Action::kCheckMessageType:
       if (s.images.unhImage.element<2>() != "PAYMUL" || s.images.unhImage.element<4>() != "96A") {
         s.error = kResultNotPaymul96A;
         stopWalk(s, StopCause::kNotPaymul96A);
         s.stop.segment = s.unhPos;
       }
       break;
-    case 7:
+    case Action::kFindAndParseOrder:
       s.cursor = find(s, "BGM", s.cursor);
       if (s.cursor != kNoSegment) {
         s.cursor =
             parsed(s, s.cursor, parseBgm(in, s.images.bgmImage, s.window, s.cursor, s.error));
       }
       break;
-    case 8:
+    case Action::kFindAndParseDate:
       s.cursor = find(s, "DTM", s.cursor);
       if (s.cursor != kNoSegment) {
         s.cursor =
             parsed(s, s.cursor, parseDtm(in, s.images.dtmImage, s.window, s.cursor, s.error));
       }
       break;
-    case 9:
+    case Action::kFindBatch:
       s.linPos = find(s, "LIN", s.cursor);
       s.cursor = s.linPos;
       break;
-    case 10:
+    case Action::kParseBatch:
       parsed(s, s.linPos, parseLin(in, s.images.linImage, s.window, s.linPos, s.error));
       break;
-    case 11:
+    case Action::kParseBatchAmountAndParty:
       parseBatchAmountAndParty(s);
       break;
-    case 12:
+    case Action::kFindBatchAccount:
       // The batch group's own FII: between LIN and the first SEQ when there is one.
       if (s.seqPos != kNoSegment) s.window = static_cast<std::int32_t>(s.seqPos - s.linPos);
       s.cursor = find(s, "FII", s.cursor);
       break;
-    case 13:
+    case Action::kParseBatchAccount:
       s.batchFiiPos = s.cursor;
       s.cursor = parsed(s, s.cursor, parseFii(in, s.images.fiiImage, s.window, s.cursor, s.error));
       break;
-    case 14:
+    case Action::kWriteHeader:
       buildAndWrite(s, format, format.buildHeader);
       if (s.error == 0) findNextTransaction(s);
       break;
-    case 15:
+    case Action::kFindPayment:
       findNextTransaction(s);
       break;
-    case 16:
+    case Action::kParsePaymentStart:
       parseTransactionStart(s);
       break;
-    case 17:
+    case Action::kFindPaymentAmount:
       s.cursor = findInGroup(s, "MOA");
       break;
-    case 18:
+    case Action::kParsePaymentAmount:
       s.paymentMoaPos = s.cursor;
       s.cursor =
           parsed(s, s.cursor, parseMoa(in, s.images.seqMoaImage, s.window, s.cursor, s.error));
       break;
-    case 19: {
+    case Action::kParsePaymentDate: {
       // A transaction may carry its own date; the cursor does not move for it.
       const Position dtm = findInGroup(s, "DTM");
       if (dtm != kNoSegment)
         parsed(s, dtm, parseDtm(in, s.images.dtmImage, s.window, dtm, s.error));
       break;
     }
-    case 20:
+    case Action::kFindPaymentReference:
       s.cursor = findInGroup(s, "RFF");
       break;
-    case 21:
+    case Action::kParsePaymentReference:
       s.cursor = parsed(s, s.cursor, parseRff(in, s.images.rffImage, s.window, s.cursor, s.error));
       break;
-    case 22:
+    case Action::kFindPaymentAccount:
       s.cursor = findInGroup(s, "FII");
       break;
-    case 23:
+    case Action::kParsePaymentAccount:
       s.paymentFiiPos = s.cursor;
       s.cursor = parsed(s, s.cursor, parseFii(in, s.images.fiiImage, s.window, s.cursor, s.error));
       break;
-    case 24:
+    case Action::kFindPaymentParty:
       s.cursor = findInGroup(s, "NAD");
       break;
-    case 25:
+    case Action::kParsePaymentParty:
       s.cursor = parsed(s, s.cursor, parseNad(in, s.images.nadImage, s.window, s.cursor, s.error));
       break;
-    case 26:
+    case Action::kWritePayment:
       buildAndWrite(s, format, format.buildTransaction);
       s.step = kTransactionLoopStep;
       break;
-    case 27:
+    case Action::kWriteTotal:
       buildAndWrite(s, format, format.buildTotal);
       if (s.error == 0) s.totalWritten = true;
       break;
-    default:
+    case Action::kNone:
       break;
   }
 }
@@ -461,8 +534,7 @@ ConversionResult runWalk(ConversionState& s, const RecordFormat& format, const c
   for (;;) {
     if (s.error != 0 || s.cursor == kNoSegment || s.window < 1) break;
     if (s.step <= kLastStep) {
-      const std::int32_t action = kStepTable[static_cast<std::size_t>(s.step)];
-      if (action != kNoAction) performAction(s, format, action, outputPath, inputPath);
+      performAction(s, format, kStepTable[static_cast<std::size_t>(s.step)], outputPath, inputPath);
     }
     if (s.inputLoaded && s.cursor != kNoSegment) s.window = windowToEnd(s, s.cursor);
     ++s.step;
