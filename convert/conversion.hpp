@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "afb/builders.hpp"
-#include "convert/file_calls.hpp"
+#include "convert/file_access.hpp"
 #include "edifact/segment_reader.hpp"
 
 namespace remitconv {
@@ -67,15 +67,6 @@ struct RecordObserver {
 
 // An open file descriptor, or kNoHandle.
 inline constexpr int kNoHandle = -1;
-
-// Records go to the output through one buffer of this size, flushed when the next records
-// would not fit and when the walk ends.
-inline constexpr std::size_t kOutputBufferSize = std::size_t{64} * 1024;
-
-struct OutputBuffer {
-  std::array<char, kOutputBufferSize> bytes;
-  std::size_t used = 0;
-};
 
 struct ConversionState {
   const FileCalls* files = &systemFileCalls();

@@ -147,47 +147,11 @@ Position parsed(ConversionState& s, Position segment, Position result) {
   return result;
 }
 
-// Hands every byte to the file, retrying short writes and interruptions.
-bool writeAll(const FileCalls& files, int handle, const char* bytes, std::size_t length) {
-  while (length > 0) {
-    const ssize_t written = files.write(handle, bytes, length);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    length -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-// Reads up to length bytes; returns how many arrived before the end of the file.
-std::size_t readAll(const FileCalls& files, int handle, char* bytes, std::size_t length) {
-  std::size_t total = 0;
-  while (total < length) {
-    const ssize_t got = files.read(handle, bytes + total, length - total);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    total += static_cast<std::size_t>(got);
-  }
-  return total;
-}
-
-// Hands the buffered records to the output file and empties the buffer.
-bool flushOutput(ConversionState& s) {
-  if (s.inputGiven) {  // examined, not converted: nothing is written
-    s.output.used = 0;
-    return true;
-  }
-  const bool written = writeAll(*s.files, s.outputHandle, s.output.bytes.data(), s.output.used);
-  s.output.used = 0;
-  return written;
-}
-
-// Appends whole records to the output buffer, flushing it first when they would not fit.
+// Appends whole records to the output buffer; an interchange examined in memory writes
+// nothing.
 bool writeRecords(ConversionState& s, const char* records, std::size_t length) {
-  if (s.output.used + length > s.output.bytes.size() && !flushOutput(s)) return false;
-  std::copy_n(records, length, s.output.bytes.begin() + static_cast<std::ptrdiff_t>(s.output.used));
-  s.output.used += length;
-  return true;
+  if (s.inputGiven) return true;
+  return appendOutput(*s.files, s.outputHandle, s.output, records, length);
 }
 
 // Calls one builder and writes what it built. A builder that refuses (an amount that does
@@ -220,7 +184,7 @@ void failInput(ConversionState& s, ConversionResult result, StopCause cause) {
 
 void openInput(ConversionState& s, const char* inputPath) {
   if (s.inputGiven || inputPath == nullptr) return;
-  s.inputHandle = ::open(inputPath, O_RDONLY | O_CLOEXEC);
+  s.inputHandle = s.files->open(inputPath, O_RDONLY | O_CLOEXEC, 0);
   if (s.inputHandle < 0) {
     s.inputHandle = kNoHandle;
     failInput(s, kResultFileOrSyntax, StopCause::kInputFile);
@@ -252,8 +216,7 @@ void allocateInput(ConversionState& s) {
     s.cursor = 0;
     return;
   }
-  const off_t size = ::lseek(s.inputHandle, 0, SEEK_END);
-  ::lseek(s.inputHandle, 0, SEEK_SET);
+  const off_t size = s.files->size(s.inputHandle);
   if (size < 0 || size > kLargestInput) {
     failInput(s, kResultNoMemory, StopCause::kInputTooLarge);
     return;
@@ -282,16 +245,16 @@ void readInput(ConversionState& s) {
 // Opens the output for writing. A FIFO is opened for writing only, so that the run waits
 // until a reader holds it: opened for reading and writing too, it would take the records
 // at once, with nobody to read them. Anything else is created if missing.
-int openOutputHandle(const char* outputPath) {
+int openOutputHandle(const FileCalls& files, const char* outputPath) {
   struct stat named {};
   if (::stat(outputPath, &named) == 0 && S_ISFIFO(named.st_mode)) {
-    return ::open(outputPath, O_WRONLY | O_CLOEXEC);
+    return files.open(outputPath, O_WRONLY | O_CLOEXEC, 0);
   }
-  const int handle = ::open(outputPath, O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  const int handle = files.open(outputPath, O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
   struct stat opened {};
   if (handle >= 0 && ::fstat(handle, &opened) == 0 && S_ISFIFO(opened.st_mode)) {
-    ::close(handle);  // became a FIFO since it was looked at
-    return ::open(outputPath, O_WRONLY | O_CLOEXEC);
+    files.close(handle);  // became a FIFO since it was looked at
+    return files.open(outputPath, O_WRONLY | O_CLOEXEC, 0);
   }
   return handle;
 }
@@ -307,7 +270,7 @@ void failOutput(ConversionState& s) {
 
 void openOutput(ConversionState& s, const char* outputPath) {
   if (s.inputGiven || outputPath == nullptr) return;
-  s.outputHandle = openOutputHandle(outputPath);
+  s.outputHandle = openOutputHandle(*s.files, outputPath);
   if (s.outputHandle < 0) {
     s.outputHandle = kNoHandle;
     failOutput(s);
@@ -521,11 +484,6 @@ Position findInGroup(ConversionState& s, std::string_view tag) {
 
 }  // namespace
 
-const FileCalls& systemFileCalls() {
-  static constexpr FileCalls kSystem{::read, ::write, ::close};
-  return kSystem;
-}
-
 namespace {
 
 // The walk itself, on a state prepared by convert or examine.
@@ -534,7 +492,8 @@ ConversionResult runWalk(ConversionState& s, const RecordFormat& format, const c
   for (;;) {
     if (s.error != 0 || s.cursor == kNoSegment || s.window < 1) break;
     if (s.step <= kLastStep) {
-      performAction(s, format, kStepTable[static_cast<std::size_t>(s.step)], outputPath, inputPath);
+      const Action action = kStepTable[static_cast<std::size_t>(s.step)];
+      if (action != Action::kNone) performAction(s, format, action, outputPath, inputPath);
     }
     if (s.inputLoaded && s.cursor != kNoSegment) s.window = windowToEnd(s, s.cursor);
     ++s.step;
@@ -543,7 +502,8 @@ ConversionResult runWalk(ConversionState& s, const RecordFormat& format, const c
 
   if (s.inputHandle != kNoHandle) s.files->close(s.inputHandle);
   // Whatever ended the walk, every record built before the end reaches the file.
-  if (s.outputHandle != kNoHandle && s.output.used > 0 && !flushOutput(s)) {
+  if (s.outputHandle != kNoHandle && s.output.used > 0 &&
+      !flushOutput(*s.files, s.outputHandle, s.output)) {
     s.stop = WalkStop{};  // the failing write decides the result, whatever came before
     failOutput(s);
   }
@@ -570,9 +530,11 @@ ConversionResult runWalk(ConversionState& s, const RecordFormat& format, const c
 
 ConversionResult convert(const char* outputPath, const char* inputPath, const RecordFormat& format,
                          const FileCalls& files) {
-  ConversionState s;
-  s.files = &files;
-  return runWalk(s, format, outputPath, inputPath);
+  // The state holds the output buffer: allocated before the input buffer, as the only
+  // other allocation of a conversion.
+  const std::unique_ptr<ConversionState> state = std::make_unique<ConversionState>();
+  state->files = &files;
+  return runWalk(*state, format, outputPath, inputPath);
 }
 
 ConversionResult examine(std::string_view input, const RecordFormat& format,

@@ -261,10 +261,11 @@ TEST_P(Walk, SyntaxErrorsKeepTheRecordsWrittenBefore) {
 }
 
 TEST_P(Walk, AStopAfterManyRecordsKeepsEveryRecordBuiltBeforeIt) {
-  // More records than the output buffer holds, then a syntax error in the last payment.
-  const Outcome r = run(replaced(paymul(300), "MOA+9:30000.50:EUR", "MOA+9:30000.50:EUR+X"));
+  // More records than the output buffer holds (1 MiB), then a syntax error in the last
+  // payment.
+  const Outcome r = run(replaced(paymul(7000), "MOA+9:700000.50:EUR", "MOA+9:700000.50:EUR+X"));
   EXPECT_EQ(r.result, kResultFileOrSyntax);
-  EXPECT_EQ(codes(*r.output), expectedCodes(299, false));
+  EXPECT_EQ(codes(*r.output), expectedCodes(6999, false));
 }
 
 // The interchange with `separator` after every segment terminator but the last.

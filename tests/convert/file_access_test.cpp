@@ -1,5 +1,6 @@
-// What the user gets when the system's file calls misbehave: interrupted, short or failing
-// reads, writes and closes, handed in through the conversion's file calls.
+// What the user gets when the system's file calls misbehave: opens and sizes that fail,
+// interrupted or short reads, short or failing writes and a failing close, handed in
+// through the conversion's file calls.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,6 +20,9 @@ using testing::ScratchFolder;
 
 // How the calls of one test misbehave; the calls below read it.
 struct Misbehaviour {
+  int failingOpen = 0;  // when not 0: the open with this number (from 1) fails
+  int opens = 0;
+  bool sizeFails = false;
   int interruptedReads = 0;     // reads that fail with EINTR before any succeeds
   bool readStopsEarly = false;  // the input seems to end after its first half
   bool readEnded = false;
@@ -28,6 +32,22 @@ struct Misbehaviour {
   int outputHandle = -1;
 };
 Misbehaviour faults;
+
+int faultyOpen(const char* path, int flags, mode_t mode) {
+  if (++faults.opens == faults.failingOpen) {
+    errno = EACCES;
+    return -1;
+  }
+  return systemFileCalls().open(path, flags, mode);
+}
+
+off_t faultySize(int handle) {
+  if (faults.sizeFails) {
+    errno = ESPIPE;
+    return -1;
+  }
+  return systemFileCalls().size(handle);
+}
 
 ssize_t faultyRead(int handle, void* bytes, std::size_t length) {
   if (faults.interruptedReads > 0) {
@@ -63,7 +83,7 @@ int faultyClose(int handle) {
   return closed;
 }
 
-constexpr FileCalls kFaultyCalls{faultyRead, faultyWrite, faultyClose};
+constexpr FileCalls kFaultyCalls{faultyOpen, faultySize, faultyRead, faultyWrite, faultyClose};
 
 class FileCallFaults : public ::testing::Test {
  protected:
@@ -86,6 +106,20 @@ TEST_F(FileCallFaults, InterruptedReadsAndShortWritesAreResumed) {
   faults.writeLimit = 7;
   EXPECT_EQ(convertWithFaults(), kResultSuccess);
   EXPECT_EQ(readFile(output), expected);
+}
+
+TEST_F(FileCallFaults, AnInputOrOutputThatCannotBeOpenedOrMeasured) {
+  faults.failingOpen = 1;  // the input
+  EXPECT_EQ(convertWithFaults(), kResultFileOrSyntax);
+  EXPECT_EQ(readFile(output), std::nullopt);
+  faults = {};
+  faults.failingOpen = 2;  // the output
+  EXPECT_EQ(convertWithFaults(), kResultFileOrSyntax);
+  EXPECT_EQ(readFile(output), std::nullopt);
+  faults = {};
+  faults.sizeFails = true;
+  EXPECT_EQ(convertWithFaults(), kResultNoMemory);
+  EXPECT_EQ(readFile(output), std::nullopt);
 }
 
 TEST_F(FileCallFaults, AnInputThatArrivesShortIsNotConverted) {
