@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace remitconv {
 
 namespace {
 
-constexpr std::string_view kServiceStringAdvice = "UNA";
 constexpr std::int32_t kServiceStringAdviceLength = 9;
 constexpr std::int32_t kTagLength = 3;
 
@@ -17,21 +21,43 @@ Position inputSize(std::string_view input) {
   return static_cast<Position>(input.size());
 }
 
-// The index of the first `byte` in bytes[from, to), or `to` when there is none.
-Position scanFor(const char* bytes, Position from, Position to, char byte) {
-  if (from >= to) return to;
-  const void* found = std::memchr(bytes + from, byte, static_cast<std::size_t>(to - from));
-  return found != nullptr ? static_cast<const char*>(found) - bytes : to;
+// The three bytes of a tag as one number, for comparing tags in one step.
+std::uint32_t packedTag(const char* bytes) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[0])) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[1])) << 8U |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2])) << 16U;
 }
 
-// scanFor for a byte that is likely within the next few bytes.
-Position scanNearFor(const char* bytes, Position from, Position to, char byte) {
-  constexpr Position kNear = 8;
-  const Position nearEnd = std::min(to, from + kNear);
-  for (Position at = from; at < nearEnd; ++at) {
-    if (bytes[at] == byte) return at;
+constexpr std::uint32_t kPackedServiceStringAdvice = 'U' | 'N' << 8U | 'A' << 16U;
+
+// Whether a byte ends or suspends the step over a segment: terminator, release, NUL.
+bool isStepByte(char byte) {
+  return byte == kSegmentTerminator || byte == kReleaseCharacter || byte == '\0';
+}
+
+// The index of the first terminator, release character or NUL in bytes[from, to), or `to`.
+// Sixteen bytes are compared at a time where the input has them; bytes up to `available`
+// may be read, and what stands at or after `to` is ignored.
+Position scanStepBytes(const char* bytes, Position from, Position to, Position available) {
+  Position at = from;
+#if defined(__SSE2__)
+  const __m128i terminator = _mm_set1_epi8(kSegmentTerminator);
+  const __m128i release = _mm_set1_epi8(kReleaseCharacter);
+  const __m128i nul = _mm_setzero_si128();
+  while (at < to && available - at >= 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, terminator), _mm_cmpeq_epi8(chunk, release)),
+        _mm_cmpeq_epi8(chunk, nul));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    if (mask != 0) return std::min(to, at + std::countr_zero(mask));
+    at += 16;
   }
-  return scanFor(bytes, nearEnd, to, byte);
+#endif
+  for (; at < to; ++at) {
+    if (isStepByte(bytes[at])) return at;
+  }
+  return to;
 }
 
 bool isLineBreak(char byte) {
@@ -248,40 +274,27 @@ Position skipSegment(std::string_view input, Position position, std::int32_t len
   if (position < 0 || position > size) return position;
   // Never look beyond the input, whatever length the caller offers.
   const Position limit = std::min<Position>(length, size - position);
-  if (limit > kTagLength && compareTag(input, position, kServiceStringAdvice) == 0) {
+  const char* const bytes = input.data() + position;
+  if (limit > kTagLength && packedTag(bytes) == kPackedServiceStringAdvice) {
     if (limit > kServiceStringAdviceLength) {
       flag = 0;
       return position + kServiceStringAdviceLength;
     }
     return position;
   }
-  // The scan ends at the first terminator or NUL that no release character hides. Each of
-  // the three searches only moves forwards: a terminator or NUL found stays valid until the
-  // scan passes it, so every byte is looked at a bounded number of times however many
-  // release characters the segment holds.
-  const char* const bytes = input.data() + position;
-  Position terminator = -1;  // the next terminator at or after the scan, or limit: none
-  Position nul = -1;         // the next NUL before it, or terminator: none
+  // The scan ends at the first terminator or NUL that no release character hides; a
+  // release character hides the byte after it, whatever it is. One forward scan finds the
+  // next byte of the three, so every byte is looked at once however many release
+  // characters the segment holds.
+  const Position available = size - position;
   for (Position i = 0; i < limit;) {
-    if (terminator < i) {
-      terminator = scanFor(bytes, i, limit, kSegmentTerminator);
-      nul = -1;
+    const Position at = scanStepBytes(bytes, i, limit, available);
+    if (at == limit || bytes[at] == '\0') return position;
+    if (bytes[at] == kSegmentTerminator) {
+      flag = 0;
+      return position + at + 1;
     }
-    if (nul < i) nul = scanFor(bytes, i, terminator, '\0');
-    const Position stop = std::min(nul, terminator);
-    Position release = scanFor(bytes, i, stop, kReleaseCharacter);
-    // Release characters come in runs ("?+?:"): after one, the next is looked for among
-    // the next few bytes first, and the bounds stay as they are until a release hides the
-    // terminator or NUL they stand on.
-    while (release < stop) {
-      i = release + 2;  // the byte after a release character is hidden, whatever it is
-      if (i > stop) break;
-      release = scanNearFor(bytes, i, stop, kReleaseCharacter);
-    }
-    if (release < stop) continue;
-    if (nul < terminator || terminator == limit) return position;
-    flag = 0;
-    return position + terminator + 1;
+    i = at + 2;
   }
   return position;
 }
@@ -298,17 +311,24 @@ Position findFirstSegment(std::string_view input, std::span<const std::string_vi
   const Position size = inputSize(input);
   if (start < 0 || start > size) return kNoSegment;
   const Position end = start + window;
+  std::array<std::uint32_t, 4> wanted{};
+  const std::size_t packed = std::min(tags.size(), wanted.size());
+  for (std::size_t i = 0; i < packed; ++i) wanted[i] = packedTag(tags[i].data());
   Position position = start;
   for (;;) {
     // An interchange may be written one segment a line.
     position = skipLineBreaks(input, position, end);
     const Position remaining = end - position;
     if (remaining >= kTagLength && position + kTagLength <= size) {
-      for (const std::string_view tag : tags) {
-        if (compareTag(input, position, tag) == 0) {
-          window = static_cast<std::int32_t>(remaining);
-          return position;
-        }
+      const std::uint32_t tag = packedTag(input.data() + position);
+      bool found = false;
+      for (std::size_t i = 0; i < packed; ++i) found = found || tag == wanted[i];
+      for (std::size_t i = packed; i < tags.size() && !found; ++i) {
+        found = compareTag(input, position, tags[i]) == 0;
+      }
+      if (found) {
+        window = static_cast<std::int32_t>(remaining);
+        return position;
       }
     }
     if (remaining <= 0) break;
