@@ -150,6 +150,16 @@ void formatShortDate(std::span<char, 5> destination, std::string_view date) {
 }
 
 NumberText formatSequenceNumber(std::int32_t number) {
+  // Every record number the builders write has six digits: written directly, it costs a
+  // fraction of the general form.
+  if (number >= 0 && number <= 999999) {
+    NumberText text{};
+    text.length = 6;
+    for (std::int32_t i = 5, rest = number; i >= 0; --i, rest /= 10) {
+      text.digits[static_cast<std::size_t>(i)] = static_cast<char>('0' + rest % 10);
+    }
+    return text;
+  }
   return formatNumber(number, 6);  // "%6.6d"
 }
 
