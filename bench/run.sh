@@ -8,8 +8,13 @@
 #   bench/run.sh --check    remitconv-check against the converter on the largest normal input
 #
 # Settings: ROUNDS (timed rounds, at least 7; default 7), SIZES (payment counts of the
-# normal inputs; default "100000 1000000"), COUNT_SIZE (payments of the input whose
+# normal inputs; default "100000 400000 1000000"), ADVERSARIAL_SIZE (the normal input whose
+# size the adversarial ones take; default 400000), COUNT_SIZE (payments of the input whose
 # instructions callgrind counts; default 100000), TMPDIR (where the scratch folder goes).
+#
+# AFB 320 numbers its records with six digits, so mode 0 converts at most 499,999 payments:
+# larger inputs are timed in mode 1 only, and the adversarial inputs are no larger than the
+# 400k-payment one, which every kind converts in full in both modes.
 #
 # The floor (bench/io_floor) reads the whole input into one fresh buffer and writes as many
 # bytes as the conversion wrote, 1 MiB at a time; the mapped floor maps the input instead,
@@ -20,7 +25,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 rounds="${ROUNDS:-7}"
-sizes="${SIZES:-100000 1000000}"
+sizes="${SIZES:-100000 400000 1000000}"
+adversarial_size="${ADVERSARIAL_SIZE:-400000}"
+mode0_limit=499999
 count_size="${COUNT_SIZE:-100000}"
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/remitconv-bench.XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
@@ -114,23 +121,28 @@ for n in $sizes; do
   largest="$n"
 done
 largest_bytes="$(stat -c %s "$scratch/normal-$largest.edi")"
+if [ ! -f "$scratch/normal-$adversarial_size.edi" ]; then
+  "$generate" normal "$adversarial_size" >"$scratch/normal-$adversarial_size.edi" 2>/dev/null
+fi
+adversarial_bytes="$(stat -c %s "$scratch/normal-$adversarial_size.edi")"
+modes_for() { if [ "$1" -le "$mode0_limit" ]; then echo "0 1"; else echo 1; fi; }
 
 if [ "${1:-}" = "--check" ]; then
   input="$scratch/normal-$largest.edi"
-  echo "remitconv-check (both formats) against one conversion in each mode, $largest payments, $rounds rounds:"
+    echo "remitconv-check against the conversions it explains, $largest payments, $rounds rounds:"
   echo
   echo "| program | median s |"
   echo "|---|---|"
   for round in $(seq "$rounds"); do
-    for job in check 0 1; do echo "$job"; done | shuf | while read -r job; do
-      if [ "$job" = check ]; then
-        timed_once "$checker" "$input" >>"$scratch/check.times"
-      else
-        timed_once "$converter" "$job" "$input" "$scratch/out.afb" >>"$scratch/convert-$job.times"
-      fi
+        for job in check check-1 0 1; do echo "$job"; done | shuf | while read -r job; do
+      case "$job" in
+        check) timed_once "$checker" "$input" >>"$scratch/check.times" ;;
+        check-1) timed_once "$checker" --mode 1 "$input" >>"$scratch/check-1.times" ;;
+        *) timed_once "$converter" "$job" "$input" "$scratch/out.afb" >>"$scratch/convert-$job.times" ;;
+      esac
     done
   done
-  for what in check convert-0 convert-1; do
+  for what in check check-1 convert-0 convert-1; do
     median <"$scratch/$what.times" | awk -v w="$what" '{ printf "| %s | %.3f |\n", w, $1 / 1e9 }'
   done
   exit 0
@@ -139,10 +151,10 @@ fi
 kinds="no-dtm noise full-width big-batch released"
 : >"$scratch/cases"
 for n in $sizes; do
-  for mode in 0 1; do echo "normal-$n $scratch/normal-$n.edi $mode" >>"$scratch/cases"; done
+  for mode in $(modes_for "$n"); do echo "normal-$n $scratch/normal-$n.edi $mode" >>"$scratch/cases"; done
 done
 for kind in $kinds; do
-  "$generate" "$kind" --bytes "$largest_bytes" >"$scratch/$kind.edi" 2>"$scratch/$kind.count"
+  "$generate" "$kind" --bytes "$adversarial_bytes" >"$scratch/$kind.edi" 2>"$scratch/$kind.count"
   for mode in 0 1; do echo "$kind $scratch/$kind.edi $mode" >>"$scratch/cases"; done
 done
 time_cases
@@ -173,8 +185,9 @@ row() {  # NAME KIND PAYMENTS INPUT MODE
       -v base="${6:-0}" 'BEGIN {
     mb = b / 1e6
     per_byte = t / b
-    printf "| %s | %s | %d | %.1f | %.3f | %.0f | %.2f | %.2f | %.0f | %.1f | %.1f |", kind, mode,
-      n, mb, t / 1e9, mb / (t / 1e9), r, m, i / cn, peak / 1024, b / 1048576
+    per_payment = cn > 0 ? sprintf("%.0f", i / cn) : "-"
+    printf "| %s | %s | %d | %.1f | %.3f | %.0f | %.2f | %.2f | %s | %.1f | %.1f |", kind, mode,
+      n, mb, t / 1e9, mb / (t / 1e9), r, m, per_payment, peak / 1024, b / 1048576
     if (base > 0) printf " %.2f |", per_byte / base
     printf "\n"
   }'
@@ -185,18 +198,18 @@ echo
 echo "| input | mode | payments | MB | s | MB/s | ratio to floor | ratio to mapped floor | instructions/payment | peak MiB | input MiB |"
 echo "|---|---|---|---|---|---|---|---|---|---|---|"
 for n in $sizes; do
-  for mode in 0 1; do row "normal-$n" normal "$n" "$scratch/normal-$n.edi" "$mode"; done
+  for mode in $(modes_for "$n"); do row "normal-$n" normal "$n" "$scratch/normal-$n.edi" "$mode"; done
 done
 echo
-echo "Adversarial interchanges of the size of the $largest-payment one; the last column is the"
-echo "time per input byte relative to that normal input in the same mode:"
+echo "Adversarial interchanges of the size of the $adversarial_size-payment one; the last column"
+echo "is the time per input byte relative to that normal input in the same mode:"
 echo
 echo "| input | mode | payments | MB | s | MB/s | ratio to floor | ratio to mapped floor | instructions/payment | peak MiB | input MiB | per byte vs normal |"
 echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
 for kind in $kinds; do
   for mode in 0 1; do
-    base="$(awk -v t="$(median <"$scratch/normal-$largest-$mode.convert")" -v b="$largest_bytes" \
-      'BEGIN { print t / b }')"
+        base="$(awk -v t="$(median <"$scratch/normal-$adversarial_size-$mode.convert")" \
+      -v b="$adversarial_bytes" 'BEGIN { print t / b }')"
     row "$kind" "$kind" "$(payments_in "$scratch/$kind.count")" "$scratch/$kind.edi" "$mode" "$base"
   done
 done

@@ -20,6 +20,9 @@ struct TextFinding {
 };
 TextFinding findTextProblem(std::string_view text);
 
+// Whether the text has no problem at all (the common case, answered quickly).
+bool isPlainText(std::string_view text);
+
 // "bytes outside printable ASCII" and the like, for messages.
 std::string_view describe(TextProblem problem);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <functional>
 #include <map>
 #include <memory>
@@ -11,6 +12,10 @@
 #include "check/bank_text.hpp"
 #include "check/field_names.hpp"
 #include "convert/drivers.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace remitconv::check {
 
@@ -228,6 +233,7 @@ void watchRecords(void* context, const ConversionState& state, const BuiltRecord
                                  characters(value.size() - static_cast<std::size_t>(cut.taken))));
       });
     }
+    if (isPlainText(record)) continue;  // the common case: no field to look at
     for (std::size_t field = 1; field < layout.size(); ++field) {
       if (layout[field].type != 'c') continue;
       const std::string_view value =
@@ -547,47 +553,94 @@ void warnAboutStart(std::string_view input, std::vector<Finding>& warnings) {
 }
 
 // Elements longer than their slot in the image: the reader keeps what fits.
-void warnAboutLongElements(std::string_view input, Warnings& warnings) {
+// The index of the first separator, terminator or release character in bytes[from, to),
+// or `to`; bytes up to `available` may be read.
+Position nextServiceCharacter(const char* bytes, Position from, Position to, Position available) {
+  Position at = from;
+#if defined(__SSE2__)
+  const __m128i element = _mm_set1_epi8(kElementSeparator);
+  const __m128i component = _mm_set1_epi8(kComponentSeparator);
+  const __m128i terminator = _mm_set1_epi8(kSegmentTerminator);
+  const __m128i release = _mm_set1_epi8(kReleaseCharacter);
+  while (at < to && available - at >= 16) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const __m128i hits =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, element), _mm_cmpeq_epi8(c, component)),
+                     _mm_or_si128(_mm_cmpeq_epi8(c, terminator), _mm_cmpeq_epi8(c, release)));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    if (mask != 0) return std::min(to, at + std::countr_zero(mask));
+    at += 16;
+  }
+#endif
+  for (; at < to; ++at) {
+    const char c = bytes[at];
+    if (c == kElementSeparator || c == kComponentSeparator || c == kSegmentTerminator ||
+        c == kReleaseCharacter) {
+      return at;
+    }
+  }
+  return to;
+}
+
+// Returns the number of SEQ segments, counted on the way.
+std::int64_t warnAboutLongElements(std::string_view input, Warnings& warnings) {
+  std::int64_t seqSegments = 0;
   struct Known {
     std::string_view tag;
     SegmentLayout layout;
+    std::int32_t count;
   };
-  const std::array<Known, 9> known = {{{"UNH", unhLayout},
-                                       {"BGM", bgmLayout},
-                                       {"DTM", dtmLayout},
-                                       {"LIN", linLayout},
-                                       {"MOA", moaLayout},
-                                       {"SEQ", seqLayout},
-                                       {"NAD", nadLayout},
-                                       {"FII", fiiLayout},
-                                       {"RFF", rffLayout}}};
+  const std::array<Known, 9> known = {{{"UNH", unhLayout, elementCount(unhLayout)},
+                                       {"BGM", bgmLayout, elementCount(bgmLayout)},
+                                       {"DTM", dtmLayout, elementCount(dtmLayout)},
+                                       {"LIN", linLayout, elementCount(linLayout)},
+                                       {"MOA", moaLayout, elementCount(moaLayout)},
+                                       {"SEQ", seqLayout, elementCount(seqLayout)},
+                                       {"NAD", nadLayout, elementCount(nadLayout)},
+                                       {"FII", fiiLayout, elementCount(fiiLayout)},
+                                       {"RFF", rffLayout, elementCount(rffLayout)}}};
+  const char* const bytes = input.data();
+  auto isUpper = [](char c) { return c >= 'A' && c <= 'Z'; };
   forEachSegment(input, [&](Segment segment) {
-    const std::string_view start = input.substr(static_cast<std::size_t>(segment.start), 3);
-    const bool tagged = start.size() == 3 && std::all_of(start.begin(), start.end(), [](char c) {
-                          return c >= 'A' && c <= 'Z';
-                        });
-    if (!tagged) {
+    const char* const start = bytes + segment.start;
+    const Position length = segment.end - segment.start;
+    if (length < 3 || !isUpper(start[0]) || !isUpper(start[1]) || !isUpper(start[2])) {
       warnings.add("untagged", [&] {
         return findingAt(input, segment.start,
                          "bytes stand where a segment tag should: the segment after them is read "
                          "as part of them and never found (only line breaks may stand between "
                          "segments)");
       });
+      return true;
     }
-    if (segment.end - segment.start < 4) return true;
-    const std::string_view tag = input.substr(static_cast<std::size_t>(segment.start), 3);
-    const auto found =
-        std::find_if(known.begin(), known.end(), [&](const Known& k) { return k.tag == tag; });
-    if (found == known.end()) return true;
+    if (length < 4) return true;
+    const std::string_view tag(start, 3);
+    seqSegments += tag == "SEQ";
+    const Known* found = nullptr;
+    for (const Known& k : known) {
+      if (k.tag[0] == tag[0] && k.tag == tag) found = &k;
+    }
+    if (found == nullptr) return true;
     const SegmentLayout layout = found->layout;
     std::int32_t element = 1;  // the layout element being read
-    std::int64_t length = 0;
+    std::int64_t valueLength = 0;
     Position valueStart = segment.start + 4;
-    auto finish = [&](Position at) {
-      if (element <= elementCount(layout) && length > elementWidth(layout, element)) {
+    const auto available = static_cast<Position>(input.size());
+    for (Position p = segment.start + 4; p < segment.end; ++p) {
+      const Position next = nextServiceCharacter(bytes, p, segment.end, available);
+      valueLength += next - p;
+      p = next;
+      if (p >= segment.end) break;
+      const char c = bytes[p];
+      if (c == kReleaseCharacter) {
+        ++p;
+        ++valueLength;
+        continue;
+      }
+      if (element <= found->count && valueLength > elementWidth(layout, element)) {
         const std::int32_t width = elementWidth(layout, element);
         const std::int32_t k = element;
-        const std::int64_t have = length;
+        const std::int64_t have = valueLength;
         warnings.add(fmt::format("long {} {}", tag, k), [&] {
           return findingAt(input, valueStart + width,
                            fmt::format("{} element {} holds {} characters; only {} are read and "
@@ -595,36 +648,21 @@ void warnAboutLongElements(std::string_view input, Warnings& warnings) {
                                        tag, k, have, width));
         });
       }
-      (void)at;
-    };
-    for (Position p = segment.start + 4; p < segment.end; ++p) {
-      const char c = input[static_cast<std::size_t>(p)];
-      if (c == kReleaseCharacter) {
-        ++p;
-        ++length;
-        continue;
-      }
-      if (c != kElementSeparator && c != kComponentSeparator && c != kSegmentTerminator) {
-        ++length;
-        continue;
-      }
-      finish(p);
       if (c == kSegmentTerminator) break;
       // Move to the layout element the separator opens.
-      if (c == kComponentSeparator) {
-        ++element;
-      } else {
-        while (element <= elementCount(layout) &&
+      if (c == kElementSeparator) {
+        while (element <= found->count &&
                layout[static_cast<std::size_t>(element - 1)].terminator == kComponentSeparator) {
           ++element;
         }
-        ++element;
       }
-      length = 0;
+      ++element;
+      valueLength = 0;
       valueStart = p + 1;
     }
     return true;
   });
+  return seqSegments;
 }
 
 // Segments after the last payment that the converter never looks at.
@@ -677,12 +715,7 @@ std::int64_t paymentsWritten(const FormatRun& run) {
   return (s.records - others) / (run.afb320 ? 2 : 1);
 }
 
-void summarize(std::string_view input, const FormatRun& run, FileReport& report) {
-  std::int64_t seqSegments = 0;
-  forEachSegment(input, [&](Segment segment) {
-    seqSegments += tagAt(input, segment.start) == "SEQ";
-    return true;
-  });
+void summarize(std::int64_t seqSegments, const FormatRun& run, FileReport& report) {
   const ConversionState& s = *run.state;
   const SegmentImages& at = run.header ? *run.header : s.images;
   auto text = [](std::string_view value) { return printable(trimmed(value)); };
@@ -728,7 +761,8 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
     report.results.push_back({run.key, run.name, run.result, run.state->records});
   }
 
-  summarize(bytes, runs.front(), report);
+  const std::int64_t seqSegments = warnAboutLongElements(bytes, repeated);
+  summarize(seqSegments, runs.front(), report);
 
   // One error per cause: the formats that stop alike share it.
   for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -753,7 +787,6 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
   }
 
   warnAboutStart(bytes, report.warnings);
-  warnAboutLongElements(bytes, repeated);
   repeated.moveInto(report.warnings);
   const FormatRun* finished = nullptr;
   for (const FormatRun& run : runs) {
