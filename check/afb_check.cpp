@@ -92,22 +92,25 @@ bool validDate(std::string_view date) {
          validDay(2004, number(date.substr(2, 2)), number(date.substr(0, 2)));
 }
 
+// An error when the field's text fails the test; `what` says what it is not.
+void checkField(const AfbFile& file, std::int64_t record, std::string_view text,
+                std::int32_t recordType, std::int32_t field, bool (*valid)(std::string_view),
+                std::string_view what) {
+  const std::string_view value = fieldText(file, text, recordType, field);
+  if (!valid(value)) {
+    fieldFinding(file, true, record, recordType, field,
+                 fmt::format("\"{}\" is not {}", printable(value), what));
+  }
+}
+
 void checkDigits(const AfbFile& file, std::int64_t record, std::string_view text,
                  std::int32_t recordType, std::int32_t field) {
-  const std::string_view value = fieldText(file, text, recordType, field);
-  if (!allDigits(value)) {
-    fieldFinding(file, true, record, recordType, field,
-                 fmt::format("\"{}\" is not all digits", printable(value)));
-  }
+  checkField(file, record, text, recordType, field, allDigits, "all digits");
 }
 
 void checkDate(const AfbFile& file, std::int64_t record, std::string_view text,
                std::int32_t recordType, std::int32_t field) {
-  const std::string_view value = fieldText(file, text, recordType, field);
-  if (!validDate(value)) {
-    fieldFinding(file, true, record, recordType, field,
-                 fmt::format("\"{}\" is not a valid date", printable(value)));
-  }
+  checkField(file, record, text, recordType, field, validDate, "a valid date");
 }
 
 // Text fields hold only what banks accept.

@@ -263,6 +263,23 @@ void watchRecords(void* context, const ConversionState& state, const BuiltRecord
 // ---------------------------------------------------------------------------------------
 // Why the walk ended, in the user's terms.
 
+// The nine segments the converter parses, with their layouts.
+struct Known {
+  std::string_view tag;
+  SegmentLayout layout;
+  std::int32_t count;
+};
+
+const std::array<Known, 9> kKnown = {{{"UNH", unhLayout, elementCount(unhLayout)},
+                                      {"BGM", bgmLayout, elementCount(bgmLayout)},
+                                      {"DTM", dtmLayout, elementCount(dtmLayout)},
+                                      {"LIN", linLayout, elementCount(linLayout)},
+                                      {"MOA", moaLayout, elementCount(moaLayout)},
+                                      {"SEQ", seqLayout, elementCount(seqLayout)},
+                                      {"NAD", nadLayout, elementCount(nadLayout)},
+                                      {"FII", fiiLayout, elementCount(fiiLayout)},
+                                      {"RFF", rffLayout, elementCount(rffLayout)}}};
+
 std::string amountOf(const MoaImage& moa) {
   return printable(trimmed(moa.element<2>()));
 }
@@ -280,19 +297,6 @@ std::string currencyOf(const MoaImage& moa) {
 // Which element of a segment holds the byte at `fault`: counted by the separators before
 // it, as the layout of the segment's tag numbers them.
 std::string elementAt(std::string_view input, Position segment, Position fault) {
-  struct Known {
-    std::string_view tag;
-    SegmentLayout layout;
-  };
-  const std::array<Known, 9> known = {{{"UNH", unhLayout},
-                                       {"BGM", bgmLayout},
-                                       {"DTM", dtmLayout},
-                                       {"LIN", linLayout},
-                                       {"MOA", moaLayout},
-                                       {"SEQ", seqLayout},
-                                       {"NAD", nadLayout},
-                                       {"FII", fiiLayout},
-                                       {"RFF", rffLayout}}};
   std::int32_t dataElement = 1;
   std::int32_t component = 1;
   const Position end = std::min<Position>(fault, static_cast<Position>(input.size()));
@@ -309,7 +313,7 @@ std::string elementAt(std::string_view input, Position segment, Position fault) 
   }
   const std::string tag = tagAt(input, segment);
   std::string where = fmt::format("data element {}, component {}", dataElement, component);
-  for (const Known& k : known) {
+  for (const Known& k : kKnown) {
     if (k.tag != tag) continue;
     std::int32_t d = 1;
     std::int32_t c = 1;
@@ -585,20 +589,7 @@ Position nextServiceCharacter(const char* bytes, Position from, Position to, Pos
 // Returns the number of SEQ segments, counted on the way.
 std::int64_t warnAboutLongElements(std::string_view input, Warnings& warnings) {
   std::int64_t seqSegments = 0;
-  struct Known {
-    std::string_view tag;
-    SegmentLayout layout;
-    std::int32_t count;
-  };
-  const std::array<Known, 9> known = {{{"UNH", unhLayout, elementCount(unhLayout)},
-                                       {"BGM", bgmLayout, elementCount(bgmLayout)},
-                                       {"DTM", dtmLayout, elementCount(dtmLayout)},
-                                       {"LIN", linLayout, elementCount(linLayout)},
-                                       {"MOA", moaLayout, elementCount(moaLayout)},
-                                       {"SEQ", seqLayout, elementCount(seqLayout)},
-                                       {"NAD", nadLayout, elementCount(nadLayout)},
-                                       {"FII", fiiLayout, elementCount(fiiLayout)},
-                                       {"RFF", rffLayout, elementCount(rffLayout)}}};
+
   const char* const bytes = input.data();
   auto isUpper = [](char c) { return c >= 'A' && c <= 'Z'; };
   forEachSegment(input, [&](Segment segment) {
@@ -617,7 +608,7 @@ std::int64_t warnAboutLongElements(std::string_view input, Warnings& warnings) {
     const std::string_view tag(start, 3);
     seqSegments += tag == "SEQ";
     const Known* found = nullptr;
-    for (const Known& k : known) {
+    for (const Known& k : kKnown) {
       if (k.tag[0] == tag[0] && k.tag == tag) found = &k;
     }
     if (found == nullptr) return true;
