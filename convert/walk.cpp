@@ -532,7 +532,7 @@ ConversionResult convert(const char* outputPath, const char* inputPath, const Re
                          const FileCalls& files) {
   // The state holds the output buffer: allocated before the input buffer, as the only
   // other allocation of a conversion.
-    // Default-initialized, so that the 1 MiB of the output buffer is not zeroed first.
+  // Default-initialized, so that the 1 MiB of the output buffer is not zeroed first.
   const std::unique_ptr<ConversionState> state(new ConversionState);
   state->files = &files;
   return runWalk(*state, format, outputPath, inputPath);
