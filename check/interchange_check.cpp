@@ -29,12 +29,13 @@ struct Segment {
   Position end;  // after its terminator, or the end of the input for an unterminated one
 };
 
-// Calls visit(segment) for each segment from the start, stepping as the converter's
-// searches step: over line breaks before a tag, then over one segment (or the UNA header).
+// Calls visit(segment) for each segment from `from` (the start by default), stepping as the
+// converter's searches step: over line breaks before a tag, then over one segment (or the UNA
+// header).
 template <typename Visit>
-void forEachSegment(std::string_view input, Visit visit) {
+void forEachSegment(std::string_view input, Visit visit, Position from = 0) {
   const auto size = static_cast<Position>(input.size());
-  Position position = 0;
+  Position position = from;
   for (;;) {
     position = skipLineBreaks(input, position, size);
     if (position >= size) return;
@@ -151,12 +152,6 @@ struct FormatRun {
   std::unique_ptr<SegmentImages> header;
   Warnings* warnings = nullptr;
 };
-
-template <typename Image>
-std::string_view elementText(const Image& image, std::int32_t k) {
-  return {image.text.data() + elementOffset(Image::kLayout, k),
-          static_cast<std::size_t>(elementWidth(Image::kLayout, k))};
-}
 
 // Values the builders place into fields shorter than the value may be.
 struct Cut {
@@ -660,22 +655,17 @@ std::int64_t warnAboutLongElements(std::string_view input, Warnings& warnings) {
 void warnAboutTrailer(std::string_view input, Position from, std::vector<Finding>& warnings) {
   std::int64_t ignored = 0;
   Position first = kNoSegment;
-  const auto size = static_cast<Position>(input.size());
-  Position position = from;
-  while (position < size) {
-    position = skipLineBreaks(input, position, size);
-    if (position >= size) break;
-    std::int32_t flag = 0;
-    const Position next =
-        skipSegment(input, position, static_cast<std::int32_t>(size - position), flag);
-    const std::string tag = tagAt(input, position);
-    if (tag != "UNT" && tag != "UNZ") {
-      if (first == kNoSegment) first = position;
-      ++ignored;
-    }
-    if (flag != 0) break;
-    position = next;
-  }
+  forEachSegment(
+      input,
+      [&](Segment segment) {
+        const std::string tag = tagAt(input, segment.start);
+        if (tag != "UNT" && tag != "UNZ") {
+          if (first == kNoSegment) first = segment.start;
+          ++ignored;
+        }
+        return true;
+      },
+      from);
   if (ignored == 0) return;
   warnings.push_back(findingAt(
       input, first,

@@ -126,6 +126,17 @@ void stopWalk(ConversionState& s, StopCause cause) {
   s.stop.step = s.step;
 }
 
+// A file call failed: the result, and for the checker the cause with the system's error.
+void failFile(ConversionState& s, ConversionResult result, StopCause cause) {
+  s.stop.systemError = errno;
+  s.error = result;
+  stopWalk(s, cause);
+}
+
+void failOutput(ConversionState& s) {
+  failFile(s, kResultFileOrSyntax, StopCause::kOutputFile);
+}
+
 Position find(ConversionState& s, std::string_view tag, Position start) {
   const std::int32_t window = s.window;
   const Position found = findSegment(s.input(), tag, start, s.window, s.error);
@@ -169,17 +180,7 @@ void buildAndWrite(ConversionState& s, const RecordFormat& format, RecordBuilder
   s.records += records.count;
   const auto length =
       static_cast<std::size_t>(records.count) * static_cast<std::size_t>(format.recordLength);
-  if (!writeRecords(s, records.bytes.data(), length)) {
-    s.stop.systemError = errno;
-    s.error = kResultFileOrSyntax;
-    stopWalk(s, StopCause::kOutputFile);
-  }
-}
-
-void failInput(ConversionState& s, ConversionResult result, StopCause cause) {
-  s.stop.systemError = errno;
-  s.error = result;
-  stopWalk(s, cause);
+  if (!writeRecords(s, records.bytes.data(), length)) failOutput(s);
 }
 
 void openInput(ConversionState& s, const char* inputPath) {
@@ -187,13 +188,13 @@ void openInput(ConversionState& s, const char* inputPath) {
   s.inputHandle = s.files->open(inputPath, O_RDONLY | O_CLOEXEC, 0);
   if (s.inputHandle < 0) {
     s.inputHandle = kNoHandle;
-    failInput(s, kResultFileOrSyntax, StopCause::kInputFile);
+    failFile(s, kResultFileOrSyntax, StopCause::kInputFile);
     return;
   }
   struct stat info {};
   if (::fstat(s.inputHandle, &info) != 0 || S_ISDIR(info.st_mode)) {
     if (S_ISDIR(info.st_mode)) errno = EISDIR;
-    failInput(s, kResultFileOrSyntax, StopCause::kInputFile);
+    failFile(s, kResultFileOrSyntax, StopCause::kInputFile);
     return;
   }
   s.inputDevice = info.st_dev;
@@ -218,12 +219,12 @@ void allocateInput(ConversionState& s) {
   }
   const off_t size = s.files->size(s.inputHandle);
   if (size < 0 || size > kLargestInput) {
-    failInput(s, kResultNoMemory, StopCause::kInputTooLarge);
+    failFile(s, kResultNoMemory, StopCause::kInputTooLarge);
     return;
   }
   s.inputBuffer.reset(new (std::nothrow) char[static_cast<std::size_t>(size)]);
   if (!s.inputBuffer) {
-    failInput(s, kResultNoMemory, StopCause::kInputTooLarge);
+    failFile(s, kResultNoMemory, StopCause::kInputTooLarge);
     return;
   }
   s.inputSize = static_cast<std::int32_t>(size);
@@ -239,7 +240,7 @@ void readInput(ConversionState& s) {
   const std::size_t got = readAll(*s.files, s.inputHandle, s.inputBuffer.get(), wanted);
   s.files->close(s.inputHandle);
   s.inputHandle = kNoHandle;
-  if (got != wanted) failInput(s, kResultFileOrSyntax, StopCause::kInputFile);
+  if (got != wanted) failFile(s, kResultFileOrSyntax, StopCause::kInputFile);
 }
 
 // Opens the output for writing. A FIFO is opened for writing only, so that the run waits
@@ -262,11 +263,6 @@ int openOutputHandle(const FileCalls& files, const char* outputPath) {
 // Creates or truncates the output, read and write for the owner only. The file is opened
 // before it is truncated so that an output path naming the input (directly or through a
 // link) is refused with the input untouched.
-void failOutput(ConversionState& s) {
-  s.stop.systemError = errno;
-  s.error = kResultFileOrSyntax;
-  stopWalk(s, StopCause::kOutputFile);
-}
 
 void openOutput(ConversionState& s, const char* outputPath) {
   if (s.inputGiven || outputPath == nullptr) return;
