@@ -18,6 +18,8 @@ namespace remitconv {
 
 namespace {
 
+using namespace std::string_view_literals;
+
 constexpr std::int32_t kLastStep = 41;
 constexpr std::int32_t kStepLimit = 50;
 constexpr std::int32_t kTotalStep = 40;            // kFindPayment jumps here; the total follows
@@ -300,11 +302,11 @@ Position batchEndWithoutPayments(ConversionState& s) {
 // between LIN and the first SEQ. A batch without payments still declares its total, taken from
 // before the end of its group; its NAD is not needed.
 void parseBatchAmountAndParty(ConversionState& s) {
-  s.seqPos = find(s, "SEQ", s.linPos);
+  s.seqPos = find(s, "SEQ"sv, s.linPos);
   const Position batchEnd = s.seqPos != kNoSegment ? s.seqPos : batchEndWithoutPayments(s);
   const auto batchLength = static_cast<std::int32_t>(batchEnd - s.linPos);
   s.window = batchLength;
-  const Position moa = find(s, "MOA", s.linPos);
+  const Position moa = find(s, "MOA"sv, s.linPos);
   if (moa != kNoSegment) {
     s.batchMoaPos = moa;
     parsed(s, moa, parseMoa(s.input(), s.images.linMoaImage, s.window, moa, s.error));
@@ -312,7 +314,7 @@ void parseBatchAmountAndParty(ConversionState& s) {
   }
   if (s.seqPos == kNoSegment) return;
   s.window = batchLength;
-  const Position nad = find(s, "NAD", s.linPos);
+  const Position nad = find(s, "NAD"sv, s.linPos);
   if (nad != kNoSegment) {
     parsed(s, nad, parseNad(s.input(), s.images.nadImage, s.window, nad, s.error));
   }
@@ -322,7 +324,7 @@ void parseBatchAmountAndParty(ConversionState& s) {
 // starts a second batch or message, which cannot be filed under this batch's header.
 void findNextTransaction(ConversionState& s) {
   const Position from = s.cursor;
-  s.seqPos = find(s, "SEQ", from);
+  s.seqPos = find(s, "SEQ"sv, from);
   if (s.seqPos == kNoSegment) {
     s.step = kTotalStep;
     return;
@@ -375,7 +377,7 @@ Position findInGroup(ConversionState& s, std::string_view tag) {
       break;
     case Action::kFindMessage:
       s.window = s.inputSize;
-      s.cursor = find(s, "UNH", 0);
+      s.cursor = find(s, "UNH"sv, 0);
       break;
     case Action::kParseMessageHeader:
       s.unhPos = s.cursor;
@@ -389,21 +391,21 @@ Position findInGroup(ConversionState& s, std::string_view tag) {
       }
       break;
     case Action::kFindAndParseOrder:
-      s.cursor = find(s, "BGM", s.cursor);
+      s.cursor = find(s, "BGM"sv, s.cursor);
       if (s.cursor != kNoSegment) {
         s.cursor =
             parsed(s, s.cursor, parseBgm(in, s.images.bgmImage, s.window, s.cursor, s.error));
       }
       break;
     case Action::kFindAndParseDate:
-      s.cursor = find(s, "DTM", s.cursor);
+      s.cursor = find(s, "DTM"sv, s.cursor);
       if (s.cursor != kNoSegment) {
         s.cursor =
             parsed(s, s.cursor, parseDtm(in, s.images.dtmImage, s.window, s.cursor, s.error));
       }
       break;
     case Action::kFindBatch:
-      s.linPos = find(s, "LIN", s.cursor);
+      s.linPos = find(s, "LIN"sv, s.cursor);
       s.cursor = s.linPos;
       break;
     case Action::kParseBatch:
@@ -415,7 +417,7 @@ Position findInGroup(ConversionState& s, std::string_view tag) {
     case Action::kFindBatchAccount:
       // The batch group's own FII: between LIN and the first SEQ when there is one.
       if (s.seqPos != kNoSegment) s.window = static_cast<std::int32_t>(s.seqPos - s.linPos);
-      s.cursor = find(s, "FII", s.cursor);
+      s.cursor = find(s, "FII"sv, s.cursor);
       break;
     case Action::kParseBatchAccount:
       s.batchFiiPos = s.cursor;
@@ -432,7 +434,7 @@ Position findInGroup(ConversionState& s, std::string_view tag) {
       parseTransactionStart(s);
       break;
     case Action::kFindPaymentAmount:
-      s.cursor = findInGroup(s, "MOA");
+      s.cursor = findInGroup(s, "MOA"sv);
       break;
     case Action::kParsePaymentAmount:
       s.paymentMoaPos = s.cursor;
@@ -441,26 +443,26 @@ Position findInGroup(ConversionState& s, std::string_view tag) {
       break;
     case Action::kParsePaymentDate: {
       // A transaction may carry its own date; the cursor does not move for it.
-      const Position dtm = findInGroup(s, "DTM");
+      const Position dtm = findInGroup(s, "DTM"sv);
       if (dtm != kNoSegment)
         parsed(s, dtm, parseDtm(in, s.images.dtmImage, s.window, dtm, s.error));
       break;
     }
     case Action::kFindPaymentReference:
-      s.cursor = findInGroup(s, "RFF");
+      s.cursor = findInGroup(s, "RFF"sv);
       break;
     case Action::kParsePaymentReference:
       s.cursor = parsed(s, s.cursor, parseRff(in, s.images.rffImage, s.window, s.cursor, s.error));
       break;
     case Action::kFindPaymentAccount:
-      s.cursor = findInGroup(s, "FII");
+      s.cursor = findInGroup(s, "FII"sv);
       break;
     case Action::kParsePaymentAccount:
       s.paymentFiiPos = s.cursor;
       s.cursor = parsed(s, s.cursor, parseFii(in, s.images.fiiImage, s.window, s.cursor, s.error));
       break;
     case Action::kFindPaymentParty:
-      s.cursor = findInGroup(s, "NAD");
+      s.cursor = findInGroup(s, "NAD"sv);
       break;
     case Action::kParsePaymentParty:
       s.cursor = parsed(s, s.cursor, parseNad(in, s.images.nadImage, s.window, s.cursor, s.error));

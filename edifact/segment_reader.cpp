@@ -64,6 +64,28 @@ bool isLineBreak(char byte) {
   return byte == '\r' || byte == '\n';
 }
 
+// The position after the segment, or the nine-byte "UNA" header, that begins at position,
+// looking at no more than limit bytes (which the input holds), or kNoSegment when no
+// terminator lies inside them or a NUL byte comes first. The scan ends at the first
+// terminator or NUL that no release character hides; a release character hides the byte
+// after it, whatever it is. One forward scan finds the next byte of the three, so every
+// byte is looked at once however many release characters the segment holds.
+[[gnu::always_inline]] inline Position stepOver(const char* data, Position position, Position limit,
+                                                Position size) {
+  const char* const bytes = data + position;
+  if (limit > kTagLength && packedTag(bytes) == kPackedServiceStringAdvice) {
+    return limit > kServiceStringAdviceLength ? position + kServiceStringAdviceLength : kNoSegment;
+  }
+  const Position available = size - position;
+  for (Position i = 0; i < limit;) {
+    const Position at = scanStepBytes(bytes, i, limit, available);
+    if (at == limit || bytes[at] == '\0') return kNoSegment;
+    if (bytes[at] == kSegmentTerminator) return position + at + 1;
+    i = at + 2;
+  }
+  return kNoSegment;
+}
+
 unsigned char byteAt(std::string_view input, Position position) {
   return static_cast<unsigned char>(input[static_cast<std::size_t>(position)]);
 }
@@ -131,12 +153,57 @@ constexpr std::array<bool, 256> byteSet(const char (&bytes)[N]) {
 // runs of such bytes are copied without looking at the reader's rules.
 constexpr std::array<bool, 256> kServiceCharacter = byteSet("'+:*?");
 
+// Copies the plain value characters at byte into the slot at stored, up to the first
+// service character, the end of the input or the end of the slot (full), advancing both.
+// Where sixteen bytes of input and of slot remain, they are compared at once; the slot
+// bytes after the copied ones in such a store receive spaces, which they held already.
+// Slots narrower than sixteen bytes (wide false) go byte by byte at once.
+template <bool wide>
+[[gnu::always_inline]] inline void copyPlainRun(const char*& byte, const char* end, char*& stored,
+                                                char* full) {
+#if defined(__SSE2__)
+  // An empty value (a service character at once) is the common case in wide slots.
+  if constexpr (wide) {
+    if (byte < end && kServiceCharacter[static_cast<unsigned char>(*byte)]) return;
+    const __m128i spaces = _mm_set1_epi8(' ');
+    const __m128i indexes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    while (end - byte >= 16 && full - stored >= 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(byte));
+      const __m128i service = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(kSegmentTerminator)),
+                       _mm_cmpeq_epi8(chunk, _mm_set1_epi8(kElementSeparator))),
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(kComponentSeparator)),
+                                    _mm_cmpeq_epi8(chunk, _mm_set1_epi8(kRepetitionSeparator))),
+                       _mm_cmpeq_epi8(chunk, _mm_set1_epi8(kReleaseCharacter))));
+      const auto mask = static_cast<unsigned>(_mm_movemask_epi8(service));
+      if (mask == 0) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(stored), chunk);
+        byte += 16;
+        stored += 16;
+        continue;
+      }
+      const int plain = std::countr_zero(mask);
+      const __m128i kept = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(plain)), indexes);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(stored),
+                       _mm_or_si128(_mm_and_si128(kept, chunk), _mm_andnot_si128(kept, spaces)));
+      byte += plain;
+      stored += plain;
+      return;
+    }
+  }
+#endif
+  const char* const runEnd = end - byte > full - stored ? byte + (full - stored) : end;
+  while (byte < runEnd && !kServiceCharacter[static_cast<unsigned char>(*byte)]) {
+    *stored++ = *byte++;
+  }
+}
+
 // The loop all four readers share. It makes at most width + 1 iterations: the first width
 // can store value characters; in the last one a value is consumed but not stored, and the
 // reader stops right after it, leaving the rest of an over-long value to the next reader.
 // Each iteration that does not end the element stores one character. Inlined into the parse
 // loops, so that a segment's elements are read without a call each.
-template <const ReaderRules& rules>
+template <const ReaderRules& rules, bool wide = true>
 [[gnu::always_inline]] inline Position readElement(std::string_view input, std::span<char> slot,
                                                    Position position, std::int32_t width,
                                                    std::int32_t& error) {
@@ -153,10 +220,7 @@ template <const ReaderRules& rules>
   char* const full = stored + width;
   for (;;) {
     // Iterations that meet a plain value character, up to the last one that stores.
-    const char* const runEnd = end - byte > full - stored ? byte + (full - stored) : end;
-    while (byte < runEnd && !kServiceCharacter[static_cast<unsigned char>(*byte)]) {
-      *stored++ = *byte++;
-    }
+    copyPlainRun<wide>(byte, end, stored, full);
 
     // One iteration by the reader's rules.
     if (byte == end) {  // the element runs into the end of the input
@@ -205,27 +269,25 @@ constexpr const ReaderRules& rulesFor() {
   }
 }
 
-// Where a parse stands: the next element's slot and the position its reader starts at.
+// Where a parse stands: the position the next element's reader starts at.
 struct ParseProgress {
   std::string_view input;
-  std::span<char> image;
+  char* image;
   Position position;
-  std::size_t slotStart;
   std::int32_t error;
 };
 
-// Blanks the next element's slot and reads the element into it with read, a reader of
-// the four. Once an element has failed, the later elements are not read and their slots
-// keep what they held.
-template <typename Reader>
-[[gnu::always_inline]] inline void readNextElement(ParseProgress& progress, std::int32_t width,
-                                                   Reader read) {
+// Blanks the slot of an element (offset and width in the image known when compiling) and
+// reads the element into it with the reader of the given rules. Once an element has
+// failed, the later elements are not read and their slots keep what they held.
+template <std::int32_t offset, std::int32_t width, const ReaderRules& rules>
+[[gnu::always_inline]] inline void readNextElement(ParseProgress& progress) {
   if (progress.error != 0) return;
-  const auto slotWidth = static_cast<std::size_t>(width);
-  const std::span<char> slot = progress.image.subspan(progress.slotStart, slotWidth);
-  std::fill(slot.begin(), slot.end(), ' ');
-  progress.position = read(progress.input, slot, progress.position, width, progress.error);
-  progress.slotStart += slotWidth;
+  char* const slot = progress.image + offset;
+  std::memset(slot, ' ', static_cast<std::size_t>(width));
+  progress.position =
+      readElement<rules, (width >= 16)>(progress.input, {slot, static_cast<std::size_t>(width)},
+                                        progress.position, width, progress.error);
 }
 
 // What a parse returns once the elements are read: the position one byte beyond where
@@ -244,8 +306,10 @@ template <typename Image, std::size_t... K>
 Position parseImage(std::string_view input, Image& image, std::int32_t& consumed, Position start,
                     std::int32_t& error, std::index_sequence<K...> /*elements*/) {
   constexpr const auto& layout = Image::kLayoutTable;
-  ParseProgress progress{input, image.text, start, 0, 0};
-  (readNextElement(progress, layout[K].width, readElement<rulesFor<layout[K].terminator>()>), ...);
+  ParseProgress progress{input, image.text.data(), start, 0};
+  (readNextElement<elementOffset(layout, K + 1), layout[K].width, rulesFor<layout[K].terminator>()>(
+       progress),
+   ...);
   return finishParse(progress, start, consumed, error);
 }
 
@@ -274,29 +338,10 @@ Position skipSegment(std::string_view input, Position position, std::int32_t len
   if (position < 0 || position > size) return position;
   // Never look beyond the input, whatever length the caller offers.
   const Position limit = std::min<Position>(length, size - position);
-  const char* const bytes = input.data() + position;
-  if (limit > kTagLength && packedTag(bytes) == kPackedServiceStringAdvice) {
-    if (limit > kServiceStringAdviceLength) {
-      flag = 0;
-      return position + kServiceStringAdviceLength;
-    }
-    return position;
-  }
-  // The scan ends at the first terminator or NUL that no release character hides; a
-  // release character hides the byte after it, whatever it is. One forward scan finds the
-  // next byte of the three, so every byte is looked at once however many release
-  // characters the segment holds.
-  const Position available = size - position;
-  for (Position i = 0; i < limit;) {
-    const Position at = scanStepBytes(bytes, i, limit, available);
-    if (at == limit || bytes[at] == '\0') return position;
-    if (bytes[at] == kSegmentTerminator) {
-      flag = 0;
-      return position + at + 1;
-    }
-    i = at + 2;
-  }
-  return position;
+  const Position next = stepOver(input.data(), position, limit, size);
+  if (next == kNoSegment) return position;
+  flag = 0;
+  return next;
 }
 
 Position skipLineBreaks(std::string_view input, Position position, Position end) {
@@ -310,33 +355,33 @@ Position findFirstSegment(std::string_view input, std::span<const std::string_vi
   error = 0;
   const Position size = inputSize(input);
   if (start < 0 || start > size) return kNoSegment;
-  const Position end = start + window;
-  std::array<std::uint32_t, 4> wanted{};
+  std::array<std::uint32_t, 8> wanted{};
   const std::size_t packed = std::min(tags.size(), wanted.size());
   for (std::size_t i = 0; i < packed; ++i) wanted[i] = packedTag(tags[i].data());
+  const char* const data = input.data();
+  const Position end = start + window;
+  const Position last = std::min(end, size);  // no byte at or after it is examined
   Position position = start;
   for (;;) {
     // An interchange may be written one segment a line.
-    position = skipLineBreaks(input, position, end);
-    const Position remaining = end - position;
-    if (remaining >= kTagLength && position + kTagLength <= size) {
-      const std::uint32_t tag = packedTag(input.data() + position);
+    while (position < last && isLineBreak(data[position])) ++position;
+    if (position + kTagLength <= last) {
+      const std::uint32_t tag = packedTag(data + position);
       bool found = false;
       for (std::size_t i = 0; i < packed; ++i) found = found || tag == wanted[i];
       for (std::size_t i = packed; i < tags.size() && !found; ++i) {
         found = compareTag(input, position, tags[i]) == 0;
       }
       if (found) {
-        window = static_cast<std::int32_t>(remaining);
+        window = static_cast<std::int32_t>(end - position);
         return position;
       }
     }
-    if (remaining <= 0) break;
-    position = skipSegment(input, position, static_cast<std::int32_t>(remaining), error);
-    if (error != 0) break;
+    if (position >= end) return kNoSegment;
+    const Position next = stepOver(data, position, last - position, size);
+    if (next == kNoSegment) return kNoSegment;
+    position = next;
   }
-  error = 0;
-  return kNoSegment;
 }
 
 Position findSegment(std::string_view input, std::string_view tag, Position start,

@@ -197,6 +197,23 @@ TEST(ParseSegment, CutsSegmentsIntoTheirElements) {
         "",   "", "", "CITY", "", "", "", "", "", "75002", "FR",     ""},
        0,
        36},
+      // Values in wide slots, past sixteen bytes: a release across the sixteenth byte, a
+      // value longer than its slot, a released terminator.
+      {"NAD+BE++ABCDEFGHIJKLMNOP?+QRSTUVWXYZ0123456'",
+       nadLayout,
+       {"BE", "", "", "", "ABCDEFGHIJKLMNOP+QRSTUVWXYZ0123456", ""},
+       0,
+       44},
+      {"NAD+BE++ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd'",
+       nadLayout,
+       {"BE", "", "", "", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678", "abcd", ""},
+       0,
+       49},
+      {"NAD+BE++ABCDEFGHIJKLMNO?'PQRSTU:V'",
+       nadLayout,
+       {"BE", "", "", "", "ABCDEFGHIJKLMNO'PQRSTU", "V", ""},
+       0,
+       34},
   };
   for (const ParseCase& c : cases) {
     const Parsed parsed = parse(c.text, c.layout);
@@ -231,6 +248,7 @@ TEST(ParseSegment, SyntaxErrors) {
       {"UNH", unhLayout, 5, "the tag alone, at the end of the input"},
       {"DTM+AB", dtmLayout, 7, "no terminator before the end of the input"},
       {"DTM+AB?", dtmLayout, 7, "a release character as the last byte"},
+      {"NAD+BE++ABCDEFGHIJKLMNOPQRSTUVWXYZ", nadLayout, 35, "a long value runs into the end"},
   };
   for (const Case& c : cases) {
     const Parsed parsed = parse(c.text, c.layout);
