@@ -484,17 +484,36 @@ Position findInGroup(ConversionState& s, std::string_view tag) {
 
 namespace {
 
+// For each step, the first step from it on that performs an action (kStepLimit when none
+// does): a step without an action changes nothing, so the walk goes straight past it.
+constexpr std::array<std::int32_t, kStepLimit + 1> kNextActionStep = [] {
+  std::array<std::int32_t, kStepLimit + 1> next{};
+  std::int32_t following = kStepLimit;
+  for (std::int32_t step = kStepLimit; step >= 0; --step) {
+    if (step <= kLastStep && kStepTable[static_cast<std::size_t>(step)] != Action::kNone) {
+      following = step;
+    }
+    next[static_cast<std::size_t>(step)] = following;
+  }
+  return next;
+}();
+
+// Whether the walk ends before its next step: an error, a segment not found, or no input
+// left after the cursor.
+bool walkEnds(const ConversionState& s) {
+  return s.error != 0 || s.cursor == kNoSegment || s.window < 1;
+}
+
 // The walk itself, on a state prepared by convert or examine.
 ConversionResult runWalk(ConversionState& s, const RecordFormat& format, const char* outputPath,
                          const char* inputPath) {
-  for (;;) {
-    if (s.error != 0 || s.cursor == kNoSegment || s.window < 1) break;
-    if (s.step <= kLastStep) {
-      const Action action = kStepTable[static_cast<std::size_t>(s.step)];
-      if (action != Action::kNone) performAction(s, format, action, outputPath, inputPath);
-    }
+  s.step = kNextActionStep[0];
+  while (!walkEnds(s)) {
+    performAction(s, format, kStepTable[static_cast<std::size_t>(s.step)], outputPath, inputPath);
     if (s.inputLoaded && s.cursor != kNoSegment) s.window = windowToEnd(s, s.cursor);
     ++s.step;
+    if (s.step >= kStepLimit || walkEnds(s)) break;
+    s.step = kNextActionStep[static_cast<std::size_t>(s.step)];
     if (s.step >= kStepLimit) break;
   }
 

@@ -153,11 +153,31 @@ constexpr std::array<bool, 256> byteSet(const char (&bytes)[N]) {
 // runs of such bytes are copied without looking at the reader's rules.
 constexpr std::array<bool, 256> kServiceCharacter = byteSet("'+:*?");
 
+#if defined(__SSE2__)
+// The bits of the service characters among sixteen bytes.
+[[gnu::always_inline]] inline unsigned serviceMask(__m128i chunk) {
+  const __m128i service = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(kSegmentTerminator)),
+                   _mm_cmpeq_epi8(chunk, _mm_set1_epi8(kElementSeparator))),
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(kComponentSeparator)),
+                                _mm_cmpeq_epi8(chunk, _mm_set1_epi8(kRepetitionSeparator))),
+                   _mm_cmpeq_epi8(chunk, _mm_set1_epi8(kReleaseCharacter))));
+  return static_cast<unsigned>(_mm_movemask_epi8(service));
+}
+
+// The first count bytes of chunk, then spaces.
+[[gnu::always_inline]] inline __m128i keptThenSpaces(__m128i chunk, int count) {
+  const __m128i indexes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m128i kept = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(count)), indexes);
+  return _mm_or_si128(_mm_and_si128(kept, chunk), _mm_andnot_si128(kept, _mm_set1_epi8(' ')));
+}
+#endif
+
 // Copies the plain value characters at byte into the slot at stored, up to the first
 // service character, the end of the input or the end of the slot (full), advancing both.
 // Where sixteen bytes of input and of slot remain, they are compared at once; the slot
 // bytes after the copied ones in such a store receive spaces, which they held already.
-// Slots narrower than sixteen bytes (wide false) go byte by byte at once.
+// Slots narrower than sixteen bytes (wide false) go byte by byte.
 template <bool wide>
 [[gnu::always_inline]] inline void copyPlainRun(const char*& byte, const char* end, char*& stored,
                                                 char* full) {
@@ -165,17 +185,9 @@ template <bool wide>
   // An empty value (a service character at once) is the common case in wide slots.
   if constexpr (wide) {
     if (byte < end && kServiceCharacter[static_cast<unsigned char>(*byte)]) return;
-    const __m128i spaces = _mm_set1_epi8(' ');
-    const __m128i indexes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     while (end - byte >= 16 && full - stored >= 16) {
       const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(byte));
-      const __m128i service = _mm_or_si128(
-          _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(kSegmentTerminator)),
-                       _mm_cmpeq_epi8(chunk, _mm_set1_epi8(kElementSeparator))),
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(kComponentSeparator)),
-                                    _mm_cmpeq_epi8(chunk, _mm_set1_epi8(kRepetitionSeparator))),
-                       _mm_cmpeq_epi8(chunk, _mm_set1_epi8(kReleaseCharacter))));
-      const auto mask = static_cast<unsigned>(_mm_movemask_epi8(service));
+      const unsigned mask = serviceMask(chunk);
       if (mask == 0) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(stored), chunk);
         byte += 16;
@@ -183,9 +195,7 @@ template <bool wide>
         continue;
       }
       const int plain = std::countr_zero(mask);
-      const __m128i kept = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(plain)), indexes);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(stored),
-                       _mm_or_si128(_mm_and_si128(kept, chunk), _mm_andnot_si128(kept, spaces)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(stored), keptThenSpaces(chunk, plain));
       byte += plain;
       stored += plain;
       return;
@@ -198,42 +208,30 @@ template <bool wide>
   }
 }
 
-// The loop all four readers share. It makes at most width + 1 iterations: the first width
-// can store value characters; in the last one a value is consumed but not stored, and the
-// reader stops right after it, leaving the rest of an over-long value to the next reader.
-// Each iteration that does not end the element stores one character. Inlined into the parse
-// loops, so that a segment's elements are read without a call each.
-template <const ReaderRules& rules, bool wide = true>
-[[gnu::always_inline]] inline Position readElement(std::string_view input, std::span<char> slot,
-                                                   Position position, std::int32_t width,
-                                                   std::int32_t& error) {
-  error = 0;
-  const Position size = inputSize(input);
-  if (position < 0 || position >= size) {  // nothing to read: the element runs into the end
-    error = kSyntaxError;
-    return position;
-  }
-  const char* const begin = input.data();
-  const char* const end = begin + size;
-  const char* byte = begin + position;
-  char* stored = slot.data();
+// The loop all four readers share, on the value at byte (before end, the end of the input)
+// for a slot of width bytes at stored. It makes at most width + 1 iterations: the first
+// width can store value characters; in the last one a value is consumed but not stored,
+// and the reader stops right after it, leaving the rest of an over-long value to the next
+// reader. Each iteration that does not end the element stores one character. fixedWidth is
+// the width when it is known when compiling, 0 otherwise. Leaves byte
+// where reading stopped; false on a syntax error. Inlined into the parses, so that a
+// segment's elements are read without a call each.
+template <const ReaderRules& rules, std::int32_t fixedWidth>
+[[gnu::always_inline]] inline bool readValue(const char*& byte, const char* const end, char* stored,
+                                             std::int32_t width) {
+  if (byte == end) return false;  // nothing to read: the element runs into the end
   char* const full = stored + width;
+  constexpr bool wide = fixedWidth == 0 || fixedWidth >= 16;
   for (;;) {
     // Iterations that meet a plain value character, up to the last one that stores.
     copyPlainRun<wide>(byte, end, stored, full);
 
     // One iteration by the reader's rules.
-    if (byte == end) {  // the element runs into the end of the input
-      error = kSyntaxError;
-      return byte - begin;
-    }
+    if (byte == end) return false;  // the element runs into the end of the input
     auto value = static_cast<unsigned char>(*byte);
     std::ptrdiff_t consumed = 1;
     if (value == static_cast<unsigned char>(kReleaseCharacter)) {
-      if (end - byte < 2 || !releases(rules, static_cast<unsigned char>(byte[1]))) {
-        error = kSyntaxError;
-        return byte - begin;
-      }
+      if (end - byte < 2 || !releases(rules, static_cast<unsigned char>(byte[1]))) return false;
       value = static_cast<unsigned char>(byte[1]);
       consumed = 2;
     } else {
@@ -241,18 +239,33 @@ template <const ReaderRules& rules, bool wide = true>
         case ByteAction::kValue:
           break;
         case ByteAction::kEndConsumed:
-          return byte - begin + 1;
+          ++byte;
+          return true;
         case ByteAction::kEndNotConsumed:
-          return byte - begin;
+          return true;
         case ByteAction::kError:
-          error = kSyntaxError;
-          return byte - begin;
+          return false;
       }
     }
     byte += consumed;
-    if (stored == full) return byte - begin;  // the extra iteration: consumed, not stored
+    if (stored == full) return true;  // the extra iteration: consumed, not stored
     *stored++ = static_cast<char>(value);
   }
+}
+
+// An element reader on positions: reads the element at position into slot.
+template <const ReaderRules& rules>
+Position readElement(std::string_view input, std::span<char> slot, Position position,
+                     std::int32_t width, std::int32_t& error) {
+  error = 0;
+  const Position size = inputSize(input);
+  if (position < 0 || position >= size) {  // nothing to read: the element runs into the end
+    error = kSyntaxError;
+    return position;
+  }
+  const char* byte = input.data() + position;
+  if (!readValue<rules, 0>(byte, input.data() + size, slot.data(), width)) error = kSyntaxError;
+  return byte - input.data();
 }
 
 // The reader that the character after an element selects.
@@ -269,12 +282,12 @@ constexpr const ReaderRules& rulesFor() {
   }
 }
 
-// Where a parse stands: the position the next element's reader starts at.
+// Where a parse stands: the byte the next element's reader starts at.
 struct ParseProgress {
-  std::string_view input;
+  const char* byte;
+  const char* end;
   char* image;
-  Position position;
-  std::int32_t error;
+  bool failed;
 };
 
 // Blanks the slot of an element (offset and width in the image known when compiling) and
@@ -282,35 +295,34 @@ struct ParseProgress {
 // failed, the later elements are not read and their slots keep what they held.
 template <std::int32_t offset, std::int32_t width, const ReaderRules& rules>
 [[gnu::always_inline]] inline void readNextElement(ParseProgress& progress) {
-  if (progress.error != 0) return;
+  if (progress.failed) return;
   char* const slot = progress.image + offset;
   std::memset(slot, ' ', static_cast<std::size_t>(width));
-  progress.position =
-      readElement<rules, (width >= 16)>(progress.input, {slot, static_cast<std::size_t>(width)},
-                                        progress.position, width, progress.error);
-}
-
-// What a parse returns once the elements are read: the position one byte beyond where
-// the last reader stopped, with consumed the bytes from start to it.
-Position finishParse(const ParseProgress& progress, Position start, std::int32_t& consumed,
-                     std::int32_t& error) {
-  error = progress.error;
-  const Position result = progress.position + 1;
-  consumed = static_cast<std::int32_t>(result - start);
-  return result;
+  progress.failed = !readValue<rules, width>(progress.byte, progress.end, slot, width);
 }
 
 // The parse of a segment whose layout is known when compiling: each element gets its own
-// straight-line code, with its reader and width fixed.
+// straight-line code, with its reader and width fixed. Returns the position one byte
+// beyond where the last reader stopped, with consumed the bytes from start to it.
 template <typename Image, std::size_t... K>
 Position parseImage(std::string_view input, Image& image, std::int32_t& consumed, Position start,
                     std::int32_t& error, std::index_sequence<K...> /*elements*/) {
   constexpr const auto& layout = Image::kLayoutTable;
-  ParseProgress progress{input, image.text.data(), start, 0};
-  (readNextElement<elementOffset(layout, K + 1), layout[K].width, rulesFor<layout[K].terminator>()>(
-       progress),
-   ...);
-  return finishParse(progress, start, consumed, error);
+  const Position size = inputSize(input);
+  Position stopped = start;
+  if (start < 0 || start >= size) {  // the first element runs into the end of the input
+    std::memset(image.text.data(), ' ', static_cast<std::size_t>(layout[0].width));
+    error = kSyntaxError;
+  } else {
+    ParseProgress progress{input.data() + start, input.data() + size, image.text.data(), false};
+    (readNextElement<elementOffset(layout, K + 1), layout[K].width,
+                     rulesFor<layout[K].terminator>()>(progress),
+     ...);
+    error = progress.failed ? kSyntaxError : 0;
+    stopped = progress.byte - input.data();
+  }
+  consumed = static_cast<std::int32_t>(stopped + 1 - start);
+  return stopped + 1;
 }
 
 template <typename Image>
