@@ -81,6 +81,7 @@ struct ConversionState {
   Position linPos = kNoSegment;
   Position seqPos = kNoSegment;
   Position groupEnd = kNoSegment;  // end of the current transaction's SEQ group
+  SegmentChain groupChain;         // the segments from the SEQ to the end of its group
   bool totalWritten = false;
   OutputBuffer output;
 

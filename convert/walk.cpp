@@ -139,9 +139,14 @@ void failOutput(ConversionState& s) {
   failFile(s, kResultFileOrSyntax, StopCause::kOutputFile);
 }
 
-Position find(ConversionState& s, std::string_view tag, Position start) {
+// A search for tag from start in the current window; along chain when one is given (a
+// chain recorded by an earlier search of this walk).
+Position find(ConversionState& s, std::string_view tag, Position start,
+              SegmentChain* chain = nullptr) {
   const std::int32_t window = s.window;
-  const Position found = findSegment(s.input(), tag, start, s.window, s.error);
+  const Position found = chain != nullptr
+                             ? findSegment(s.input(), tag, start, s.window, s.error, *chain)
+                             : findSegment(s.input(), tag, start, s.window, s.error);
   if (found == kNoSegment) {  // kept in case this search ends the walk
     s.stop.sought = tag;
     s.stop.searchFrom = start;
@@ -324,7 +329,7 @@ void parseBatchAmountAndParty(ConversionState& s) {
 // starts a second batch or message, which cannot be filed under this batch's header.
 void findNextTransaction(ConversionState& s) {
   const Position from = s.cursor;
-  s.seqPos = find(s, "SEQ"sv, from);
+  s.seqPos = find(s, "SEQ"sv, from, &s.groupChain);  // the chain of the group before, if any
   if (s.seqPos == kNoSegment) {
     s.step = kTotalStep;
     return;
@@ -347,14 +352,16 @@ void parseTransactionStart(ConversionState& s) {
       parsed(s, s.seqPos, parseSeq(s.input(), s.images.seqImage, s.window, s.seqPos, s.error));
   if (s.error != 0) return;
   std::int32_t toEnd = windowToEnd(s, s.cursor);
-  const Position end = findFirstSegment(s.input(), kTransactionGroupEnd, s.cursor, toEnd, s.error);
+  const Position end =
+      findFirstSegment(s.input(), kTransactionGroupEnd, s.cursor, toEnd, s.error, s.groupChain);
   s.groupEnd = end != kNoSegment ? end : s.inputSize;
 }
 
-// A search inside the current transaction's SEQ group.
+// A search inside the current transaction's SEQ group, along the segments that the search
+// for the group's end stepped over.
 Position findInGroup(ConversionState& s, std::string_view tag) {
   s.window = windowToGroupEnd(s, s.cursor);
-  return find(s, tag, s.cursor);
+  return find(s, tag, s.cursor, &s.groupChain);
 }
 
 // Inlined into the walk loop: one call per step would cost more than most actions.

@@ -362,10 +362,19 @@ Position skipLineBreaks(std::string_view input, Position position, Position end)
   return position;
 }
 
-Position findFirstSegment(std::string_view input, std::span<const std::string_view> tags,
-                          Position start, std::int32_t& window, std::int32_t& error) {
+namespace {
+
+constexpr std::uint32_t kNoTag = 0xffffffffU;  // no packed tag of three bytes equals it
+
+// The search of findFirstSegment; when chain is given, each segment start it looks at is
+// recorded there, as long as the chain has room.
+[[gnu::always_inline]] inline Position searchSegments(std::string_view input,
+                                                      std::span<const std::string_view> tags,
+                                                      Position start, std::int32_t& window,
+                                                      std::int32_t& error, SegmentChain* chain) {
   error = 0;
   const Position size = inputSize(input);
+  if (chain != nullptr) chain->count = 0;
   if (start < 0 || start > size) return kNoSegment;
   std::array<std::uint32_t, 8> wanted{};
   const std::size_t packed = std::min(tags.size(), wanted.size());
@@ -373,12 +382,25 @@ Position findFirstSegment(std::string_view input, std::span<const std::string_vi
   const char* const data = input.data();
   const Position end = start + window;
   const Position last = std::min(end, size);  // no byte at or after it is examined
-  Position position = start;
+  if (chain != nullptr) {
+    chain->ends = false;
+    chain->hint = 0;
+    chain->end = end;
+  }
+  Position from = start;
   for (;;) {
     // An interchange may be written one segment a line.
+    Position position = from;
     while (position < last && isLineBreak(data[position])) ++position;
-    if (position + kTagLength <= last) {
-      const std::uint32_t tag = packedTag(data + position);
+    std::uint32_t tag = kNoTag;
+    if (position + kTagLength <= last) tag = packedTag(data + position);
+    if (chain != nullptr && chain->count < SegmentChain::kCapacity) {
+      const auto entry = static_cast<std::size_t>(chain->count++);
+      chain->from[entry] = from;
+      chain->at[entry] = position;
+      chain->tag[entry] = tag;
+    }
+    if (tag != kNoTag) {
       bool found = false;
       for (std::size_t i = 0; i < packed; ++i) found = found || tag == wanted[i];
       for (std::size_t i = packed; i < tags.size() && !found; ++i) {
@@ -389,16 +411,80 @@ Position findFirstSegment(std::string_view input, std::span<const std::string_vi
         return position;
       }
     }
-    if (position >= end) return kNoSegment;
-    const Position next = stepOver(data, position, last - position, size);
-    if (next == kNoSegment) return kNoSegment;
-    position = next;
+    const Position next =
+        position >= end ? kNoSegment : stepOver(data, position, last - position, size);
+    if (next == kNoSegment) {
+      // The walk ends here; a chain that holds every segment start up to here answers any
+      // search along it.
+      if (chain != nullptr && chain->count < SegmentChain::kCapacity) chain->ends = true;
+      return kNoSegment;
+    }
+    from = next;
   }
+}
+
+}  // namespace
+
+Position findFirstSegment(std::string_view input, std::span<const std::string_view> tags,
+                          Position start, std::int32_t& window, std::int32_t& error) {
+  return searchSegments(input, tags, start, window, error, nullptr);
+}
+
+Position findFirstSegment(std::string_view input, std::span<const std::string_view> tags,
+                          Position start, std::int32_t& window, std::int32_t& error,
+                          SegmentChain& chain) {
+  return searchSegments(input, tags, start, window, error, &chain);
 }
 
 Position findSegment(std::string_view input, std::string_view tag, Position start,
                      std::int32_t& window, std::int32_t& error) {
   return findFirstSegment(input, std::span<const std::string_view>(&tag, 1), start, window, error);
+}
+
+Position findSegment(std::string_view input, std::string_view tag, Position start,
+                     std::int32_t& window, std::int32_t& error, SegmentChain& chain) {
+  error = 0;
+  const Position size = inputSize(input);
+  // The entry the search starts from: start is where a step of the chain began or a
+  // segment start of it.
+  std::int32_t entry = -1;
+  for (std::int32_t i = chain.hint; i < chain.count; ++i) {
+    const auto e = static_cast<std::size_t>(i);
+    if (chain.from[e] == start || chain.at[e] == start) {
+      entry = i;
+      break;
+    }
+  }
+  if (entry < 0) {
+    for (std::int32_t i = 0; i < chain.hint && i < chain.count; ++i) {
+      const auto e = static_cast<std::size_t>(i);
+      if (chain.from[e] == start || chain.at[e] == start) {
+        entry = i;
+        break;
+      }
+    }
+  }
+  const Position end = start + window;
+  if (entry < 0 || end > chain.end) return findSegment(input, tag, start, window, error);
+  chain.hint = entry;
+  const std::uint32_t wanted = packedTag(tag.data());
+  const Position last = std::min(end, size);
+  for (std::int32_t i = entry; i < chain.count; ++i) {
+    const auto e = static_cast<std::size_t>(i);
+    const Position position = chain.at[e];
+    if (position + kTagLength <= last && chain.tag[e] == wanted) {
+      window = static_cast<std::int32_t>(end - position);
+      return position;
+    }
+    if (position >= end) return kNoSegment;
+  }
+  if (chain.ends) return kNoSegment;
+  // Past the recorded segments: the search goes on from the last of them.
+  const Position resume = chain.at[static_cast<std::size_t>(chain.count - 1)];
+  std::int32_t rest = static_cast<std::int32_t>(end - resume);
+  const Position found = findSegment(input, tag, resume, rest, error);
+  if (found != kNoSegment) window = rest;
+  return found;
 }
 
 Position readSimpleElement(std::string_view input, std::span<char> slot, Position position,

@@ -7,6 +7,7 @@
 // is a syntax error.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -46,6 +47,32 @@ Position findFirstSegment(std::string_view input, std::span<const std::string_vi
 // findFirstSegment for one tag.
 Position findSegment(std::string_view input, std::string_view tag, Position start,
                      std::int32_t& window, std::int32_t& error);
+
+// The segment starts a search looked at, kept so that later searches from one of them need
+// not step over the same segments again: entry i began its step at from[i] (before line
+// breaks), starts at at[i] and has the tag tag[i], packed (or a value no tag has, when
+// fewer than three bytes of it lay inside the window). ends tells that the search's walk
+// could go no further than the last entry.
+struct SegmentChain {
+  static constexpr std::int32_t kCapacity = 64;
+  std::array<Position, kCapacity> from{};
+  std::array<Position, kCapacity> at{};
+  std::array<std::uint32_t, kCapacity> tag{};
+  std::int32_t count = 0;
+  std::int32_t hint = 0;  // the entry the last search along the chain started from
+  Position end = 0;       // the end of the recording search's window
+  bool ends = false;
+};
+
+// findFirstSegment, recording in chain the segment starts it looks at.
+Position findFirstSegment(std::string_view input, std::span<const std::string_view> tags,
+                          Position start, std::int32_t& window, std::int32_t& error,
+                          SegmentChain& chain);
+
+// findSegment with the same result, answered from chain where start is one of its
+// positions and the window ends no later than the search that recorded it.
+Position findSegment(std::string_view input, std::string_view tag, Position start,
+                     std::int32_t& window, std::int32_t& error, SegmentChain& chain);
 
 // The four element readers. Each reads the element that begins at position into slot
 // (which the caller has filled with spaces), sets error to 0 or -1 and returns the position

@@ -80,6 +80,40 @@ void checkSearch(std::string_view input, std::span<const std::string_view> tags,
   if (tags.size() == 1) parseFound(input, tags[0], found);
 }
 
+// A search answered along a chain gives what the plain search gives, from every position
+// the chain passed and from a few it did not, for windows that end anywhere up to the
+// recording's end.
+void checkChain(std::string_view input, std::span<const std::string_view> groupEnd,
+                Position start, std::span<const std::string_view> tags) {
+  const auto size = static_cast<Position>(input.size());
+  auto window = static_cast<std::int32_t>(size - start);
+  std::int32_t error = 0;
+  const auto chain = std::make_unique<SegmentChain>();
+  findFirstSegment(input, groupEnd, start, window, error, *chain);
+  std::vector<Position> starts = {start, start + 1, size};
+  for (std::int32_t i = 0; i < chain->count; ++i) {
+    starts.push_back(chain->from[static_cast<std::size_t>(i)]);
+    starts.push_back(chain->at[static_cast<std::size_t>(i)]);
+  }
+  for (const Position from : starts) {
+    if (from > size) continue;
+    for (const Position end : {size, (from + size) / 2, from + 3, from}) {
+      if (end > size) continue;
+      for (const std::string_view tag : tags) {
+        auto plainWindow = static_cast<std::int32_t>(end - from);
+        auto chainWindow = plainWindow;
+        std::int32_t plainError = -7;
+        std::int32_t chainError = -7;
+        const Position plain = findSegment(input, tag, from, plainWindow, plainError);
+        const Position along = findSegment(input, tag, from, chainWindow, chainError, *chain);
+        FUZZ_CHECK(plain == along);
+        FUZZ_CHECK(plainWindow == chainWindow);
+        FUZZ_CHECK(plainError == chainError);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace remitconv
 
@@ -96,6 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const SearchBounds bounds : boundsFor(data, size)) {
     for (const std::string_view& tag : kTags) checkSearch(input, {&tag, 1}, bounds);
     checkSearch(input, kGroupEnd, bounds);
+    if (bounds.start >= 0 && bounds.start <= static_cast<Position>(size)) {
+      checkChain(input, kGroupEnd, bounds.start, kTags);
+    }
 
     std::int32_t flag = -7;
     const Position next = skipSegment(input, bounds.start, bounds.window, flag);

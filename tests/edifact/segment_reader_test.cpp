@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,50 @@ TEST(FindFirstSegment, ReturnsTheFirstOfSeveralTags) {
   std::int32_t window = static_cast<std::int32_t>(text.size());
   std::int32_t error = 0;
   EXPECT_EQ(findFirstSegment(text, tags, 0, window, error), 6);
+}
+
+// A search along the chain that a search for the group's end recorded answers as the plain
+// search does, from every start and for every window end, on texts with line breaks, the
+// UNA header, short segments, a NUL, a segment without terminator and more segments than
+// the chain holds; the chain recorded over the whole text and over its first half.
+TEST(SegmentChain, AnswersEverySearchAsThePlainSearchDoes) {
+  std::string many;
+  for (int i = 0; i < SegmentChain::kCapacity + 6; ++i) many += "FTX+1'";
+  const std::vector<std::string> texts = {
+      "SEQ++1'MOA+9:1'DTM+203:2'RFF+CR:3'PAI+::2'FII+BF+4'NAD+BE+++5'SEQ++2'MOA+9:6'",
+      "MOA+1'\r\nDTM+2'\n\nRFF+3'\r\nUNT+4+1'",
+      "UNA:+.? 'MOA+1'A'B'DTM'SEQ",
+      "MOA+1'DT\0M+2'RFF+3'SEQ+4'"s,
+      "MOA+1?'DTM+2'RFF+3",
+      many + "MOA+1'DTM+2'SEQ+3'RFF+4'",
+  };
+  const std::array<std::string_view, 4> groupEnd = {"SEQ", "LIN", "UNH", "UNT"};
+  const std::array<std::string_view, 5> tags = {"MOA", "DTM", "RFF", "SEQ", "NAD"};
+  for (const std::string& text : texts) {
+    const auto size = static_cast<Position>(text.size());
+    for (const auto recorded :
+         {static_cast<std::int32_t>(size - 4), static_cast<std::int32_t>((size - 4) / 2)}) {
+      auto chain = std::make_unique<SegmentChain>();
+      std::int32_t window = recorded;
+      std::int32_t error = 0;
+      findFirstSegment(text, groupEnd, 4, window, error, *chain);
+      for (Position start = 0; start <= size; ++start) {
+        for (Position end = start; end <= size; ++end) {
+          for (const std::string_view tag : tags) {
+            auto plainWindow = static_cast<std::int32_t>(end - start);
+            auto chainWindow = plainWindow;
+            std::int32_t plainError = 5;
+            std::int32_t chainError = 5;
+            const Position plain = findSegment(text, tag, start, plainWindow, plainError);
+            ASSERT_EQ(findSegment(text, tag, start, chainWindow, chainError, *chain), plain)
+                << text << " from " << start << " to " << end << " for " << tag;
+            ASSERT_EQ(chainWindow, plainWindow);
+            ASSERT_EQ(chainError, plainError);
+          }
+        }
+      }
+    }
+  }
 }
 
 // A parse of one segment text with one layout.
