@@ -83,8 +83,8 @@ void checkSearch(std::string_view input, std::span<const std::string_view> tags,
 // A search answered along a chain gives what the plain search gives, from every position
 // the chain passed and from a few it did not, for windows that end anywhere up to the
 // recording's end.
-void checkChain(std::string_view input, std::span<const std::string_view> groupEnd,
-                Position start, std::span<const std::string_view> tags) {
+void checkChain(std::string_view input, std::span<const std::string_view> groupEnd, Position start,
+                std::span<const std::string_view> tags) {
   const auto size = static_cast<Position>(input.size());
   auto window = static_cast<std::int32_t>(size - start);
   std::int32_t error = 0;
