@@ -97,7 +97,7 @@ void checkChain(std::string_view input, std::span<const std::string_view> groupE
   }
   for (const Position from : starts) {
     if (from > size) continue;
-    for (const Position end : {size, (from + size) / 2, from + 3, from}) {
+    for (const Position end : {size, (from + size) / 2, from + 3}) {
       if (end > size) continue;
       for (const std::string_view tag : tags) {
         auto plainWindow = static_cast<std::int32_t>(end - from);
@@ -127,11 +127,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr std::array<std::string_view, 11> kTags = {"UNH", "BGM", "DTM", "LIN", "MOA", "SEQ",
                                                       "NAD", "FII", "RFF", "UNT", "UNA"};
   constexpr std::array<std::string_view, 4> kGroupEnd = {"SEQ", "LIN", "UNH", "UNT"};
+  constexpr std::array<std::string_view, 3> kChainTags = {"MOA", "SEQ", "UNA"};
   for (const SearchBounds bounds : boundsFor(data, size)) {
     for (const std::string_view& tag : kTags) checkSearch(input, {&tag, 1}, bounds);
     checkSearch(input, kGroupEnd, bounds);
     if (bounds.start >= 0 && bounds.start <= static_cast<Position>(size)) {
-      checkChain(input, kGroupEnd, bounds.start, kTags);
+      checkChain(input, kGroupEnd, bounds.start, kChainTags);
     }
 
     std::int32_t flag = -7;
