@@ -16,8 +16,9 @@ constexpr std::int32_t kAmountWidth = 16;
 
 using Record = std::span<char, kAfb160RecordLength>;
 
-void put(Record record, std::int32_t recordType, std::int32_t field, std::string_view value) {
-  putField160(record, recordType, field, value, static_cast<std::int32_t>(value.size()));
+template <std::int32_t recordType, std::int32_t field>
+void put(Record record, std::string_view value) {
+  placeField160<recordType, field>(record, value, static_cast<std::int32_t>(value.size()));
 }
 
 Record freshRecord(BuiltRecords& records) {
@@ -93,15 +94,15 @@ bool buildHeader160(const SegmentImages& images, BuilderState& /*state*/, BuiltR
   const Record record = freshRecord(records);
   std::array<char, 5> date{};
   formatShortDate(date, images.dtmImage.element<2>());
-  put(record, kHeader, 1, "03");
-  put(record, kHeader, 2, "02");
-  put(record, kHeader, 7, {date.data(), date.size()});
-  put(record, kHeader, 8, fii.element<3>());
-  put(record, kHeader, 9, images.bgmImage.element<5>());
-  put(record, kHeader, 12, fii.element<5>().substr(0, 1));
-  put(record, kHeader, 14, pieces.branch);
-  put(record, kHeader, 15, pieces.account);
-  put(record, kHeader, 18, pieces.bank);
+  put<kHeader, 1>(record, "03");
+  put<kHeader, 2>(record, "02");
+  put<kHeader, 7>(record, {date.data(), date.size()});
+  put<kHeader, 8>(record, fii.element<3>());
+  put<kHeader, 9>(record, images.bgmImage.element<5>());
+  put<kHeader, 12>(record, fii.element<5>().substr(0, 1));
+  put<kHeader, 14>(record, pieces.branch);
+  put<kHeader, 15>(record, pieces.account);
+  put<kHeader, 18>(record, pieces.bank);
   return true;
 }
 
@@ -118,15 +119,15 @@ bool buildTransaction160(const SegmentImages& images, BuilderState& state, Built
   if (!accountPieces(fii, compact, pieces)) return refuse(records, Refusal::kForeignIban);
   const Record record = freshRecord(records);
   const std::string_view reference = images.rffImage.element<2>();
-  put(record, kPayment, 1, "06");
-  put(record, kPayment, 2, "02");
-  put(record, kPayment, 5, reference);
-  put(record, kPayment, 6, fii.element<3>());
-  put(record, kPayment, 9, pieces.branch);
-  put(record, kPayment, 10, pieces.account);
-  put(record, kPayment, 11, {amount.data(), amount.size()});
-  put(record, kPayment, 12, reference);
-  put(record, kPayment, 13, pieces.bank);
+  put<kPayment, 1>(record, "06");
+  put<kPayment, 2>(record, "02");
+  put<kPayment, 5>(record, reference);
+  put<kPayment, 6>(record, fii.element<3>());
+  put<kPayment, 9>(record, pieces.branch);
+  put<kPayment, 10>(record, pieces.account);
+  put<kPayment, 11>(record, {amount.data(), amount.size()});
+  put<kPayment, 12>(record, reference);
+  put<kPayment, 13>(record, pieces.bank);
   state.paymentSum = addAmounts(state.paymentSum, value);
   return true;
 }
@@ -138,9 +139,9 @@ bool buildTotal160(const SegmentImages& images, BuilderState& state, BuiltRecord
   if (!minorUnitAmount(images.linMoaImage, true, total, value, why)) return refuse(records, why);
   if (!(value == state.paymentSum)) return refuse(records, Refusal::kTotalMismatch);
   const Record record = freshRecord(records);
-  put(record, kTotal, 1, "08");
-  put(record, kTotal, 2, "02");
-  put(record, kTotal, 6, {total.data(), total.size()});
+  put<kTotal, 1>(record, "08");
+  put<kTotal, 2>(record, "02");
+  put<kTotal, 6>(record, {total.data(), total.size()});
   return true;
 }
 

@@ -19,14 +19,16 @@ constexpr std::int32_t kMostDecimals = 9;  // record 04 states the decimals in o
 
 using Record = std::span<char, kAfb320RecordLength>;
 
-// Places a value with the length it offers (the builders' fields always exist).
-void put(Record record, std::int32_t recordType, std::int32_t field, std::string_view value) {
-  putField320(record, recordType, field, value, static_cast<std::int32_t>(value.size()));
+// Places a value with the length it offers (the builders' fields always exist), or with
+// at most length characters of it.
+template <std::int32_t recordType, std::int32_t field>
+void put(Record record, std::string_view value) {
+  placeField320<recordType, field>(record, value, static_cast<std::int32_t>(value.size()));
 }
 
-void put(Record record, std::int32_t recordType, std::int32_t field, std::string_view value,
-         std::int32_t length) {
-  putField320(record, recordType, field, value, length);
+template <std::int32_t recordType, std::int32_t field>
+void put(Record record, std::string_view value, std::int32_t length) {
+  placeField320<recordType, field>(record, value, length);
 }
 
 Record recordAt(BuiltRecords& records, std::int32_t index) {
@@ -41,25 +43,25 @@ Record freshRecord(BuiltRecords& records, std::int32_t index) {
 }
 
 // Fields 1 to 3 of every record: its code, "PI" and the running number.
-void putRecordStart(Record record, std::int32_t recordType, std::string_view code,
-                    std::int32_t number) {
-  put(record, recordType, 1, code);
-  put(record, recordType, 2, "PI");
-  put(record, recordType, 3, formatSequenceNumber(number).text(), 6);
+template <std::int32_t recordType>
+void putRecordStart(Record record, std::string_view code, std::int32_t number) {
+  put<recordType, 1>(record, code);
+  put<recordType, 2>(record, "PI");
+  put<recordType, 3>(record, formatSequenceNumber(number).text(), 6);
 }
 
 // Record 05 fields 5 and 6: the beneficiary's bank, by BIC when the FII says so
 // (code list 25, agency 5), otherwise by its name and place or branch.
 void putBeneficiaryBank(Record record, const FiiImage& fii) {
   if (fii.element<7>() == "25 " && fii.element<8>() == "5  ") {
-    put(record, kPaymentSecond, 6, fii.element<6>());
+    put<kPaymentSecond, 6>(record, fii.element<6>());
     return;
   }
-  put(record, kPaymentSecond, 5, fii.element<12>(), 35);
+  put<kPaymentSecond, 5>(record, fii.element<12>(), 35);
   if (fii.element<9>().front() != ' ') {
-    put(record, kPaymentSecond, 5, fii.element<9>());
+    put<kPaymentSecond, 5>(record, fii.element<9>());
   } else {
-    put(record, kPaymentSecond, 5, fii.element<13>());
+    put<kPaymentSecond, 5>(record, fii.element<13>());
   }
 }
 
@@ -69,20 +71,20 @@ bool buildHeader320(const SegmentImages& images, BuilderState& state, BuiltRecor
   const Record record = freshRecord(records, 0);
   const std::string_view date = images.dtmImage.element<2>();
   const FiiImage& fii = images.fiiImage;
-  put(record, kHeader, 1, "03");
-  put(record, kHeader, 2, "PI");
-  put(record, kHeader, 3, "000001");
-  put(record, kHeader, 4, date, 8);
-  put(record, kHeader, 5, fii.element<3>());
-  put(record, kHeader, 8, images.bgmImage.element<5>(), 16);
-  put(record, kHeader, 9, fii.element<6>());
-  put(record, kHeader, 10, "0");
-  put(record, kHeader, 11, fii.element<2>(), 34);
-  put(record, kHeader, 12, fii.element<5>());
-  put(record, kHeader, 18, "1");
-  put(record, kHeader, 19, "1");
-  put(record, kHeader, 20, date, 8);
-  put(record, kHeader, 21, images.linMoaImage.element<3>());
+  put<kHeader, 1>(record, "03");
+  put<kHeader, 2>(record, "PI");
+  put<kHeader, 3>(record, "000001");
+  put<kHeader, 4>(record, date, 8);
+  put<kHeader, 5>(record, fii.element<3>());
+  put<kHeader, 8>(record, images.bgmImage.element<5>(), 16);
+  put<kHeader, 9>(record, fii.element<6>());
+  put<kHeader, 10>(record, "0");
+  put<kHeader, 11>(record, fii.element<2>(), 34);
+  put<kHeader, 12>(record, fii.element<5>());
+  put<kHeader, 18>(record, "1");
+  put<kHeader, 19>(record, "1");
+  put<kHeader, 20>(record, date, 8);
+  put<kHeader, 21>(record, images.linMoaImage.element<3>());
   std::copy(record.begin(), record.end(), state.headerRecord.begin());
   records.count = 1;
   return true;
@@ -101,22 +103,22 @@ bool buildTransaction320(const SegmentImages& images, BuilderState& state, Built
   const NadImage& nad = images.nadImage;
 
   const Record first = freshRecord(records, 0);
-  putRecordStart(first, kPaymentFirst, "04", ++state.recordNumber);
-  put(first, kPaymentFirst, 4, "0");
-  put(first, kPaymentFirst, 5, fii.element<2>(), 34);
-  put(first, kPaymentFirst, 6, fii.element<3>());
-  put(first, kPaymentFirst, 9, nad.element<24>(), 2);
-  put(first, kPaymentFirst, 10, images.rffImage.element<2>(), 16);
-  put(first, kPaymentFirst, 11, "T");
-  put(first, kPaymentFirst, 13, {amount.data(), amount.size()});
-  put(first, kPaymentFirst, 14, formatDecimalsCount(digits.decimals).text(), 1);
+  putRecordStart<kPaymentFirst>(first, "04", ++state.recordNumber);
+  put<kPaymentFirst, 4>(first, "0");
+  put<kPaymentFirst, 5>(first, fii.element<2>(), 34);
+  put<kPaymentFirst, 6>(first, fii.element<3>());
+  put<kPaymentFirst, 9>(first, nad.element<24>(), 2);
+  put<kPaymentFirst, 10>(first, images.rffImage.element<2>(), 16);
+  put<kPaymentFirst, 11>(first, "T");
+  put<kPaymentFirst, 13>(first, {amount.data(), amount.size()});
+  put<kPaymentFirst, 14>(first, formatDecimalsCount(digits.decimals).text(), 1);
 
   const Record second = freshRecord(records, 1);
-  putRecordStart(second, kPaymentSecond, "05", ++state.recordNumber);
+  putRecordStart<kPaymentSecond>(second, "05", ++state.recordNumber);
   putBeneficiaryBank(second, fii);
   const std::string_view country =
       fii.element<14>().front() != ' ' ? fii.element<14>() : nad.element<24>();
-  put(second, kPaymentSecond, 7, country, 2);
+  put<kPaymentSecond, 7>(second, country, 2);
 
   state.paymentSum =
       addAmounts(state.paymentSum, exactAmount({amount.data(), amount.size()}, digits.decimals));
@@ -137,11 +139,11 @@ bool buildTotal320(const SegmentImages& images, BuilderState& state, BuiltRecord
   }
   const Record record = recordAt(records, 0);
   std::copy(state.headerRecord.begin(), state.headerRecord.end(), record.begin());
-  putRecordStart(record, kTotal, "08", ++state.recordNumber);
+  putRecordStart<kTotal>(record, "08", ++state.recordNumber);
   blankField320(record, kTotal, 5, 140);
   blankField320(record, kTotal, 8, 11);
   blankField320(record, kTotal, 14, 49);
-  put(record, kTotal, 13, {total.data(), total.size()});
+  put<kTotal, 13>(record, {total.data(), total.size()});
   records.count = 1;
   return true;
 }

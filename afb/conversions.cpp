@@ -149,14 +149,27 @@ void formatShortDate(std::span<char, 5> destination, std::string_view date) {
   }
 }
 
+// "00" to "99": two digits of a number written in one step.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[i * 2] = static_cast<char>('0' + i / 10);
+    pairs[i * 2 + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
 NumberText formatSequenceNumber(std::int32_t number) {
   // Every record number the builders write has six digits: written directly, it costs a
   // fraction of the general form.
   if (number >= 0 && number <= 999999) {
     NumberText text{};
     text.length = 6;
-    for (std::int32_t i = 5, rest = number; i >= 0; --i, rest /= 10) {
-      text.digits[static_cast<std::size_t>(i)] = static_cast<char>('0' + rest % 10);
+    std::int32_t rest = number;
+    for (std::size_t pair = 3; pair-- > 0; rest /= 100) {
+      const auto twoDigits = static_cast<std::size_t>(rest % 100) * 2;
+      text.digits[pair * 2] = kDigitPairs[twoDigits];
+      text.digits[pair * 2 + 1] = kDigitPairs[twoDigits + 1];
     }
     return text;
   }

@@ -146,6 +146,8 @@ TEST(FormatShortDate, TakesDayMonthAndLastDigitOfTheYear) {
 TEST(NumberTexts, SixDigitSequenceNumbersAndOneDigitDecimals) {
   EXPECT_EQ(formatSequenceNumber(1).text(), "000001");
   EXPECT_EQ(formatSequenceNumber(999999).text(), "999999");
+  EXPECT_EQ(formatSequenceNumber(102030).text(), "102030");
+  EXPECT_EQ(formatSequenceNumber(90807).text(), "090807");
   EXPECT_EQ(formatSequenceNumber(1000000).text(), "1000000");  // the field takes "100000"
   EXPECT_EQ(formatDecimalsCount(2).text(), "2");
   EXPECT_EQ(formatDecimalsCount(12).text(), "12");  // the field takes "1"
