@@ -378,7 +378,12 @@ constexpr std::uint32_t kNoTag = 0xffffffffU;  // no packed tag of three bytes e
   if (start < 0 || start > size) return kNoSegment;
   std::array<std::uint32_t, 8> wanted{};
   const std::size_t packed = std::min(tags.size(), wanted.size());
-  for (std::size_t i = 0; i < packed; ++i) wanted[i] = packedTag(tags[i].data());
+  std::array<std::uint64_t, 4> firstBytes{};  // the first bytes of the packed tags, as a set
+  for (std::size_t i = 0; i < packed; ++i) {
+    wanted[i] = packedTag(tags[i].data());
+    const auto first = static_cast<unsigned char>(tags[i][0]);
+    firstBytes[first >> 6U] |= std::uint64_t{1} << (first & 63U);
+  }
   const char* const data = input.data();
   const Position end = start + window;
   const Position last = std::min(end, size);  // no byte at or after it is examined
@@ -401,8 +406,12 @@ constexpr std::uint32_t kNoTag = 0xffffffffU;  // no packed tag of three bytes e
       chain->tag[entry] = tag;
     }
     if (tag != kNoTag) {
+      // Most segments are told apart from every tag sought by their first byte.
+      const auto first = static_cast<unsigned char>(tag & 0xffU);
       bool found = false;
-      for (std::size_t i = 0; i < packed; ++i) found = found || tag == wanted[i];
+      if (((firstBytes[first >> 6U] >> (first & 63U)) & 1U) != 0) {
+        for (std::size_t i = 0; i < packed; ++i) found = found || tag == wanted[i];
+      }
       for (std::size_t i = packed; i < tags.size() && !found; ++i) {
         found = compareTag(input, position, tags[i]) == 0;
       }
@@ -507,40 +516,41 @@ Position readRepeatElement(std::string_view input, std::span<char> slot, Positio
   return readElement<kRepeatRules>(input, slot, position, width, error);
 }
 
-Position parseUnh(std::string_view input, UnhImage& image, std::int32_t& consumed, Position segment,
-                  std::int32_t& error) {
+// The parses stay out of line: inlined into the walk, they make it dearer.
+[[gnu::noinline]] Position parseUnh(std::string_view input, UnhImage& image, std::int32_t& consumed,
+                                    Position segment, std::int32_t& error) {
   return parseWithLayout(input, image, consumed, segment, error);
 }
-Position parseBgm(std::string_view input, BgmImage& image, std::int32_t& consumed, Position segment,
-                  std::int32_t& error) {
+[[gnu::noinline]] Position parseBgm(std::string_view input, BgmImage& image, std::int32_t& consumed,
+                                    Position segment, std::int32_t& error) {
   return parseWithLayout(input, image, consumed, segment, error);
 }
-Position parseDtm(std::string_view input, DtmImage& image, std::int32_t& consumed, Position segment,
-                  std::int32_t& error) {
+[[gnu::noinline]] Position parseDtm(std::string_view input, DtmImage& image, std::int32_t& consumed,
+                                    Position segment, std::int32_t& error) {
   return parseWithLayout(input, image, consumed, segment, error);
 }
-Position parseLin(std::string_view input, LinImage& image, std::int32_t& consumed, Position segment,
-                  std::int32_t& error) {
+[[gnu::noinline]] Position parseLin(std::string_view input, LinImage& image, std::int32_t& consumed,
+                                    Position segment, std::int32_t& error) {
   return parseWithLayout(input, image, consumed, segment, error);
 }
-Position parseMoa(std::string_view input, MoaImage& image, std::int32_t& consumed, Position segment,
-                  std::int32_t& error) {
+[[gnu::noinline]] Position parseMoa(std::string_view input, MoaImage& image, std::int32_t& consumed,
+                                    Position segment, std::int32_t& error) {
   return parseWithLayout(input, image, consumed, segment, error);
 }
-Position parseSeq(std::string_view input, SeqImage& image, std::int32_t& consumed, Position segment,
-                  std::int32_t& error) {
+[[gnu::noinline]] Position parseSeq(std::string_view input, SeqImage& image, std::int32_t& consumed,
+                                    Position segment, std::int32_t& error) {
   return parseWithLayout(input, image, consumed, segment, error);
 }
-Position parseNad(std::string_view input, NadImage& image, std::int32_t& consumed, Position segment,
-                  std::int32_t& error) {
+[[gnu::noinline]] Position parseNad(std::string_view input, NadImage& image, std::int32_t& consumed,
+                                    Position segment, std::int32_t& error) {
   return parseWithLayout(input, image, consumed, segment, error);
 }
-Position parseFii(std::string_view input, FiiImage& image, std::int32_t& consumed, Position segment,
-                  std::int32_t& error) {
+[[gnu::noinline]] Position parseFii(std::string_view input, FiiImage& image, std::int32_t& consumed,
+                                    Position segment, std::int32_t& error) {
   return parseWithLayout(input, image, consumed, segment, error);
 }
-Position parseRff(std::string_view input, RffImage& image, std::int32_t& consumed, Position segment,
-                  std::int32_t& error) {
+[[gnu::noinline]] Position parseRff(std::string_view input, RffImage& image, std::int32_t& consumed,
+                                    Position segment, std::int32_t& error) {
   return parseWithLayout(input, image, consumed, segment, error);
 }
 
