@@ -298,6 +298,25 @@ template <std::int32_t offset, std::int32_t width, const ReaderRules& rules>
   if (progress.failed) return;
   char* const slot = progress.image + offset;
   std::memset(slot, ' ', static_cast<std::size_t>(width));
+  // Most elements are empty: a separator or the terminator at once ends them, as the
+  // reader's rules say.
+  if (progress.byte != progress.end) {
+    const auto first = static_cast<unsigned char>(*progress.byte);
+    if (first == kElementSeparator || first == kComponentSeparator || first == kSegmentTerminator) {
+      switch (actionFor(rules, first)) {
+        case ByteAction::kEndConsumed:
+          ++progress.byte;
+          return;
+        case ByteAction::kEndNotConsumed:
+          return;
+        case ByteAction::kError:
+          progress.failed = true;
+          return;
+        case ByteAction::kValue:
+          break;
+      }
+    }
+  }
   progress.failed = !readValue<rules, width>(progress.byte, progress.end, slot, width);
 }
 
