@@ -112,7 +112,7 @@ constexpr ReaderRules kFinalRules{ByteAction::kEndNotConsumed, ByteAction::kErro
 constexpr ReaderRules kRepeatRules{ByteAction::kEndNotConsumed, ByteAction::kEndNotConsumed,
                                    ByteAction::kError, ByteAction::kEndConsumed, true};
 
-ByteAction actionFor(const ReaderRules& rules, unsigned char byte) {
+constexpr ByteAction actionFor(const ReaderRules& rules, unsigned char byte) {
   switch (byte) {
     case kSegmentTerminator:
       return rules.terminator;
@@ -290,6 +290,19 @@ struct ParseProgress {
   bool failed;
 };
 
+// What a reader does with each byte as the first of its element: the separators and the
+// terminator by its rules; every other byte, the release character and "*" included, is
+// left to the reader's loop (kValue).
+template <const ReaderRules& rules>
+constexpr std::array<ByteAction, 256> kEndings = [] {
+  std::array<ByteAction, 256> endings{};
+  endings.fill(ByteAction::kValue);
+  for (const char c : {kElementSeparator, kComponentSeparator, kSegmentTerminator}) {
+    endings[static_cast<unsigned char>(c)] = actionFor(rules, static_cast<unsigned char>(c));
+  }
+  return endings;
+}();
+
 // Blanks the slot of an element (offset and width in the image known when compiling) and
 // reads the element into it with the reader of the given rules. Once an element has
 // failed, the later elements are not read and their slots keep what they held.
@@ -301,20 +314,17 @@ template <std::int32_t offset, std::int32_t width, const ReaderRules& rules>
   // Most elements are empty: a separator or the terminator at once ends them, as the
   // reader's rules say.
   if (progress.byte != progress.end) {
-    const auto first = static_cast<unsigned char>(*progress.byte);
-    if (first == kElementSeparator || first == kComponentSeparator || first == kSegmentTerminator) {
-      switch (actionFor(rules, first)) {
-        case ByteAction::kEndConsumed:
-          ++progress.byte;
-          return;
-        case ByteAction::kEndNotConsumed:
-          return;
-        case ByteAction::kError:
-          progress.failed = true;
-          return;
-        case ByteAction::kValue:
-          break;
-      }
+    switch (kEndings<rules>[static_cast<unsigned char>(*progress.byte)]) {
+      case ByteAction::kEndConsumed:
+        ++progress.byte;
+        return;
+      case ByteAction::kEndNotConsumed:
+        return;
+      case ByteAction::kError:
+        progress.failed = true;
+        return;
+      case ByteAction::kValue:
+        break;
     }
   }
   progress.failed = !readValue<rules, width>(progress.byte, progress.end, slot, width);
