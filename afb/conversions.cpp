@@ -36,8 +36,11 @@ AmountDigits formatAmount(std::span<char> destination, std::string_view amount) 
   std::int32_t copied = 0;
   std::int32_t separators = 0;
   std::int32_t digits = 0;
-  for (auto it = amount.rbegin(); it != amount.rend(); ++it) {
-    const char c = *it;
+  // Values stand left-aligned in their slot: the spaces after them go first.
+  std::size_t length = amount.size();
+  while (length > 0 && amount[length - 1] == ' ') --length;
+  for (std::size_t i = length; i-- > 0;) {
+    const char c = amount[i];
     if (c == ' ') continue;
     result.blank = false;
     if (c == ',' || c == '.') {

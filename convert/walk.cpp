@@ -515,13 +515,17 @@ bool walkEnds(const ConversionState& s) {
 ConversionResult runWalk(ConversionState& s, const RecordFormat& format, const char* outputPath,
                          const char* inputPath) {
   s.step = kNextActionStep[0];
-  while (!walkEnds(s)) {
+  // Whether the walk ends is asked once after each action: a step without one changes
+  // nothing that decides it.
+  for (bool ended = walkEnds(s); !ended;) {
     performAction(s, format, kStepTable[static_cast<std::size_t>(s.step)], outputPath, inputPath);
     if (s.inputLoaded && s.cursor != kNoSegment) s.window = windowToEnd(s, s.cursor);
     ++s.step;
-    if (s.step >= kStepLimit || walkEnds(s)) break;
-    s.step = kNextActionStep[static_cast<std::size_t>(s.step)];
-    if (s.step >= kStepLimit) break;
+    ended = s.step >= kStepLimit || walkEnds(s);
+    if (!ended) {
+      s.step = kNextActionStep[static_cast<std::size_t>(s.step)];
+      ended = s.step >= kStepLimit;
+    }
   }
 
   if (s.inputHandle != kNoHandle) s.files->close(s.inputHandle);
