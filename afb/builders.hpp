@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "afb/conversions.hpp"
 #include "afb/record_layouts.hpp"
@@ -30,9 +31,21 @@ enum class Refusal : std::uint8_t {
   kRecordNumbersExhausted,  // AFB 320: a record number above 999999
 };
 
-// The records one builder call gives, in the order they are written.
+inline constexpr std::size_t kMaxBuiltBytes =
+    static_cast<std::size_t>(kMaxRecordsPerCall) * kAfb320RecordLength;
+
+// The records one builder call gives, in the order they are written: into bytes, which are
+// the call's own or, where the caller offers them, room at the end of its output buffer, so
+// that the records need not be copied there.
 struct BuiltRecords {
-  std::array<char, static_cast<std::size_t>(kMaxRecordsPerCall) * kAfb320RecordLength> bytes;
+  BuiltRecords() = default;
+  explicit BuiltRecords(std::span<char, kMaxBuiltBytes> room) : bytes(room) {}
+  BuiltRecords(const BuiltRecords&) = delete;  // bytes may point into the object itself
+  BuiltRecords& operator=(const BuiltRecords&) = delete;
+  ~BuiltRecords() = default;
+
+  std::array<char, kMaxBuiltBytes> own;
+  std::span<char, kMaxBuiltBytes> bytes{own};
   std::int32_t count = 0;
   Refusal refusal = Refusal::kNone;
 };

@@ -175,7 +175,11 @@ bool writeRecords(ConversionState& s, const char* records, std::size_t length) {
 // Calls one builder and writes what it built. A builder that refuses (an amount that does
 // not fit) ends the walk with the message not converted in full.
 void buildAndWrite(ConversionState& s, const RecordFormat& format, RecordBuilder builder) {
-  BuiltRecords records;
+  // Built straight into the output buffer when it has room for any call's records.
+  const bool inPlace = !s.inputGiven && s.output.bytes.size() - s.output.used >= kMaxBuiltBytes;
+  BuiltRecords records = inPlace ? BuiltRecords(std::span<char, kMaxBuiltBytes>(
+                                       s.output.bytes.data() + s.output.used, kMaxBuiltBytes))
+                                 : BuiltRecords();
   const bool built = builder(s.images, s.builders, records);
   if (s.observer.see != nullptr) s.observer.see(s.observer.context, s, records);
   if (!built) {
@@ -187,7 +191,11 @@ void buildAndWrite(ConversionState& s, const RecordFormat& format, RecordBuilder
   s.records += records.count;
   const auto length =
       static_cast<std::size_t>(records.count) * static_cast<std::size_t>(format.recordLength);
-  if (!writeRecords(s, records.bytes.data(), length)) failOutput(s);
+  if (inPlace) {
+    s.output.used += length;
+  } else if (!writeRecords(s, records.bytes.data(), length)) {
+    failOutput(s);
+  }
 }
 
 void openInput(ConversionState& s, const char* inputPath) {

@@ -266,6 +266,16 @@ TEST_P(Walk, AStopAfterManyRecordsKeepsEveryRecordBuiltBeforeIt) {
   const Outcome r = run(replaced(paymul(7000), "MOA+9:700000.50:EUR", "MOA+9:700000.50:EUR+X"));
   EXPECT_EQ(r.result, kResultFileOrSyntax);
   EXPECT_EQ(codes(*r.output), expectedCodes(6999, false));
+  // Each payment's record holds its own reference, on both sides of every point where the
+  // buffer was handed to the file.
+  const auto length = static_cast<std::size_t>(recordLength());
+  const std::size_t referenceAt = GetParam() == Format::kAfb320 ? 204 : 18;
+  for (int i = 1; i <= 6999; ++i) {
+    const auto record = 1 + static_cast<std::size_t>((i - 1) * recordsPerPayment());
+    const std::string reference = "INVOICE" + std::to_string(i) + " ";
+    ASSERT_EQ(r.output->substr(record * length + referenceAt, reference.size()), reference)
+        << "payment " << i;
+  }
 }
 
 // The interchange with `separator` after every segment terminator but the last.
