@@ -133,6 +133,11 @@ TEST(ExactAmount, ValuesCompareExactlyWhateverTheirDecimals) {
   for (int i = 0; i < 20; ++i) huge = addAmounts(huge, huge);
   EXPECT_TRUE(huge.tooLarge);
   EXPECT_NE(huge, exactAmount("999999999999999999", 0));
+  // Eighteen digits whole, in any mix; a character that is not a digit counts as before.
+  EXPECT_EQ(exactAmount("123456789012345678", 0).units, 123456789012345678U);
+  EXPECT_EQ(exactAmount("908070605040302010", 4),
+            (ExactAmount{90807060504030U, 20100000000000000U, false}));
+  EXPECT_EQ(exactAmount("1234567:", 0).units, 12345680U);  // ":" is one more than "9"
 }
 
 TEST(FormatShortDate, TakesDayMonthAndLastDigitOfTheYear) {
