@@ -38,7 +38,8 @@ bool isStepByte(char byte) {
 // The index of the first terminator, release character or NUL in bytes[from, to), or `to`.
 // Sixteen bytes are compared at a time where the input has them; bytes up to `available`
 // may be read, and what stands at or after `to` is ignored.
-Position scanStepBytes(const char* bytes, Position from, Position to, Position available) {
+[[gnu::always_inline]] inline Position scanStepBytes(const char* bytes, Position from, Position to,
+                                                     Position available) {
   Position at = from;
 #if defined(__SSE2__)
   const __m128i terminator = _mm_set1_epi8(kSegmentTerminator);
@@ -73,7 +74,7 @@ bool isLineBreak(char byte) {
 [[gnu::always_inline]] inline Position stepOver(const char* data, Position position, Position limit,
                                                 Position size) {
   const char* const bytes = data + position;
-  if (limit > kTagLength && packedTag(bytes) == kPackedServiceStringAdvice) {
+  if (limit > kTagLength && bytes[0] == 'U' && packedTag(bytes) == kPackedServiceStringAdvice) {
     return limit > kServiceStringAdviceLength ? position + kServiceStringAdviceLength : kNoSegment;
   }
   const Position available = size - position;
