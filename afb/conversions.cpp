@@ -64,6 +64,32 @@ AmountDigits formatAmount(std::span<char> destination, std::string_view amount) 
   return result;
 }
 
+namespace {
+
+// ISO 4217 codes whose minor unit is not the hundredth.
+constexpr std::array<std::string_view, 17> kNoDecimals = {"BIF", "CLP", "DJF", "GNF", "ISK", "JPY",
+                                                          "KMF", "KRW", "PYG", "RWF", "UGX", "UYI",
+                                                          "VND", "VUV", "XAF", "XOF", "XPF"};
+constexpr std::array<std::string_view, 7> kThreeDecimals = {"BHD", "IQD", "JOD", "KWD",
+                                                            "LYD", "OMR", "TND"};
+constexpr std::array<std::string_view, 2> kFourDecimals = {"CLF", "UYW"};
+
+// The letters that begin a listed code: most codes in use (EUR first) begin with another.
+constexpr std::array<bool, 256> kListedFirstLetters = [] {
+  std::array<bool, 256> letters{};
+  for (const std::string_view code : kNoDecimals)
+    letters[static_cast<unsigned char>(code[0])] = true;
+  for (const std::string_view code : kThreeDecimals) {
+    letters[static_cast<unsigned char>(code[0])] = true;
+  }
+  for (const std::string_view code : kFourDecimals) {
+    letters[static_cast<unsigned char>(code[0])] = true;
+  }
+  return letters;
+}();
+
+}  // namespace
+
 std::int32_t currencyExponent(std::string_view currency) {
   std::array<char, 3> code{};
   std::size_t length = 0;
@@ -72,14 +98,8 @@ std::int32_t currencyExponent(std::string_view currency) {
     if (length == code.size()) return 2;  // longer than any currency code
     code[length++] = c;
   }
+  if (length == 0 || !kListedFirstLetters[static_cast<unsigned char>(code[0])]) return 2;
   const std::string_view compact(code.data(), length);
-  // ISO 4217 codes whose minor unit is not the hundredth.
-  constexpr std::array<std::string_view, 17> kNoDecimals = {
-      "BIF", "CLP", "DJF", "GNF", "ISK", "JPY", "KMF", "KRW", "PYG",
-      "RWF", "UGX", "UYI", "VND", "VUV", "XAF", "XOF", "XPF"};
-  constexpr std::array<std::string_view, 7> kThreeDecimals = {"BHD", "IQD", "JOD", "KWD",
-                                                              "LYD", "OMR", "TND"};
-  constexpr std::array<std::string_view, 2> kFourDecimals = {"CLF", "UYW"};
   const auto listed = [compact](const auto& codes) {
     return std::find(codes.begin(), codes.end(), compact) != codes.end();
   };
