@@ -47,7 +47,12 @@ template <std::int32_t recordType>
 void putRecordStart(Record record, std::string_view code, std::int32_t number) {
   put<recordType, 1>(record, code);
   put<recordType, 2>(record, "PI");
-  put<recordType, 3>(record, formatSequenceNumber(number).text(), 6);
+  if (number >= 0 && number <= kLastRecordNumber) {  // always, as the builders refuse first
+    const SixDigits digits = sixDigitNumber(number);
+    put<recordType, 3>(record, {digits.data(), digits.size()});
+  } else {
+    put<recordType, 3>(record, formatSequenceNumber(number).text(), 6);
+  }
 }
 
 // Record 05 fields 5 and 6: the beneficiary's bank, by BIC when the FII says so

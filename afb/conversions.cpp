@@ -182,18 +182,25 @@ constexpr std::array<char, 200> kDigitPairs = [] {
   return pairs;
 }();
 
+SixDigits sixDigitNumber(std::int32_t number) {
+  SixDigits text{};
+  std::int32_t rest = number;
+  for (std::size_t pair = 3; pair-- > 0; rest /= 100) {
+    const auto twoDigits = static_cast<std::size_t>(rest % 100) * 2;
+    text[pair * 2] = kDigitPairs[twoDigits];
+    text[pair * 2 + 1] = kDigitPairs[twoDigits + 1];
+  }
+  return text;
+}
+
 NumberText formatSequenceNumber(std::int32_t number) {
   // Every record number the builders write has six digits: written directly, it costs a
   // fraction of the general form.
   if (number >= 0 && number <= 999999) {
     NumberText text{};
+    const SixDigits digits = sixDigitNumber(number);
+    std::copy(digits.begin(), digits.end(), text.digits.begin());
     text.length = 6;
-    std::int32_t rest = number;
-    for (std::size_t pair = 3; pair-- > 0; rest /= 100) {
-      const auto twoDigits = static_cast<std::size_t>(rest % 100) * 2;
-      text.digits[pair * 2] = kDigitPairs[twoDigits];
-      text.digits[pair * 2 + 1] = kDigitPairs[twoDigits + 1];
-    }
     return text;
   }
   return formatNumber(number, 6);  // "%6.6d"

@@ -63,6 +63,11 @@ struct NumberText {
 };
 NumberText formatSequenceNumber(std::int32_t number);
 
+// A number from 0 to 999999 as its six digits, zeros in front (any other number: not
+// allowed).
+using SixDigits = std::array<char, 6>;
+SixDigits sixDigitNumber(std::int32_t number);
+
 // "%1.1d": at least one digit.
 NumberText formatDecimalsCount(std::int32_t count);
 

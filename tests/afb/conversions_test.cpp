@@ -154,6 +154,8 @@ TEST(NumberTexts, SixDigitSequenceNumbersAndOneDigitDecimals) {
   EXPECT_EQ(formatSequenceNumber(102030).text(), "102030");
   EXPECT_EQ(formatSequenceNumber(90807).text(), "090807");
   EXPECT_EQ(formatSequenceNumber(1000000).text(), "1000000");  // the field takes "100000"
+  const SixDigits digits = sixDigitNumber(40302);
+  EXPECT_EQ(std::string(digits.begin(), digits.end()), "040302");
   EXPECT_EQ(formatDecimalsCount(2).text(), "2");
   EXPECT_EQ(formatDecimalsCount(12).text(), "12");  // the field takes "1"
 }
