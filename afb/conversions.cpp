@@ -139,14 +139,24 @@ constexpr std::uint64_t powerOfTen(std::int32_t exponent) {
 
 constexpr std::uint64_t kFractionScale = powerOfTen(kExactFractionDigits);
 
+// 10^0 to 10^kExactFractionDigits, looked up rather than multiplied out for each amount.
+constexpr std::array<std::uint64_t, kExactFractionDigits + 1> kPowersOfTen = [] {
+  std::array<std::uint64_t, kExactFractionDigits + 1> powers{};
+  for (std::size_t i = 0; i < powers.size(); ++i)
+    powers[i] = powerOfTen(static_cast<std::int32_t>(i));
+  return powers;
+}();
+
 }  // namespace
 
 ExactAmount exactAmount(std::string_view digits, std::int32_t decimals) {
   std::uint64_t value = 0;
   for (const char c : digits) value = value * 10 + static_cast<std::uint64_t>(c - '0');
   const std::int32_t d = std::clamp(decimals, 0, kExactFractionDigits);
-  const std::uint64_t divisor = powerOfTen(d);
-  return {value / divisor, (value % divisor) * powerOfTen(kExactFractionDigits - d), false};
+  const std::uint64_t divisor = kPowersOfTen[static_cast<std::size_t>(d)];
+  return {value / divisor,
+          (value % divisor) * kPowersOfTen[static_cast<std::size_t>(kExactFractionDigits - d)],
+          false};
 }
 
 ExactAmount addAmounts(const ExactAmount& a, const ExactAmount& b) {
