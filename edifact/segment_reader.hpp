@@ -69,8 +69,9 @@ Position findFirstSegment(std::string_view input, std::span<const std::string_vi
                           Position start, std::int32_t& window, std::int32_t& error,
                           SegmentChain& chain);
 
-// findSegment with the same result, answered from chain where start is one of its
-// positions and the window ends no later than the search that recorded it.
+// findSegment, with the same result: answered from chain when start is one of its
+// positions and the window ends no later than that of the search that recorded it, by
+// the plain search otherwise.
 Position findSegment(std::string_view input, std::string_view tag, Position start,
                      std::int32_t& window, std::int32_t& error, SegmentChain& chain);
 
