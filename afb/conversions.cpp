@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 
 namespace remitconv {
 
@@ -77,13 +78,11 @@ constexpr std::array<std::string_view, 2> kFourDecimals = {"CLF", "UYW"};
 // The letters that begin a listed code: most codes in use (EUR first) begin with another.
 constexpr std::array<bool, 256> kListedFirstLetters = [] {
   std::array<bool, 256> letters{};
-  for (const std::string_view code : kNoDecimals)
-    letters[static_cast<unsigned char>(code[0])] = true;
-  for (const std::string_view code : kThreeDecimals) {
-    letters[static_cast<unsigned char>(code[0])] = true;
-  }
-  for (const std::string_view code : kFourDecimals) {
-    letters[static_cast<unsigned char>(code[0])] = true;
+  for (const std::span<const std::string_view> codes :
+       {std::span<const std::string_view>(kNoDecimals),
+        std::span<const std::string_view>(kThreeDecimals),
+        std::span<const std::string_view>(kFourDecimals)}) {
+    for (const std::string_view code : codes) letters[static_cast<unsigned char>(code[0])] = true;
   }
   return letters;
 }();

@@ -34,11 +34,7 @@ static_assert(isContiguous(kAfb160Type8));
 std::int32_t putField(std::span<char> record, RecordLayout layout, std::int32_t fieldNumber,
                       std::string_view source, std::int32_t length) {
   if (layout.empty() || fieldNumber < 1 || fieldNumber > layout[0].position) return kFieldRefused;
-  const FieldSpec& field = layout[static_cast<std::size_t>(fieldNumber)];
-  const auto count = static_cast<std::size_t>(std::max(0, std::min(length, field.length)));
-  const std::size_t copied = std::min(count, source.size());
-  std::copy_n(source.begin(), copied,
-              record.begin() + static_cast<std::ptrdiff_t>(field.position - 1));
+  copyIntoField(record, layout[static_cast<std::size_t>(fieldNumber)], source, length);
   return 0;
 }
 

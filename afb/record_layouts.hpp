@@ -230,6 +230,15 @@ std::int32_t putField320(std::span<char, kAfb320RecordLength> record, std::int32
 std::int32_t putField160(std::span<char, kAfb160RecordLength> record, std::int32_t recordType,
                          std::int32_t fieldNumber, std::string_view source, std::int32_t length);
 
+// The copy of putField320 and putField160 once the field is known: the first
+// min(length, field length) characters of source.
+inline void copyIntoField(std::span<char> record, const FieldSpec& field, std::string_view source,
+                          std::int32_t length) {
+  const auto count = static_cast<std::size_t>(std::max(0, std::min(length, field.length)));
+  std::copy_n(source.begin(), std::min(count, source.size()),
+              record.begin() + static_cast<std::ptrdiff_t>(field.position - 1));
+}
+
 // putField320 and putField160 with the field chosen when compiling: the copy has a length
 // known when compiling too.
 template <std::int32_t recordType, std::int32_t fieldNumber>
@@ -237,10 +246,7 @@ inline void placeField320(std::span<char, kAfb320RecordLength> record, std::stri
                           std::int32_t length) {
   constexpr RecordLayout layout = afb320Layout(recordType);
   static_assert(!layout.empty() && fieldNumber >= 1 && fieldNumber <= layout[0].position);
-  constexpr FieldSpec field = layout[static_cast<std::size_t>(fieldNumber)];
-  const auto count = static_cast<std::size_t>(std::max(0, std::min(length, field.length)));
-  std::copy_n(source.begin(), std::min(count, source.size()),
-              record.begin() + static_cast<std::ptrdiff_t>(field.position - 1));
+  copyIntoField(record, layout[static_cast<std::size_t>(fieldNumber)], source, length);
 }
 
 template <std::int32_t recordType, std::int32_t fieldNumber>
@@ -248,10 +254,7 @@ inline void placeField160(std::span<char, kAfb160RecordLength> record, std::stri
                           std::int32_t length) {
   constexpr RecordLayout layout = afb160Layout(recordType);
   static_assert(!layout.empty() && fieldNumber >= 1 && fieldNumber <= layout[0].position);
-  constexpr FieldSpec field = layout[static_cast<std::size_t>(fieldNumber)];
-  const auto count = static_cast<std::size_t>(std::max(0, std::min(length, field.length)));
-  std::copy_n(source.begin(), std::min(count, source.size()),
-              record.begin() + static_cast<std::ptrdiff_t>(field.position - 1));
+  copyIntoField(record, layout[static_cast<std::size_t>(fieldNumber)], source, length);
 }
 
 // Puts spaces into the field as putField320 would place a source of spaces.
