@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "afb/bank_accounts.hpp"
 #include "afb/conversions.hpp"
 
 namespace remitconv {
@@ -38,34 +39,40 @@ struct AccountPieces {
 
 constexpr std::size_t kIbanLength = 27;  // a French or Monegasque IBAN
 constexpr std::size_t kRibOffset = 4;    // country code and check digits come first
-constexpr std::size_t kRibLength = 23;
 
-bool isUpperLetter(char c) {
-  return c >= 'A' && c <= 'Z';
-}
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-// Cuts the account into its pieces. An IBAN (two letters, two digits) carries the RIB
-// after its first four characters when it is French or Monegasque, which `compact` then
-// holds without spaces; any other IBAN has no RIB, and the result is false.
-bool accountPieces(const FiiImage& fii, std::array<char, 35>& compact, AccountPieces& pieces) {
-  std::string_view number = fii.element<2>();
-  const std::string_view value = number.substr(0, number.find_last_not_of(' ') + 1);
-  if (value.size() >= 4 && isUpperLetter(value[0]) && isUpperLetter(value[1]) &&
-      isDigit(value[2]) && isDigit(value[3])) {
-    std::size_t length = 0;
-    for (const char c : value) {
-      if (c != ' ') compact[length++] = c;
-    }
-    const std::string_view iban(compact.data(), length);
+// Cuts the account into its pieces, or says why it cannot be written. An IBAN (two
+// letters, two digits) must pass its check and be French or Monegasque: its RIB follows
+// its first four characters, and `compact` holds it without spaces. Any other value must
+// be a RIB itself. The RIB's key, when it has one, must hold.
+Refusal accountPieces(const FiiImage& fii, CompactText& compact, AccountPieces& pieces) {
+  if (fii.wasCut<2>()) return Refusal::kValueCut;
+  std::string_view rib = accountValue(fii.element<2>());
+  if (looksLikeIban(rib)) {
+    compact = withoutSpaces(rib);
+    const std::string_view iban = compact.text();
+    if (!ibanCheckHolds(iban)) return Refusal::kIbanCheckFails;
     const std::string_view country = iban.substr(0, 2);
-    if (iban.size() != kIbanLength || (country != "FR" && country != "MC")) return false;
-    number = iban.substr(kRibOffset, kRibLength);
+    if (iban.size() != kIbanLength || (country != "FR" && country != "MC")) {
+      return Refusal::kForeignIban;
+    }
+    rib = iban.substr(kRibOffset, kRibLength);
   }
-  pieces = {number.substr(0, 5), number.substr(5, 5), number.substr(10, 11)};
-  return true;
+  switch (checkRib(rib)) {
+    case RibProblem::kNotRib:
+      return Refusal::kNotRib;
+    case RibProblem::kWrongKey:
+      return Refusal::kRibKeyWrong;
+    case RibProblem::kNone:
+      break;
+  }
+  pieces = {rib.substr(0, 5), rib.substr(5, 5), rib.substr(10, 11)};
+  return Refusal::kNone;
+}
+
+// AFB 160 has no currency field: banks read its amounts as euros.
+bool inEuro(const MoaImage& moa) {
+  const CurrencyCode currency = currencyCode(moa.element<3>());
+  return currency.blank() || currency.text() == "EUR";
 }
 
 // The amount of an MOA image as 16 digits in the minor unit of its currency; its value
@@ -88,9 +95,14 @@ bool minorUnitAmount(const MoaImage& moa, bool blankIsZero, std::array<char, kAm
 
 bool buildHeader160(const SegmentImages& images, BuilderState& /*state*/, BuiltRecords& records) {
   const FiiImage& fii = images.fiiImage;
-  std::array<char, 35> compact{};
+  if (checkCalendarDate(images.dtmImage.element<2>()) != DateProblem::kNone) {
+    return refuse(records, Refusal::kNotDate);
+  }
+  CompactText compact;
   AccountPieces pieces;
-  if (!accountPieces(fii, compact, pieces)) return refuse(records, Refusal::kForeignIban);
+  if (const Refusal why = accountPieces(fii, compact, pieces); why != Refusal::kNone) {
+    return refuse(records, why);
+  }
   const Record record = freshRecord(records);
   std::array<char, 5> date{};
   formatShortDate(date, images.dtmImage.element<2>());
@@ -107,16 +119,18 @@ bool buildHeader160(const SegmentImages& images, BuilderState& /*state*/, BuiltR
 }
 
 bool buildTransaction160(const SegmentImages& images, BuilderState& state, BuiltRecords& records) {
+  const MoaImage& moa = images.seqMoaImage;
+  if (moa.wasCut<2>() || moa.wasCut<3>()) return refuse(records, Refusal::kValueCut);
+  if (!inEuro(moa)) return refuse(records, Refusal::kNotEuro);
   std::array<char, kAmountWidth> amount{};
   ExactAmount value;
   Refusal why = Refusal::kNone;
-  if (!minorUnitAmount(images.seqMoaImage, false, amount, value, why)) {
-    return refuse(records, why);
-  }
+  if (!minorUnitAmount(moa, false, amount, value, why)) return refuse(records, why);
   const FiiImage& fii = images.fiiImage;
-  std::array<char, 35> compact{};
+  CompactText compact;
   AccountPieces pieces;
-  if (!accountPieces(fii, compact, pieces)) return refuse(records, Refusal::kForeignIban);
+  why = accountPieces(fii, compact, pieces);
+  if (why != Refusal::kNone) return refuse(records, why);
   const Record record = freshRecord(records);
   const std::string_view reference = images.rffImage.element<2>();
   put<kPayment, 1>(record, "06");
@@ -133,10 +147,13 @@ bool buildTransaction160(const SegmentImages& images, BuilderState& state, Built
 }
 
 bool buildTotal160(const SegmentImages& images, BuilderState& state, BuiltRecords& records) {
+  const MoaImage& moa = images.linMoaImage;
+  if (moa.wasCut<2>() || moa.wasCut<3>()) return refuse(records, Refusal::kValueCut);
+  if (!inEuro(moa)) return refuse(records, Refusal::kNotEuro);
   std::array<char, kAmountWidth> total{};
   ExactAmount value;
   Refusal why = Refusal::kNone;
-  if (!minorUnitAmount(images.linMoaImage, true, total, value, why)) return refuse(records, why);
+  if (!minorUnitAmount(moa, true, total, value, why)) return refuse(records, why);
   if (!(value == state.paymentSum)) return refuse(records, Refusal::kTotalMismatch);
   const Record record = freshRecord(records);
   put<kTotal, 1>(record, "08");

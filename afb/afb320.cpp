@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "afb/bank_accounts.hpp"
 #include "afb/conversions.hpp"
 
 namespace remitconv {
@@ -70,12 +71,25 @@ void putBeneficiaryBank(Record record, const FiiImage& fii) {
   }
 }
 
+// Why an account of an FII cannot be written, or kNone: AFB 320 takes any account, whole,
+// but not none, and not an IBAN whose check digits fail.
+Refusal accountRefusal(const FiiImage& fii) {
+  if (fii.wasCut<2>()) return Refusal::kValueCut;
+  const std::string_view value = accountValue(fii.element<2>());
+  if (value.empty()) return Refusal::kAccountBlank;
+  if (!ibanAcceptable(value)) return Refusal::kIbanCheckFails;
+  return Refusal::kNone;
+}
+
 }  // namespace
 
 bool buildHeader320(const SegmentImages& images, BuilderState& state, BuiltRecords& records) {
-  const Record record = freshRecord(records, 0);
   const std::string_view date = images.dtmImage.element<2>();
   const FiiImage& fii = images.fiiImage;
+  if (images.linMoaImage.wasCut<3>()) return refuse(records, Refusal::kValueCut);
+  if (checkCalendarDate(date) != DateProblem::kNone) return refuse(records, Refusal::kNotDate);
+  if (const Refusal why = accountRefusal(fii); why != Refusal::kNone) return refuse(records, why);
+  const Record record = freshRecord(records, 0);
   put<kHeader, 1>(record, "03");
   put<kHeader, 2>(record, "PI");
   put<kHeader, 3>(record, "000001");
@@ -96,16 +110,27 @@ bool buildHeader320(const SegmentImages& images, BuilderState& state, BuiltRecor
 }
 
 bool buildTransaction320(const SegmentImages& images, BuilderState& state, BuiltRecords& records) {
+  const MoaImage& moa = images.seqMoaImage;
+  const FiiImage& fii = images.fiiImage;
+  const NadImage& nad = images.nadImage;
+  if (moa.wasCut<2>() || moa.wasCut<3>()) return refuse(records, Refusal::kValueCut);
   std::array<char, kTransactionAmountWidth> amount{};
-  const AmountDigits digits = formatAmount(amount, images.seqMoaImage.element<2>());
+  const AmountDigits digits = formatAmount(amount, moa.element<2>());
   if (!digits.plain) return refuse(records, Refusal::kAmountNotPlain);
   if (digits.decimals > kMostDecimals) return refuse(records, Refusal::kTooManyDecimals);
   if (digits.overflow) return refuse(records, Refusal::kAmountTooLarge);
+  // One currency per file: the batch's, or else the first one a payment names.
+  const CurrencyCode currency = currencyCode(moa.element<3>());
+  const CurrencyCode batch = currencyCode(images.linMoaImage.element<3>());
+  const CurrencyCode& reference = batch.blank() ? state.firstCurrency : batch;
+  if (!currency.blank() && !reference.blank() && currency.text() != reference.text()) {
+    return refuse(records, Refusal::kCurrencyMismatch);
+  }
+  if (const Refusal why = accountRefusal(fii); why != Refusal::kNone) return refuse(records, why);
   if (state.recordNumber > kLastRecordNumber - 2) {
     return refuse(records, Refusal::kRecordNumbersExhausted);
   }
-  const FiiImage& fii = images.fiiImage;
-  const NadImage& nad = images.nadImage;
+  if (reference.blank()) state.firstCurrency = currency;
 
   const Record first = freshRecord(records, 0);
   putRecordStart<kPaymentFirst>(first, "04", ++state.recordNumber);
@@ -132,6 +157,9 @@ bool buildTransaction320(const SegmentImages& images, BuilderState& state, Built
 }
 
 bool buildTotal320(const SegmentImages& images, BuilderState& state, BuiltRecords& records) {
+  if (images.linMoaImage.wasCut<2>() || images.linMoaImage.wasCut<3>()) {
+    return refuse(records, Refusal::kValueCut);
+  }
   std::array<char, kTotalAmountWidth> total{};
   const AmountDigits digits = formatAmount(total, images.linMoaImage.element<2>());
   if (!digits.plain && !digits.blank) return refuse(records, Refusal::kAmountNotPlain);

@@ -29,6 +29,14 @@ enum class Refusal : std::uint8_t {
   kForeignIban,             // AFB 160: an IBAN that carries no French RIB
   kTotalMismatch,           // the declared total differs from the sum of the payments
   kRecordNumbersExhausted,  // AFB 320: a record number above 999999
+  kValueCut,                // an amount, currency or account longer than its element
+  kCurrencyMismatch,        // AFB 320: a payment in another currency than the batch's
+  kNotEuro,                 // AFB 160: a payment or total in another currency than EUR
+  kIbanCheckFails,          // an IBAN of the wrong form or whose check digits fail
+  kNotRib,                  // AFB 160: an account that is no French RIB
+  kRibKeyWrong,             // AFB 160: a RIB whose key fails
+  kAccountBlank,            // AFB 320: an FII without an account number
+  kNotDate,                 // the message date is no CCYYMMDD date of the calendar
 };
 
 inline constexpr std::size_t kMaxBuiltBytes =
@@ -55,6 +63,7 @@ struct BuilderState {
   std::int32_t recordNumber = 1;  // AFB 320: the number of the last record handed over
   Afb320Record headerRecord{};    // AFB 320: record 03, from which record 08 is made
   ExactAmount paymentSum{};       // the values of the payment amounts written so far
+  CurrencyCode firstCurrency{};   // AFB 320: the first payment currency written, not blank
 };
 
 // A builder fills records from the images; false means it refused, with the reason in

@@ -174,6 +174,32 @@ ExactAmount addAmounts(const ExactAmount& a, const ExactAmount& b) {
   return sum;
 }
 
+CurrencyCode currencyCode(std::string_view element) {
+  CurrencyCode code;
+  for (const char c : element) {
+    if (c != ' ' && code.length < code.letters.size()) code.letters[code.length++] = c;
+  }
+  return code;
+}
+
+DateProblem checkCalendarDate(std::string_view date) {
+  constexpr std::size_t kLength = 8;
+  if (date.size() < kLength) return DateProblem::kNotDigits;
+  std::array<std::int32_t, kLength> digits{};
+  for (std::size_t i = 0; i < kLength; ++i) {
+    if (date[i] < '0' || date[i] > '9') return DateProblem::kNotDigits;
+    digits[i] = date[i] - '0';
+  }
+  const std::int32_t year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+  const std::int32_t month = digits[4] * 10 + digits[5];
+  const std::int32_t day = digits[6] * 10 + digits[7];
+  if (month < 1 || month > 12) return DateProblem::kMonth;
+  constexpr std::array<std::int32_t, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  const std::int32_t last = kDays[static_cast<std::size_t>(month - 1)] + (month == 2 && leap ? 1 : 0);
+  return day >= 1 && day <= last ? DateProblem::kNone : DateProblem::kDay;
+}
+
 void formatShortDate(std::span<char, 5> destination, std::string_view date) {
   constexpr std::array<std::size_t, 5> kSourceIndex{6, 7, 4, 5, 3};  // DD MM Y
   for (std::size_t i = 0; i < kSourceIndex.size(); ++i) {

@@ -52,6 +52,21 @@ ExactAmount exactAmount(std::string_view digits, std::int32_t decimals);
 
 ExactAmount addAmounts(const ExactAmount& a, const ExactAmount& b);
 
+// The currency code of an MOA image's element 3: its characters without spaces, compared
+// byte for byte ("eur" is not "EUR").
+struct CurrencyCode {
+  std::array<char, 3> letters{};
+  std::size_t length = 0;
+  std::string_view text() const { return {letters.data(), length}; }
+  bool blank() const { return length == 0; }
+};
+CurrencyCode currencyCode(std::string_view element);
+
+// What keeps the first eight characters of a text from being a CCYYMMDD date of the
+// Gregorian calendar (any year 0000-9999).
+enum class DateProblem : std::uint8_t { kNone, kNotDigits, kMonth, kDay };
+DateProblem checkCalendarDate(std::string_view date);
+
 // Day, month and last digit of the year from a CCYYMMDD date (at least eight characters).
 void formatShortDate(std::span<char, 5> destination, std::string_view date);
 

@@ -10,6 +10,7 @@
 //   no-dtm      payments without DTM, so each date search runs to the end of its group
 //   noise       eight FTX segments, which no search looks for, before each searched one
 //   full-width  every text value at the full width of its element, full of release characters
+//               (but the account, a RIB, which both formats must be able to carry)
 //   big-batch   a batch group of 20000 segments before the first SEQ, then normal payments
 //   released    normal payments whose reference and names are full of release characters,
 //               each after an FTX segment of 2000 bytes made of released characters only
@@ -62,6 +63,21 @@ struct Generator {
     return text;
   }
 
+  // A French RIB: bank and branch, an account of digits and one letter, and its key.
+  std::string rib() {
+    const std::string first = digits(20) + letters(1);
+    std::uint64_t remainder = 0;
+    for (const char c : first) {
+      const int digit = c <= '9'   ? c - '0'
+                        : c <= 'I' ? c - 'A' + 1
+                        : c <= 'R' ? c - 'J' + 1
+                                   : c - 'S' + 2;
+      remainder = (remainder * 10 + static_cast<std::uint64_t>(digit)) % 97;
+    }
+    const std::uint64_t key = 97 - remainder * 100 % 97;
+    return first + static_cast<char>('0' + key / 10) + static_cast<char>('0' + key % 10);
+  }
+
   // count released characters and nothing else.
   std::string releasedOnly(int count) {
     static const char* const kReleases[] = {"?+", "?:", "?'", "??"};
@@ -94,7 +110,7 @@ struct Generator {
                   static_cast<unsigned long long>(declaredCents / 100),
                   static_cast<unsigned long long>(declaredCents % 100));
     segment(std::string("MOA+9:") + total + ":EUR");
-    segment("FII+OR+30004008190001234567801:ACME INDUSTRIES SA::EUR+BNPAFRPPXXX:25:5+FR");
+    segment("FII+OR+30004008190001234567879:ACME INDUSTRIES SA::EUR+BNPAFRPPXXX:25:5+FR");
     segment("NAD+OY+++ACME INDUSTRIES SA+12 RUE DE LA PAIX+PARIS++75002+FR");
   }
 
@@ -116,7 +132,7 @@ struct Generator {
     segment("RFF+CR:" + (releasedValues ? released(35) : "INV-2026-" + std::to_string(number)));
     segment("PAI+::2");
     noise(gap);
-    const std::string account = digits(21) + letters(1) + digits(1);
+    const std::string account = rib();
     const std::string name =
         releasedValues ? released(35) : "BENEFICIARY " + letters(8) + " " + digits(6);
     switch (wide ? 3 : next() % 3) {
@@ -131,7 +147,7 @@ struct Generator {
                 ":NANTES+FR");
         break;
       default:  // every element of the FII at its full width
-        segment("FII+BF+" + released(35) + ":" + name + ":" + released(35) + ":EUR+" + letters(11) +
+        segment("FII+BF+" + account + ":" + name + ":" + released(35) + ":EUR+" + letters(11) +
                 ":25:17:" + released(17) + ":AB:CD:" + released(70) + ":" + released(70) + "+FR");
         break;
     }

@@ -9,8 +9,10 @@
 #include <map>
 #include <memory>
 
+#include "afb/bank_accounts.hpp"
 #include "check/bank_text.hpp"
 #include "check/field_names.hpp"
+#include "check/segment_places.hpp"
 #include "convert/drivers.hpp"
 
 #if defined(__SSE2__)
@@ -20,93 +22,6 @@
 namespace remitconv::check {
 
 namespace {
-
-// ---------------------------------------------------------------------------------------
-// Places in the interchange.
-
-struct Segment {
-  Position start;
-  Position end;  // after its terminator, or the end of the input for an unterminated one
-};
-
-// Calls visit(segment) for each segment from `from` (the start by default), stepping as the
-// converter's searches step: over line breaks before a tag, then over one segment (or the UNA
-// header).
-template <typename Visit>
-void forEachSegment(std::string_view input, Visit visit, Position from = 0) {
-  const auto size = static_cast<Position>(input.size());
-  Position position = from;
-  for (;;) {
-    position = skipLineBreaks(input, position, size);
-    if (position >= size) return;
-    std::int32_t flag = 0;
-    const Position next =
-        skipSegment(input, position, static_cast<std::int32_t>(size - position), flag);
-    if (flag != 0) {  // no terminator (or a NUL first): the rest is one last segment
-      visit(Segment{position, size});
-      return;
-    }
-    if (!visit(Segment{position, next})) return;
-    position = next;
-  }
-}
-
-struct Place {
-  std::int64_t line = 1;
-  std::int64_t column = 1;
-  std::int64_t segment = 0;  // 0: before the first segment
-  Segment around{0, 0};
-};
-
-Place locate(std::string_view input, Position offset) {
-  Place place;
-  const auto at = static_cast<std::size_t>(
-      std::clamp<Position>(offset, 0, static_cast<Position>(input.size())));
-  place.line = 1 + std::count(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(at), '\n');
-  const std::size_t lineStart = at == 0 ? 0 : input.rfind('\n', at - 1);
-  place.column = static_cast<std::int64_t>(
-                     at - (lineStart == std::string_view::npos || at == 0 ? 0 : lineStart + 1)) +
-                 1;
-  std::int64_t number = 0;
-  forEachSegment(input, [&](Segment segment) {
-    if (segment.start > offset) return false;
-    ++number;
-    place.segment = number;
-    place.around = segment;
-    return segment.end <= offset;
-  });
-  return place;
-}
-
-// A finding at a byte of the interchange, with the segment's text and a caret under it.
-Finding findingAt(std::string_view input, Position offset, std::string message) {
-  Finding finding;
-  finding.message = std::move(message);
-  const Place place = locate(input, offset);
-  finding.line = place.line;
-  finding.column = place.column;
-  finding.offset = offset;
-  if (place.segment > 0) {
-    finding.segment = place.segment;
-    constexpr Position kLongest = 160;
-    Position from = place.around.start;
-    Position to = place.around.end;
-    if (offset - from > kLongest - 20) from = offset - (kLongest - 20);
-    to = std::min(to, from + kLongest);
-    const auto text =
-        input.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
-    finding.excerpt = printable(text);
-    const auto before = std::min<Position>(offset - from, to - from);
-    finding.caret = static_cast<std::int64_t>(
-        printable(text.substr(0, static_cast<std::size_t>(std::max<Position>(before, 0)))).size());
-  }
-  return finding;
-}
-
-std::string tagAt(std::string_view input, Position position) {
-  if (position < 0 || position + 3 > static_cast<Position>(input.size())) return "";
-  return printable(input.substr(static_cast<std::size_t>(position), 3));
-}
 
 // ---------------------------------------------------------------------------------------
 // Warnings that repeat (one per payment, say) are told once, with their count.
@@ -357,6 +272,251 @@ std::string segmentName(std::string_view input, Position position) {
   return tag.empty() ? "the end of the input" : tag;
 }
 
+// Which builder call refused: the header's, a payment's or the total's.
+enum class BuilderCall : std::uint8_t { kHeader, kPayment, kTotal };
+
+BuilderCall refusingCall(const WalkStop& stop) {
+  if (stop.step == 41) return BuilderCall::kTotal;
+  if (stop.step == 16) return BuilderCall::kHeader;
+  return BuilderCall::kPayment;
+}
+
+std::string quoted(std::string_view text) {
+  return fmt::format("\"{}\"", printable(text));
+}
+
+// What to do about a value longer than its element.
+std::string overlongAdvice(std::string_view what, const ElementValue& value, std::int32_t width,
+                           std::string_view format) {
+  std::string advice;
+  if (what == "amount") {
+    const std::size_t zeros = value.text.find_first_not_of('0');
+    advice = zeros != std::string::npos && zeros > 0 && value.text.size() - zeros <= 18
+                 ? "remove the leading zeros"
+                 : "write it with at most 18 characters";
+  } else if (what == "currency") {
+    advice = "write its ISO 4217 code";
+  } else {
+    const CompactText compact = withoutSpaces(value.text);
+    advice = value.text.size() - compact.length > 0 &&
+                     compact.length <= static_cast<std::size_t>(width)
+                 ? "write it without spaces"
+                 : "no bank account is that long";
+  }
+  return fmt::format("the {} {} has {}; EDIFACT allows {} ({}): {}", what, quoted(value.text),
+                     fmt::format("{} characters", value.text.size()), width, format, advice);
+}
+
+// Why the message date is not a date.
+std::string dateReason(std::string_view date, DateProblem problem) {
+  switch (problem) {
+    case DateProblem::kMonth:
+      return fmt::format("month {}", date.substr(4, 2));
+    case DateProblem::kDay:
+      return fmt::format("day {} of month {} in {}", date.substr(6, 2), date.substr(4, 2),
+                         date.substr(0, 4));
+    case DateProblem::kNotDigits:
+    case DateProblem::kNone:
+      break;
+  }
+  return "the converter reads its first 8 characters as CCYYMMDD";
+}
+
+// The error a builder's refusal stands for, placed on the value at fault.
+Finding describeRefusal(std::string_view input, const ConversionState& s, bool afb320) {
+  const WalkStop& stop = s.stop;
+  const BuilderCall call = refusingCall(stop);
+  const bool payment = call == BuilderCall::kPayment;
+  const std::int32_t number = s.payments;
+  const MoaImage& moa = payment ? s.images.seqMoaImage : s.images.linMoaImage;
+  const Position moaAt = payment ? s.paymentMoaPos : s.batchMoaPos;
+  const Position fiiAt = call == BuilderCall::kHeader ? s.batchFiiPos : s.paymentFiiPos;
+  const FiiImage& fii = s.images.fiiImage;
+  const std::string amount = amountOf(moa);
+  const std::string whose = payment ? fmt::format("payment {}:", number)
+                                    : std::string(call == BuilderCall::kTotal ? "the batch total:"
+                                                                              : "the batch:");
+  // The value of an element of the MOA or FII concerned, and a finding on it.
+  const auto valueOf = [&](Position segment, SegmentLayout layout, std::int32_t element) {
+    return segment == kNoSegment ? ElementValue{} : elementValue(input, segment, layout, element);
+  };
+  const auto on = [&](Position segment, SegmentLayout layout, std::int32_t element,
+                      std::string message) {
+    const ElementValue value = valueOf(segment, layout, element);
+    const Position at = value.start != kNoSegment ? value.start : segment;
+    return findingAt(input, at != kNoSegment ? at : s.linPos, std::move(message));
+  };
+  const std::string_view accountText = accountValue(fii.element<2>());
+  const std::string accountOwner =
+      payment ? fmt::format("payment {}, {}:", number, elementLabel("FII", 2))
+              : fmt::format("the ordering account, {}:", elementLabel("FII", 2));
+  Finding f;
+  switch (stop.refusal) {
+    case Refusal::kAmountNotPlain:
+      f = on(moaAt, moaLayout, 2,
+             fmt::format("{} the amount \"{}\" is not a plain number (digits "
+                         "with at most one \".\" or \",\")",
+                         whose, amount));
+      break;
+    case Refusal::kTooManyDecimals:
+      f = on(moaAt, moaLayout, 2,
+             fmt::format("{} the amount {} has {} decimals; AFB 320 record 04 states at most 9",
+                         whose, amount, decimalsOf(moa)));
+      break;
+    case Refusal::kAmountTooLarge:
+      f = on(moaAt, moaLayout, 2,
+             fmt::format("{} the amount {} does not fit the {} digits of {}", whose, amount,
+                         !payment ? (afb320 ? 18 : 16) : (afb320 ? 14 : 16),
+                         !payment ? "the total record" : "the payment record"));
+      break;
+    case Refusal::kNotInMinorUnits:
+      f = on(moaAt, moaLayout, 2,
+             fmt::format("{} the amount {} has {} decimals, finer than the minor unit "
+                         "of {} ({} decimals), in which AFB 160 writes amounts",
+                         whose, amount, decimalsOf(moa), currencyOf(moa),
+                         currencyExponent(moa.element<3>())));
+      break;
+    case Refusal::kForeignIban:
+      f = on(fiiAt, fiiLayout, 2,
+             fmt::format("{} the account {} is an IBAN of {}; AFB 160 carries only French "
+                         "and Monegasque RIBs (FR or MC, 27 characters); use mode 0",
+                         accountOwner, printable(accountText), printable(accountText.substr(0, 2))));
+      break;
+    case Refusal::kTotalMismatch: {
+      std::array<char, 18> digits{};
+      const AmountDigits parsed = formatAmount(digits, s.images.linMoaImage.element<2>());
+      const ExactAmount declared = exactAmount({digits.data(), digits.size()}, parsed.decimals);
+      const std::string shown = amount.empty() ? std::string("none (zero)") : amount;
+      f = on(moaAt, moaLayout, 2,
+             fmt::format("the batch total {} differs from the sum of the {} payments, "
+                         "{} (difference {})",
+                         shown, s.payments, amountText(s.builders.paymentSum),
+                         differenceText(declared, s.builders.paymentSum)));
+      break;
+    }
+    case Refusal::kRecordNumbersExhausted:
+      f = findingAt(input, s.seqPos,
+                    fmt::format("record numbers would pass 999999 at payment {}: AFB 320 "
+                                "numbers have six digits; split the batch",
+                                number));
+      break;
+    case Refusal::kValueCut: {
+      // The first cut element that this builder converts, in the order it looks at them.
+      const bool moaAmount = call == BuilderCall::kHeader ? false : moa.wasCut<2>();
+      const bool moaCurrency = (call != BuilderCall::kHeader || afb320) && moa.wasCut<3>();
+      if (moaAmount || moaCurrency) {
+        const std::int32_t element = moaAmount ? 2 : 3;
+        const ElementValue value = valueOf(moaAt, moaLayout, element);
+        f = on(moaAt, moaLayout, element,
+               fmt::format("{}, {}: {}", payment ? fmt::format("payment {}", number)
+                                                : std::string("the batch total"),
+                           elementLabel("MOA", element),
+                           overlongAdvice(moaAmount ? "amount" : "currency", value,
+                                          moaAmount ? 18 : 3, moaAmount ? "n..18" : "an..3")));
+      } else {
+        const ElementValue value = valueOf(fiiAt, fiiLayout, 2);
+        f = on(fiiAt, fiiLayout, 2,
+               fmt::format("{} {}", accountOwner, overlongAdvice("account", value, 35, "an..35")));
+      }
+      break;
+    }
+    case Refusal::kCurrencyMismatch: {
+      const CurrencyCode batch = currencyCode(s.images.linMoaImage.element<3>());
+      const std::string reference =
+          batch.blank() ? fmt::format("the payments before it are in {} (the batch names no "
+                                      "currency)",
+                                      printable(s.builders.firstCurrency.text()))
+                        : fmt::format("the batch is in {}", printable(batch.text()));
+      f = on(moaAt, moaLayout, 3,
+             fmt::format("payment {} is in {} but {}: AFB 320 carries one currency per file", number,
+                         printable(currencyCode(moa.element<3>()).text()), reference));
+      break;
+    }
+    case Refusal::kNotEuro: {
+      const std::string currency = printable(currencyCode(moa.element<3>()).text());
+      f = on(moaAt, moaLayout, 3,
+             fmt::format("{} is in {}: AFB 160 has no currency field and banks read its amounts "
+                         "as euros; use mode 0 (AFB 320) for {}",
+                         payment ? fmt::format("payment {}", number)
+                                 : std::string("the batch total"),
+                         currency, currency));
+      break;
+    }
+    case Refusal::kIbanCheckFails: {
+      const CompactText compact = withoutSpaces(accountText);
+      const std::string_view iban = compact.text();
+      if (!isIbanShaped(iban)) {
+        f = on(fiiAt, fiiLayout, 2,
+               fmt::format("{} the IBAN {} is not an IBAN: without its spaces it must be 15 to 34 "
+                           "capitals and digits (it has {} characters)",
+                           accountOwner, printable(accountText), iban.size()));
+      } else {
+        const std::array<char, 2> expected = expectedIbanCheckDigits(iban);
+        f = on(fiiAt, fiiLayout, 2,
+               fmt::format("{} the IBAN {} fails its check digits (expected {}{}{})",
+                           accountOwner, printable(accountText), iban.substr(0, 2), expected[0],
+                           expected[1]));
+      }
+      break;
+    }
+    case Refusal::kNotRib: {
+      const CompactText compact = withoutSpaces(accountText);
+      std::string detail;
+      if (accountText.empty()) {
+        detail = "the account is empty: AFB 160 needs a French RIB (bank, branch, account and key)";
+      } else if (compact.length != accountText.size() && checkRib(compact.text()) == RibProblem::kNone) {
+        detail = fmt::format("the account {} is not a RIB as written: write it without spaces",
+                             printable(accountText));
+      } else {
+        detail = fmt::format("the account {} is not a RIB: AFB 160 carries French bank accounts "
+                             "only; use mode 0",
+                             printable(accountText));
+      }
+      f = on(fiiAt, fiiLayout, 2, fmt::format("{} {}", accountOwner, detail));
+      break;
+    }
+    case Refusal::kRibKeyWrong: {
+      const CompactText compact = withoutSpaces(accountText);
+      const bool iban = looksLikeIban(accountText);
+      const std::string_view rib = iban ? compact.text().substr(4, kRibLength) : accountText;
+      const std::array<char, 2> key = ribKey(rib);
+      f = on(fiiAt, fiiLayout, 2,
+             fmt::format("{} the RIB key {} is wrong for {} {} {} (expected {}{}){}", accountOwner,
+                         rib.substr(21, 2), rib.substr(0, 5), rib.substr(5, 5), rib.substr(10, 11),
+                         key[0], key[1], iban ? ", inside an IBAN whose own check holds" : ""));
+      break;
+    }
+    case Refusal::kAccountBlank:
+      f = on(fiiAt, fiiLayout, 2,
+             fmt::format("{} the FII has no account number: AFB 320 needs {}", accountOwner,
+                         payment ? "the beneficiary's account" : "the ordering account"));
+      break;
+    case Refusal::kNotDate: {
+      const std::string_view date = trimmed(s.images.dtmImage.element<2>());
+      const DateProblem problem = checkCalendarDate(s.images.dtmImage.element<2>());
+      const std::string_view format = trimmed(s.images.dtmImage.element<3>());
+      std::string advice;
+      if (problem == DateProblem::kNotDigits) {
+        advice = format == "102" || format.empty()
+                     ? ": write the date as CCYYMMDD (format 102)"
+                     : fmt::format(": format {} is not CCYYMMDD; write the date as CCYYMMDD with "
+                                   "format 102",
+                                   printable(format));
+      }
+      f = on(s.dtmPos, dtmLayout, 2,
+             fmt::format("the message date, {}: {} is not a date ({}){}", elementLabel("DTM", 2),
+                         printable(date.empty() ? std::string_view("(empty)") : date),
+                         dateReason(date, problem), advice));
+      break;
+    }
+    case Refusal::kNone:
+      f = findingAt(input, 0, "a record could not be built");
+      break;
+  }
+  if (payment) f.payment = number;
+  return f;
+}
+
 }  // namespace
 
 // The error that the stop of one run stands for, with its place.
@@ -365,7 +525,7 @@ Finding describeStop(std::string_view input, const ConversionState& s, bool afb3
   const auto size = static_cast<Position>(input.size());
   const std::int32_t payment = s.payments;
   auto seqPlace = [&] {
-    const Place place = locate(input, s.seqPos);
+    const LineAndColumn place = lineAndColumn(input, s.seqPos);
     return fmt::format("line {}, column {}", place.line, place.column);
   };
   switch (stop.cause) {
@@ -436,78 +596,8 @@ Finding describeStop(std::string_view input, const ConversionState& s, bool afb3
         }
       }
     }
-    case StopCause::kRefused: {
-      const bool total = stop.step == 41;
-      const bool header = stop.step == 16;
-      const MoaImage& moa = total ? s.images.linMoaImage : s.images.seqMoaImage;
-      const Position moaAt = total ? s.batchMoaPos : s.paymentMoaPos;
-      const std::string whose =
-          total ? std::string("the batch total") : fmt::format("payment {}:", payment);
-      const std::string amount = amountOf(moa);
-      Finding f;
-      switch (stop.refusal) {
-        case Refusal::kAmountNotPlain:
-          f = findingAt(input, moaAt,
-                        fmt::format("{} the amount \"{}\" is not a plain number (digits "
-                                    "with at most one \".\" or \",\")",
-                                    whose, amount));
-          break;
-        case Refusal::kTooManyDecimals:
-          f = findingAt(input, moaAt,
-                        fmt::format("{} the amount {} has {} decimals; AFB 320 record "
-                                    "04 states at most 9",
-                                    whose, amount, decimalsOf(moa)));
-          break;
-        case Refusal::kAmountTooLarge:
-          f = findingAt(input, moaAt,
-                        fmt::format("{} the amount {} does not fit the {} digits of {}", whose,
-                                    amount, total ? (afb320 ? 18 : 16) : (afb320 ? 14 : 16),
-                                    total ? "the total record" : "the payment record"));
-          break;
-        case Refusal::kNotInMinorUnits:
-          f = findingAt(input, moaAt,
-                        fmt::format("{} the amount {} has {} decimals, finer than the minor unit "
-                                    "of {} ({} decimals), in which AFB 160 writes amounts",
-                                    whose, amount, decimalsOf(moa), currencyOf(moa),
-                                    currencyExponent(moa.element<3>())));
-          break;
-        case Refusal::kForeignIban: {
-          const std::string account = printable(trimmed(s.images.fiiImage.element<2>()));
-          const Position fiiAt = header ? s.batchFiiPos : s.paymentFiiPos;
-          f = findingAt(
-              input, fiiAt + 4,
-              fmt::format("{} the account {} is an IBAN of {}; AFB 160 carries only French "
-                          "and Monegasque RIBs (FR or MC, 27 characters)",
-                          header ? std::string("the ordering account:") : whose, account,
-                          account.substr(0, 2)));
-          break;
-        }
-        case Refusal::kTotalMismatch: {
-          ExactAmount declared;
-          std::array<char, 18> digits{};
-          const AmountDigits parsed = formatAmount(digits, s.images.linMoaImage.element<2>());
-          declared = exactAmount({digits.data(), digits.size()}, parsed.decimals);
-          const std::string shown = amount.empty() ? std::string("none (zero)") : amount;
-          f = findingAt(input, moaAt != kNoSegment ? moaAt : s.linPos,
-                        fmt::format("the batch total {} differs from the sum of the {} payments, "
-                                    "{} (difference {})",
-                                    shown, s.payments, amountText(s.builders.paymentSum),
-                                    differenceText(declared, s.builders.paymentSum)));
-          break;
-        }
-        case Refusal::kRecordNumbersExhausted:
-          f = findingAt(input, s.seqPos,
-                        fmt::format("record numbers would pass 999999 at payment {}: AFB 320 "
-                                    "numbers have six digits; split the batch",
-                                    payment));
-          break;
-        case Refusal::kNone:
-          f = findingAt(input, 0, "a record could not be built");
-          break;
-      }
-      if (!total && !header) f.payment = payment;
-      return f;
-    }
+    case StopCause::kRefused:
+      return describeRefusal(input, s, afb320);
   }
   return {};
 }
@@ -623,15 +713,21 @@ std::int64_t warnAboutLongElements(std::string_view input, Warnings& warnings) {
         ++valueLength;
         continue;
       }
-      if (element <= found->count && valueLength > elementWidth(layout, element)) {
+      // Amounts, currencies and accounts are never cut: the builders refuse them, and the
+      // error says so.
+      const bool refusedWhenLong =
+          (tag == "MOA" && (element == 2 || element == 3)) || (tag == "FII" && element == 2);
+      if (element <= found->count && valueLength > elementWidth(layout, element) &&
+          !refusedWhenLong) {
         const std::int32_t width = elementWidth(layout, element);
         const std::int32_t k = element;
         const std::int64_t have = valueLength;
         warnings.add(fmt::format("long {} {}", tag, k), [&] {
           return findingAt(input, valueStart + width,
-                           fmt::format("{} element {} holds {} characters; only {} are read and "
-                                       "the rest falls into the next element",
-                                       tag, k, have, width));
+                           fmt::format("{} holds {} characters; the converter keeps the first {} "
+                                       "(cut; {} dropped)",
+                                       elementLabel(tag, k), have, width,
+                                       characters(static_cast<std::size_t>(have - width))));
         });
       }
       if (c == kSegmentTerminator) break;

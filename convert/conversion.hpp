@@ -97,6 +97,7 @@ struct ConversionState {
   std::int32_t payments = 0;  // SEQ groups begun
   std::int64_t records = 0;   // records handed over
   Position unhPos = kNoSegment;
+  Position dtmPos = kNoSegment;       // the message's DTM, whose date the header carries
   Position batchMoaPos = kNoSegment;  // the batch group's MOA, when one was parsed
   Position batchFiiPos = kNoSegment;
   Position paymentMoaPos = kNoSegment;

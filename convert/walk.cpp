@@ -415,6 +415,7 @@ Position findInGroup(ConversionState& s, std::string_view tag) {
     case Action::kFindAndParseDate:
       s.cursor = find(s, "DTM"sv, s.cursor);
       if (s.cursor != kNoSegment) {
+        s.dtmPos = s.cursor;
         s.cursor =
             parsed(s, s.cursor, parseDtm(in, s.images.dtmImage, s.window, s.cursor, s.error));
       }

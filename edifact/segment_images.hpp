@@ -21,12 +21,21 @@ struct SegmentImage {
   static constexpr std::int32_t kWidth = imageWidth(Layout);
 
   std::array<char, kWidth> text = blank();
+  // Bit k - 1 is set when the last parse met a value of element k longer than its slot:
+  // the slot holds the value's first characters only.
+  std::uint32_t cut = 0;
 
   template <std::int32_t K>
   std::string_view element() const {
     static_assert(K >= 1 && K <= elementCount(Layout), "no such element in this layout");
     return {text.data() + elementOffset(Layout, K),
             static_cast<std::size_t>(elementWidth(Layout, K))};
+  }
+
+  template <std::int32_t K>
+  bool wasCut() const {
+    static_assert(K >= 1 && K <= elementCount(Layout), "no such element in this layout");
+    return (cut >> static_cast<unsigned>(K - 1) & 1U) != 0;
   }
 
  private:

@@ -210,22 +210,22 @@ template <bool wide>
 }
 
 // The loop all four readers share, on the value at byte (before end, the end of the input)
-// for a slot of width bytes at stored. It makes at most width + 1 iterations: the first
-// width can store value characters; in the last one a value is consumed but not stored,
-// and the reader stops right after it, leaving the rest of an over-long value to the next
-// reader. Each iteration that does not end the element stores one character. fixedWidth is
-// the width when it is known when compiling, 0 otherwise. Leaves byte
-// where reading stopped; false on a syntax error. Inlined into the parses, so that a
-// segment's elements are read without a call each.
+// for a slot of width bytes at stored. The first width value characters are stored; the
+// rest of a longer value is read on by the same rules, consumed and not stored, so that
+// the byte that ends the element is met at its own place and every later element is read
+// from where it stands. cut tells that characters were dropped. fixedWidth is the width
+// when it is known when compiling, 0 otherwise. Leaves byte where reading stopped; false
+// on a syntax error. Inlined into the parses, so that a segment's elements are read
+// without a call each.
 template <const ReaderRules& rules, std::int32_t fixedWidth>
 [[gnu::always_inline]] inline bool readValue(const char*& byte, const char* const end, char* stored,
-                                             std::int32_t width) {
+                                             std::int32_t width, bool& cut) {
   if (byte == end) return false;  // nothing to read: the element runs into the end
   char* const full = stored + width;
   constexpr bool wide = fixedWidth == 0 || fixedWidth >= 16;
   for (;;) {
     // Iterations that meet a plain value character, up to the last one that stores.
-    copyPlainRun<wide>(byte, end, stored, full);
+    if (stored != full) copyPlainRun<wide>(byte, end, stored, full);
 
     // One iteration by the reader's rules.
     if (byte == end) return false;  // the element runs into the end of the input
@@ -249,7 +249,10 @@ template <const ReaderRules& rules, std::int32_t fixedWidth>
       }
     }
     byte += consumed;
-    if (stored == full) return true;  // the extra iteration: consumed, not stored
+    if (stored == full) {  // beyond the slot: consumed, not stored
+      cut = true;
+      continue;
+    }
     *stored++ = static_cast<char>(value);
   }
 }
@@ -265,7 +268,10 @@ Position readElement(std::string_view input, std::span<char> slot, Position posi
     return position;
   }
   const char* byte = input.data() + position;
-  if (!readValue<rules, 0>(byte, input.data() + size, slot.data(), width)) error = kSyntaxError;
+  bool cut = false;
+  if (!readValue<rules, 0>(byte, input.data() + size, slot.data(), width, cut)) {
+    error = kSyntaxError;
+  }
   return byte - input.data();
 }
 
@@ -289,6 +295,7 @@ struct ParseProgress {
   const char* end;
   char* image;
   bool failed;
+  std::uint32_t cut;  // bit k - 1: element k was longer than its slot
 };
 
 // What a reader does with each byte as the first of its element: the separators and the
@@ -307,7 +314,7 @@ constexpr std::array<ByteAction, 256> kEndings = [] {
 // Blanks the slot of an element (offset and width in the image known when compiling) and
 // reads the element into it with the reader of the given rules. Once an element has
 // failed, the later elements are not read and their slots keep what they held.
-template <std::int32_t offset, std::int32_t width, const ReaderRules& rules>
+template <std::int32_t element, std::int32_t offset, std::int32_t width, const ReaderRules& rules>
 [[gnu::always_inline]] inline void readNextElement(ParseProgress& progress) {
   if (progress.failed) return;
   char* const slot = progress.image + offset;
@@ -328,7 +335,9 @@ template <std::int32_t offset, std::int32_t width, const ReaderRules& rules>
         break;
     }
   }
-  progress.failed = !readValue<rules, width>(progress.byte, progress.end, slot, width);
+  bool cut = false;
+  progress.failed = !readValue<rules, width>(progress.byte, progress.end, slot, width, cut);
+  if (cut) progress.cut |= std::uint32_t{1} << static_cast<unsigned>(element - 1);
 }
 
 // The parse of a segment whose layout is known when compiling: each element gets its own
@@ -344,11 +353,14 @@ Position parseImage(std::string_view input, Image& image, std::int32_t& consumed
     std::memset(image.text.data(), ' ', static_cast<std::size_t>(layout[0].width));
     error = kSyntaxError;
   } else {
-    ParseProgress progress{input.data() + start, input.data() + size, image.text.data(), false};
-    (readNextElement<elementOffset(layout, K + 1), layout[K].width,
+    ParseProgress progress{input.data() + start, input.data() + size, image.text.data(), false,
+                           0};
+    (readNextElement<static_cast<std::int32_t>(K + 1), elementOffset(layout, K + 1),
+                     layout[K].width,
                      rulesFor<layout[K].terminator>()>(progress),
      ...);
     error = progress.failed ? kSyntaxError : 0;
+    image.cut = progress.cut;
     stopped = progress.byte - input.data();
   }
   consumed = static_cast<std::int32_t>(stopped + 1 - start);

@@ -22,8 +22,8 @@ std::string built(bool ok, const BuiltRecords& records) {
 }
 
 // An account number of 23 characters: bank 30004, branch 01234, account 56789012345, and
-// "67" that no AFB 160 field takes.
-constexpr const char* kFii = "FII+OR+30004012345678901234567:ACME INDUSTRIES SA-PARIS+X:25:5";
+// its key 18, which no AFB 160 field takes.
+constexpr const char* kFii = "FII+OR+30004012345678901234518:ACME INDUSTRIES SA-PARIS+X:25:5";
 
 TEST(Afb160Records, HeaderSplitsTheAccountAndShortensTheDate) {
   SegmentImages images;
@@ -31,7 +31,7 @@ TEST(Afb160Records, HeaderSplitsTheAccountAndShortensTheDate) {
   images.dtmImage = imageOf<DtmImage>("DTM+137:20040709:102");
   images.bgmImage = imageOf<BgmImage>("BGM+452+PAYORDER0001+9");
   images.fiiImage =
-      imageOf<FiiImage>("FII+OR+30004012345678901234567:ACME INDUSTRIES SA-PARIS:X:EUR");
+      imageOf<FiiImage>("FII+OR+30004012345678901234518:ACME INDUSTRIES SA-PARIS:X:EUR");
   BuiltRecords records;
   const std::string r = built(buildHeader160(images, builders, records), records);
   EXPECT_EQ(field(r, 1, 4), "0302");
@@ -69,14 +69,14 @@ TEST(Afb160Records, PaymentCarriesReferenceTwiceAndSixteenAmountDigits) {
   EXPECT_EQ(field(r, 155, 6), spaces(6));
 }
 
-TEST(Afb160Records, AShortAccountLeavesItsPiecesBlank) {
+TEST(Afb160Records, ARibWithoutItsKeyIsCutLikeOneWithIt) {
   SegmentImages images;
   BuilderState builders;
-  images.fiiImage = imageOf<FiiImage>("FII+BF+3000401");
+  images.fiiImage = imageOf<FiiImage>("FII+BF+3000401234567890123A5");
   images.seqMoaImage = imageOf<MoaImage>("MOA+9:1:EUR");
   BuiltRecords records;
   const std::string r = built(buildTransaction160(images, builders, records), records);
-  EXPECT_EQ(field(r, 87, 16), "01" + spaces(14));
+  EXPECT_EQ(field(r, 87, 16), "01234567890123A5");
   EXPECT_EQ(field(r, 150, 5), "30004");
 }
 
@@ -90,100 +90,140 @@ TEST(Afb160Records, TotalHoldsOnlyItsCodesAndTheBatchTotal) {
   EXPECT_EQ(r, "0802" + spaces(98) + "0000000000150025" + spaces(42));
 }
 
-// Record 06 for a payment of this MOA, or nothing when the builder refuses.
+// Record 06 for a payment of this MOA, or nothing when the builder refuses (with the reason
+// in why).
 std::optional<std::string> paymentFor(std::string_view moa, std::string_view fii = kFii,
-                                      BuilderState* kept = nullptr) {
+                                      BuilderState* kept = nullptr, Refusal* why = nullptr) {
   SegmentImages images;
   BuilderState fresh;
   BuilderState& builders = kept != nullptr ? *kept : fresh;
   images.fiiImage = imageOf<FiiImage>(fii);
   images.seqMoaImage = imageOf<MoaImage>(moa);
   BuiltRecords records;
-  if (!buildTransaction160(images, builders, records)) {
+  const bool written = buildTransaction160(images, builders, records);
+  if (why != nullptr) *why = records.refusal;
+  if (!written) {
     EXPECT_EQ(records.count, 0) << moa;
     return std::nullopt;
   }
   return std::string(records.bytes.data(), 160);
 }
 
-TEST(Afb160Records, AmountsAreInTheMinorUnitOfTheirCurrency) {
+TEST(Afb160Records, AmountsAreEurosInCents) {
   struct Case {
     const char* moa;
-    std::optional<std::string> digits;  // nullopt: refused
+    std::optional<std::string> digits;  // nullopt: refused for `why`
+    Refusal why = Refusal::kNone;
   };
   const std::vector<Case> cases = {
       {"MOA+9:4250:EUR", "0000000000425000"},
       {"MOA+9:42.5:EUR", "0000000000004250"},
       {"MOA+9:4250.000:EUR", "0000000000425000"},
       {"MOA+9:4250,00:EUR", "0000000000425000"},
-      {"MOA+9:0.005:EUR", std::nullopt},
-      {"MOA+9:1000:XPF", "0000000000001000"},
-      {"MOA+9:1000.00:JPY", "0000000000001000"},
-      {"MOA+9:1000.5:JPY", std::nullopt},
-      {"MOA+9:12.345:KWD", "0000000000012345"},
-      {"MOA+9:12.5:KWD", "0000000000012500"},
-      {"MOA+9:1.5:CLF", "0000000000015000"},
-      {"MOA+9:12.50", "0000000000001250"},  // no currency: hundredths
+      {"MOA+9:4 250: EU", std::nullopt, Refusal::kNotEuro},  // spaces are removed: "EU"
+      {"MOA+9:4 250:EUR", "0000000000425000"},
+      {"MOA+9:0.005:EUR", std::nullopt, Refusal::kNotInMinorUnits},
+      {"MOA+9:12.50", "0000000000001250"},  // no currency: euros
       {"MOA+9:99999999999999.99:EUR", "9999999999999999"},
-      {"MOA+9:100000000000000:EUR", std::nullopt},    // no room for the cents
-      {"MOA+9:12345678901234567:JPY", std::nullopt},  // 17 digits
-      {"MOA+9:-12.50:EUR", std::nullopt},
-      {"MOA+9:12.5.0:EUR", std::nullopt},
-      {"MOA+9:   :EUR", std::nullopt},
+      {"MOA+9:100000000000000:EUR", std::nullopt, Refusal::kNotInMinorUnits},  // no room for cents
+      {"MOA+9:-12.50:EUR", std::nullopt, Refusal::kAmountNotPlain},
+      {"MOA+9:12.5.0:EUR", std::nullopt, Refusal::kAmountNotPlain},
+      {"MOA+9:   :EUR", std::nullopt, Refusal::kAmountNotPlain},
+      // AFB 160 has no currency field: banks read its amounts as euros.
+      {"MOA+9:1000:XPF", std::nullopt, Refusal::kNotEuro},
+      {"MOA+9:1000.00:JPY", std::nullopt, Refusal::kNotEuro},
+      {"MOA+9:12.50:USD", std::nullopt, Refusal::kNotEuro},
+      {"MOA+9:12.50:eur", std::nullopt, Refusal::kNotEuro},
+      // An amount or currency longer than its element keeps its place, and refuses.
+      {"MOA+9:000000000000000001001.01:EUR", std::nullopt, Refusal::kValueCut},
+      {"MOA+9:1001.01:EURO", std::nullopt, Refusal::kValueCut},
+      {"MOA+9:000000000001001.01:EUR", "0000000000100101"},  // 18 characters: fits
   };
   for (const Case& c : cases) {
-    const auto r = paymentFor(c.moa);
+    Refusal why = Refusal::kNone;
+    const auto r = paymentFor(c.moa, kFii, nullptr, &why);
     EXPECT_EQ(r.has_value(), c.digits.has_value()) << c.moa;
+    EXPECT_EQ(why, c.why) << c.moa;
     if (r && c.digits) {
       EXPECT_EQ(field(*r, 103, 16), *c.digits) << c.moa;
     }
   }
 }
 
-TEST(Afb160Records, FrenchAndMonegasqueIbansCarryTheirRib) {
+TEST(Afb160Records, OnlyFrenchRibsAndIbansWhoseChecksHoldAreWritten) {
   struct Case {
     const char* account;
     std::optional<std::string> pieces;  // positions 87-102 and 150-154; nullopt: refused
+    Refusal why = Refusal::kNone;
   };
   const std::vector<Case> cases = {
-      {"FR7630004000031234567890143",
-       "0000312345678901"
-       "30004"},
-      {"MC5811222000010123456789030",
-       "0000101234567890"
-       "11222"},
-      {"FR76 3000 6000 0112 3456 7890 189",
-       "0000112345678901"
-       "30006"},
-      {"FR763000400003123456789014", std::nullopt},  // 26 characters
-      {"DE89370400440532013000", std::nullopt},
-      {"MT84MALT011000012345MTLCAST001S", std::nullopt},
-      {"fr7630004000031234567890143",
-       "0004000031234567"
-       "fr763"},  // no IBAN: cut as a RIB
-      {"30004012345678901234567",
-       "0123456789012345"
-       "30004"},
+      {"FR7630004000031234567890143", "0000312345678901" "30004"},
+      {"MC5811222000010123456789030", "0000101234567890" "11222"},
+      {"FR76 3000 6000 0112 3456 7890 189", "0000112345678901" "30006"},
+      {"30004012345678901234518", "0123456789012345" "30004"},  // a RIB with its key
+      {"300040123456789012345", "0123456789012345" "30004"},    // without it
+      {"3000400003ABCDEFGHIJK10", "00003ABCDEFGHIJK" "30004"},  // letters in the account
+      // IBANs: the check digits, then the country.
+      {"FR7730004000031234567890143", std::nullopt, Refusal::kIbanCheckFails},
+      {"FR763000400003123456789014", std::nullopt, Refusal::kIbanCheckFails},  // 26 characters
+      {"FR76300040000312345678901431234567890", std::nullopt, Refusal::kValueCut},  // 37
+      {"DE89370400440532013000", std::nullopt, Refusal::kForeignIban},
+      {"MT84MALT011000012345MTLCAST001S", std::nullopt, Refusal::kForeignIban},
+      {"FR4930004000031234567890144", std::nullopt, Refusal::kRibKeyWrong},  // IBAN holds
+      // Other values must be RIBs.
+      {"30004000031234567890144", std::nullopt, Refusal::kRibKeyWrong},
+      {"12345678", std::nullopt, Refusal::kNotRib},
+      {"", std::nullopt, Refusal::kNotRib},
+      {"30004 00003 12345678901 43", std::nullopt, Refusal::kNotRib},  // spaces
+      {"3000A000031234567890143", std::nullopt, Refusal::kNotRib},     // a letter in the bank
+      {"30004000031234567890a43", std::nullopt, Refusal::kNotRib},     // lower case
+      {"300040000312345678901AB", std::nullopt, Refusal::kNotRib},     // a key of letters
+      {"fr7630004000031234567890143", std::nullopt, Refusal::kNotRib},  // no IBAN, no RIB
+      {"AB1C30004000031234567890143", std::nullopt, Refusal::kNotRib},  // not IBAN-like
   };
   for (const Case& c : cases) {
     const std::string fii = std::string("FII+BF+") + c.account + ":NAME";
-    const auto r = paymentFor("MOA+9:1.00:EUR", fii);
+    Refusal why = Refusal::kNone;
+    const auto r = paymentFor("MOA+9:1.00:EUR", fii, nullptr, &why);
     EXPECT_EQ(r.has_value(), c.pieces.has_value()) << c.account;
+    EXPECT_EQ(why, c.why) << c.account;
     if (r && c.pieces) {
       EXPECT_EQ(std::string(field(*r, 87, 16)) + std::string(field(*r, 150, 5)), *c.pieces)
           << c.account;
     }
   }
+  // The header reads the batch account by the same rules.
   SegmentImages images;
   BuilderState builders;
+  images.dtmImage = imageOf<DtmImage>("DTM+137:20040709:102");
   images.fiiImage = imageOf<FiiImage>("FII+OR+DE89370400440532013000:ACME");
   BuiltRecords records;
   EXPECT_FALSE(buildHeader160(images, builders, records));
   EXPECT_EQ(records.refusal, Refusal::kForeignIban);
+  images.fiiImage = imageOf<FiiImage>("FII+OR+30004000031234567890144:ACME");
+  EXPECT_FALSE(buildHeader160(images, builders, records));
+  EXPECT_EQ(records.refusal, Refusal::kRibKeyWrong);
   images.fiiImage = imageOf<FiiImage>("FII+OR+FR7630004000031234567890143:ACME");
   const std::string header = built(buildHeader160(images, builders, records), records);
   EXPECT_EQ(field(header, 87, 16), "0000312345678901");
   EXPECT_EQ(field(header, 150, 5), "30004");
+}
+
+TEST(Afb160Records, TheHeaderNeedsARealDate) {
+  SegmentImages images;
+  BuilderState builders;
+  images.fiiImage = imageOf<FiiImage>(kFii);
+  for (const char* dtm : {"DTM+137:20261341:102", "DTM+137:261218:101", "DTM+137:20250229:102",
+                          "DTM+137::102"}) {
+    images.dtmImage = imageOf<DtmImage>(dtm);
+    BuiltRecords records;
+    EXPECT_FALSE(buildHeader160(images, builders, records)) << dtm;
+    EXPECT_EQ(records.refusal, Refusal::kNotDate) << dtm;
+    EXPECT_EQ(records.count, 0) << dtm;
+  }
+  images.dtmImage = imageOf<DtmImage>("DTM+137:202612181530:203");  // its first 8: a date
+  BuiltRecords records;
+  EXPECT_EQ(field(built(buildHeader160(images, builders, records), records), 26, 5), "18126");
 }
 
 TEST(Afb160Records, TheTotalMustEqualThePaymentsWritten) {
@@ -198,7 +238,9 @@ TEST(Afb160Records, TheTotalMustEqualThePaymentsWritten) {
   } cases[] = {{"MOA+9:1032.75:EUR", true},
                {"MOA+9:1032.7500:EUR", true},
                {"MOA+9:1032.70:EUR", false},
-               {"MOA+9:103275:JPY", false},
+               {"MOA+9:1032.75:USD", false},
+               {"MOA+9:1032.75:EURO", false},
+               {"MOA+9:0000000000000001032.75:EUR", false},
                {"MOA+9::EUR", false}};
   for (const auto& c : cases) {
     SegmentImages images;

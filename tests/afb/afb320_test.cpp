@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/interchange.hpp"
 
@@ -74,19 +75,19 @@ TEST_F(Afb320Records, HeaderCarriesDateAccountAndOrderReference) {
 
 TEST_F(Afb320Records, PaymentRecordsAreNumberedOnFromTheHeader) {
   header();
-  const std::string first = transaction("FII+BF+FR7630004000031234567890101:BENEF+X:25:5");
+  const std::string first = transaction("FII+BF+FR7630004000031234567890143:BENEF+X:25:5");
   EXPECT_EQ(field(first, 1, 10), "04PI000002");
   EXPECT_EQ(field(first, 321, 10), "05PI000003");
-  const std::string second = transaction("FII+BF+FR7630004000031234567890101:BENEF+X:25:5");
+  const std::string second = transaction("FII+BF+FR7630004000031234567890143:BENEF+X:25:5");
   EXPECT_EQ(field(second, 1, 10), "04PI000004");
   EXPECT_EQ(field(second, 321, 10), "05PI000005");
   EXPECT_EQ(field(total("MOA+9:2000.50:EUR"), 1, 10), "08PI000006");
 }
 
 TEST_F(Afb320Records, Record04CarriesAccountReferenceAndAmount) {
-  const std::string r = transaction("FII+BF+FR7630004000031234567890101:BENEFICIARY 1+X:25:5");
+  const std::string r = transaction("FII+BF+FR7630004000031234567890143:BENEFICIARY 1+X:25:5");
   EXPECT_EQ(field(r, 11, 1), "0");
-  EXPECT_EQ(field(r, 12, 34), "FR7630004000031234567890101" + spaces(7));
+  EXPECT_EQ(field(r, 12, 34), "FR7630004000031234567890143" + spaces(7));
   EXPECT_EQ(field(r, 46, 35), "BENEFICIARY 1" + spaces(22));
   EXPECT_EQ(field(r, 81, 122), spaces(122));
   EXPECT_EQ(field(r, 203, 2), "DE");  // NAD element 24
@@ -97,15 +98,15 @@ TEST_F(Afb320Records, Record04CarriesAccountReferenceAndAmount) {
 }
 
 TEST_F(Afb320Records, Record04DecimalsDigit) {
-  EXPECT_EQ(field(transaction("FII+BF", "MOA+9:1500:EUR"), 240, 1), "0");
-  EXPECT_EQ(field(transaction("FII+BF", "MOA+9:1.123456789:EUR"), 240, 1), "9");
+  EXPECT_EQ(field(transaction("FII+BF+ACC", "MOA+9:1500:EUR"), 240, 1), "0");
+  EXPECT_EQ(field(transaction("FII+BF+ACC", "MOA+9:1.123456789:EUR"), 240, 1), "9");
 }
 
 TEST_F(Afb320Records, Record04TakesTheWholeAccountOfThirtyFourCharacters) {
   const std::string r = transaction("FII+BF+MT84MALT011000012345MTLCAST001S:NAME");
   EXPECT_EQ(field(r, 12, 34), "MT84MALT011000012345MTLCAST001S" + spaces(3));
-  const std::string longest = transaction("FII+BF+LC55HEMM000100010012001200023015ABC:NAME");
-  EXPECT_EQ(field(longest, 12, 38), "LC55HEMM000100010012001200023015ABNAME");  // 34 of 35
+  const std::string longest = transaction("FII+BF+ACCOUNT-0001-0012-0012-0002-3000ABC:NAME");
+  EXPECT_EQ(field(longest, 12, 38), "ACCOUNT-0001-0012-0012-0002-3000ABNAME");  // 34 of 35
 }
 
 TEST_F(Afb320Records, APaymentWhoseAmountCannotBeWrittenBuildsNothing) {
@@ -134,11 +135,113 @@ TEST_F(Afb320Records, APaymentWhoseAmountCannotBeWrittenBuildsNothing) {
   EXPECT_EQ(builders.paymentSum, ExactAmount{});
 }
 
+TEST_F(Afb320Records, APaymentOfAnotherCurrencyThanTheBatchBuildsNothing) {
+  struct Case {
+    const char* batch;
+    std::vector<const char*> payments;  // the last one is refused, all before it written
+    bool lastWritten;
+  };
+  const std::vector<Case> cases = {
+      {"MOA+9:1:EUR", {"MOA+9:1:EUR", "MOA+9:1", "MOA+9:1:GBP"}, false},
+      {"MOA+9:1:EUR", {"MOA+9:1:eur"}, false},  // compared byte for byte
+      {"MOA+9:1:EUR", {"MOA+9:1:E R"}, false},
+      {"MOA+9:1: EU", {"MOA+9:1:EU"}, true},  // spaces removed on both sides
+      // A batch without currency: the first payment that names one sets it.
+      {"MOA+9:1", {"MOA+9:1", "MOA+9:1:USD", "MOA+9:1", "MOA+9:1:USD", "MOA+9:1:EUR"}, false},
+      {"MOA+9:1", {"MOA+9:1:USD", "MOA+9:1:USD"}, true},
+  };
+  for (const Case& c : cases) {
+    images.linMoaImage = imageOf<MoaImage>(c.batch);
+    builders = BuilderState{};
+    header();
+    for (std::size_t i = 0; i < c.payments.size(); ++i) {
+      const bool last = i + 1 == c.payments.size();
+      const std::string records = transaction("FII+BF+ACC", c.payments[i]);
+      EXPECT_EQ(records.empty(), last && !c.lastWritten) << c.batch << " " << c.payments[i];
+    }
+  }
+  BuiltRecords records;
+  images.seqMoaImage = imageOf<MoaImage>("MOA+9:1:GBP");
+  EXPECT_FALSE(buildTransaction320(images, builders, records));
+  EXPECT_EQ(records.refusal, Refusal::kCurrencyMismatch);
+}
+
+TEST_F(Afb320Records, ValuesLongerThanTheirElementAndUnusableAccountsBuildNothing) {
+  struct Case {
+    const char* moa;
+    const char* fii;
+    Refusal refusal;
+  };
+  const Case cases[] = {
+      {"MOA+9:000000000000000001001.01:EUR", "FII+BF+ACC", Refusal::kValueCut},
+      {"MOA+9:0000000000000001001.01:EUR", "FII+BF+ACC", Refusal::kValueCut},  // 19
+      {"MOA+9:1001.01:EURO", "FII+BF+ACC", Refusal::kValueCut},
+      {"MOA+9:1001.01:EUR", "FII+BF+123456789012345678901234567890123456", Refusal::kValueCut},
+      {"MOA+9:1001.01:EUR", "FII+BF", Refusal::kAccountBlank},
+      {"MOA+9:1001.01:EUR", "FII+BF+   :NAME", Refusal::kAccountBlank},
+      {"MOA+9:1001.01:EUR", "FII+BF+FR7730004000031234567890143", Refusal::kIbanCheckFails},
+      {"MOA+9:1001.01:EUR", "FII+BF+DE88370400440532013000", Refusal::kIbanCheckFails},
+      {"MOA+9:1001.01:EUR", "FII+BF+GB82WEST1234", Refusal::kIbanCheckFails},  // too short
+      {"MOA+9:1001.01:EUR", "FII+BF+GB82WEST123456987654-32", Refusal::kIbanCheckFails},
+  };
+  header();
+  for (const Case& c : cases) {
+    images.seqMoaImage = imageOf<MoaImage>(c.moa);
+    images.fiiImage = imageOf<FiiImage>(c.fii);
+    BuiltRecords records;
+    EXPECT_FALSE(buildTransaction320(images, builders, records)) << c.moa << " " << c.fii;
+    EXPECT_EQ(records.count, 0) << c.moa << " " << c.fii;
+    EXPECT_EQ(records.refusal, c.refusal) << c.moa << " " << c.fii;
+  }
+  // The same values that fit: 18 characters of amount, 35 of account, an IBAN that holds,
+  // a value that only looks like one.
+  for (const char* fii : {"FII+BF+12345678901234567890123456789012345",
+                          "FII+BF+GB82 WEST 1234 5698 7654 32", "FII+BF+AB1C2345"}) {
+    EXPECT_FALSE(transaction(fii, "MOA+9:000000000001001.01:EUR").empty()) << fii;
+  }
+}
+
+TEST_F(Afb320Records, TheHeaderRefusesWhatItCannotCarry) {
+  struct Case {
+    const char* dtm;
+    const char* moa;
+    const char* fii;
+    Refusal refusal;
+  };
+  const Case cases[] = {
+      {"DTM+137:20261341:102", "MOA+9:1:EUR", "FII+OR+ACC", Refusal::kNotDate},
+      {"DTM+137:20260230:102", "MOA+9:1:EUR", "FII+OR+ACC", Refusal::kNotDate},
+      {"DTM+137:19000229:102", "MOA+9:1:EUR", "FII+OR+ACC", Refusal::kNotDate},
+      {"DTM+137:261218:101", "MOA+9:1:EUR", "FII+OR+ACC", Refusal::kNotDate},
+      {"DTM+137:2026121A:102", "MOA+9:1:EUR", "FII+OR+ACC", Refusal::kNotDate},
+      {"DTM+137:20261218:102", "MOA+9:1:EURO", "FII+OR+ACC", Refusal::kValueCut},
+      {"DTM+137:20261218:102", "MOA+9:1:EUR", "FII+OR", Refusal::kAccountBlank},
+      {"DTM+137:20261218:102", "MOA+9:1:EUR", "FII+OR+FR7730004000031234567890143",
+       Refusal::kIbanCheckFails},
+  };
+  for (const Case& c : cases) {
+    images.dtmImage = imageOf<DtmImage>(c.dtm);
+    images.linMoaImage = imageOf<MoaImage>(c.moa);
+    images.fiiImage = imageOf<FiiImage>(c.fii);
+    BuiltRecords records;
+    EXPECT_FALSE(buildHeader320(images, builders, records)) << c.dtm << c.moa << c.fii;
+    EXPECT_EQ(records.refusal, c.refusal) << c.dtm << c.moa << c.fii;
+  }
+  // The header does not convert the total: an overlong total is the total record's matter.
+  images.dtmImage = imageOf<DtmImage>("DTM+137:20000229:102");
+  images.linMoaImage = imageOf<MoaImage>("MOA+9:000000000000000001001.01:EUR");
+  images.fiiImage = imageOf<FiiImage>("FII+OR+ACC");
+  EXPECT_EQ(field(header(), 318, 3), "EUR");
+  BuiltRecords records;
+  EXPECT_FALSE(buildTotal320(images, builders, records));
+  EXPECT_EQ(records.refusal, Refusal::kValueCut);
+}
+
 TEST_F(Afb320Records, TheTotalMustEqualThePaymentsWritten) {
   header();
-  transaction("FII+BF", "MOA+9:1000.25:EUR");
-  transaction("FII+BF", "MOA+9:25,5:EUR");
-  transaction("FII+BF", "MOA+9:7:EUR");
+  transaction("FII+BF+ACC", "MOA+9:1000.25:EUR");
+  transaction("FII+BF+ACC", "MOA+9:25,5:EUR");
+  transaction("FII+BF+ACC", "MOA+9:7:EUR");
   const struct {
     const char* moa;
     bool written;
@@ -171,8 +274,8 @@ TEST_F(Afb320Records, TheTotalMustEqualThePaymentsWritten) {
 TEST_F(Afb320Records, RecordNumbersEndAt999999) {
   images.linMoaImage = imageOf<MoaImage>("MOA+9:1000.25:EUR");
   builders.recordNumber = 999996;
-  EXPECT_EQ(field(transaction("FII+BF"), 1, 10), "04PI999997");
-  EXPECT_EQ(transaction("FII+BF"), "");  // 05 would be numbered 1000000
+  EXPECT_EQ(field(transaction("FII+BF+ACC"), 1, 10), "04PI999997");
+  EXPECT_EQ(transaction("FII+BF+ACC"), "");  // 05 would be numbered 1000000
   EXPECT_EQ(builders.recordNumber, 999998);
   BuiltRecords records;
   ASSERT_TRUE(buildTotal320(images, builders, records));
@@ -207,7 +310,7 @@ TEST_F(Afb320Records, Record05CountryFromTheFiiOrElseTheNad) {
   EXPECT_EQ(field(transaction("FII+BF+ACC+X:25:5+FR"), 320 + 162, 2), "FR");
   EXPECT_EQ(field(transaction("FII+BF+ACC+X:25:5"), 320 + 162, 2), "DE");
   images.nadImage = imageOf<NadImage>("NAD+BE");
-  images.fiiImage = imageOf<FiiImage>("FII+BF");
+  images.fiiImage = imageOf<FiiImage>("FII+BF+ACC");
   BuiltRecords records;
   ASSERT_TRUE(buildTransaction320(images, builders, records));
   EXPECT_EQ(field({records.bytes.data(), 640}, 320 + 162, 2), "  ");

@@ -87,6 +87,58 @@ TEST(CurrencyExponent, TheMinorUnitOfEachCurrency) {
       {"KRW", 0}, {"ISK", 0}, {"UYI", 0}, {"KWD", 3}, {"BHD", 3},  {"TND", 3}, {"CLF", 4},
       {"UYW", 4}, {"jpy", 2}, {"JP ", 2}, {" JP", 2}, {"J PY", 0}, {"EU", 2}};
   for (const auto& [code, exponent] : cases) EXPECT_EQ(currencyExponent(code), exponent) << code;
+  // Every code listed, and the neighbours of each that are not.
+  const std::vector<std::pair<std::vector<std::string>, std::int32_t>> listed = {
+      {{"BIF", "CLP", "DJF", "GNF", "ISK", "JPY", "KMF", "KRW", "PYG", "RWF", "UGX", "UYI", "VND",
+        "VUV", "XAF", "XOF", "XPF"},
+       0},
+      {{"BHD", "IQD", "JOD", "KWD", "LYD", "OMR", "TND"}, 3},
+      {{"CLF", "UYW"}, 4},
+  };
+  for (const auto& [codes, exponent] : listed) {
+    for (const std::string& code : codes) {
+      EXPECT_EQ(currencyExponent(code), exponent) << code;
+      std::string neighbour = code;
+      neighbour[2] = static_cast<char>(neighbour[2] == 'Z' ? 'A' : neighbour[2] + 1);
+      if (neighbour == "XAG" || neighbour == "CLG" || neighbour == "KRX") {
+        EXPECT_EQ(currencyExponent(neighbour), 2) << neighbour;
+      }
+    }
+  }
+  EXPECT_EQ(currencyExponent("XAG"), 2);  // silver, next to the franc CFA
+}
+
+TEST(CurrencyCode, IsTheElementWithoutSpacesComparedByteForByte) {
+  EXPECT_EQ(currencyCode("EUR").text(), "EUR");
+  EXPECT_EQ(currencyCode(" EU").text(), "EU");
+  EXPECT_EQ(currencyCode("E R").text(), "ER");
+  EXPECT_EQ(currencyCode("eur").text(), "eur");
+  EXPECT_TRUE(currencyCode("   ").blank());
+}
+
+TEST(CheckCalendarDate, EightDigitsOfAGregorianDate) {
+  const std::vector<std::pair<std::string, DateProblem>> cases = {
+      {"20261218", DateProblem::kNone},
+      {"202612181530", DateProblem::kNone},  // the first eight characters decide
+      {"20261218   ", DateProblem::kNone},
+      {"00000101", DateProblem::kNone},  // any year
+      {"99991231", DateProblem::kNone},
+      {"20240229", DateProblem::kNone},
+      {"20000229", DateProblem::kNone},
+      {"19000229", DateProblem::kDay},
+      {"20250229", DateProblem::kDay},
+      {"20260230", DateProblem::kDay},
+      {"20260431", DateProblem::kDay},
+      {"20260100", DateProblem::kDay},
+      {"20260132", DateProblem::kDay},
+      {"20261341", DateProblem::kMonth},
+      {"20260010", DateProblem::kMonth},
+      {"261218  ", DateProblem::kNotDigits},
+      {"2026121", DateProblem::kNotDigits},
+      {"2026-12-", DateProblem::kNotDigits},
+      {"        ", DateProblem::kNotDigits},
+  };
+  for (const auto& [date, problem] : cases) EXPECT_EQ(checkCalendarDate(date), problem) << date;
 }
 
 TEST(ToMinorUnits, ShiftsToTheCurrencysDecimalsOrRefuses) {

@@ -127,6 +127,30 @@ TEST_P(Faults, AFifoOutputWaitsForItsReader) {
   EXPECT_EQ(received.size(), records * recordLength);
 }
 
+TEST_P(Faults, AFifoWhoseReaderLeavesIsAFailingWrite) {
+  const auto fifo = folder.path("out.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // More records than a pipe holds, so that the writer meets the reader's leaving.
+  const auto large = folder.write("large.edi", paymul(600));
+  int status = 0;
+  std::thread run([&] { status = convert(large, fifo); });
+  const int reader = ::open(fifo.c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
+  ::close(reader);
+  run.join();
+  EXPECT_EQ(status, kStatusFileOrSyntax);
+}
+
+TEST_P(Faults, AConsoleThatIsGoneLeavesTheResultAlone) {
+  const auto output = folder.path("out.afb");
+  EXPECT_EQ(testing::runConverter({GetParam(), input.string(), output.string()}, true).exitStatus,
+            0);
+  EXPECT_EQ(testing::runConverter({GetParam(), folder.path("missing").string(), output.string()},
+                                  true)
+                .exitStatus,
+            kStatusFileOrSyntax);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothFormats, Faults, ::testing::Values("0", "1"), [](const auto& info) {
   return std::string(info.param) == "0" ? "Afb320" : "Afb160";
 });

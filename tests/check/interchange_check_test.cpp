@@ -58,7 +58,7 @@ TEST(CheckInterchange, AWellFormedInterchangeGivesASummaryAndNoError) {
       {"message", "1 PAYMUL:D:96A"},
       {"order", "PAYORDER0001"},
       {"date", "20040709"},
-      {"ordering account", "30004012345678901234567"},
+      {"ordering account", "30004012345678901234518"},
       {"currency", "EUR"},
       {"payments", "3"},
       {"payments converted", "3"},
@@ -80,7 +80,7 @@ TEST(CheckInterchange, EachCauseHasItsMessageAndPlace) {
   const std::string two = paymul(2);
   const std::string total = "MOA+9:" + paymulTotal(2) + ":EUR'";
   const std::string fii2 =
-      "FII+BF+FR7630004000031234567000002:BENEFICIARY 2+CRLYFRPPXXX:25:5::::LCL:LYON+FR'";
+      "FII+BF+" + testing::frenchIban(2) + ":BENEFICIARY 2+CRLYFRPPXXX:25:5::::LCL:LYON+FR'";
   const std::vector<Case> cases = {
       {without(two, "UNH+1+PAYMUL:D:96A:UN'"), "no UNH segment", "", -4},
       {replaced(two, "PAYMUL:D:96A", "PAYEXT:D:96A"), "is a PAYEXT of release 96A", "PAYEXT", -3},
@@ -88,7 +88,7 @@ TEST(CheckInterchange, EachCauseHasItsMessageAndPlace) {
       {two.substr(0, two.find("DTM")) + "UNT+3+1'", "no DTM segment", "", -4},
       {two.substr(0, two.find("LIN")) + "UNT+4+1'", "no LIN segment", "", -4},
       {without(two,
-               "FII+OR+30004012345678901234567:ACME SA+BNPAFRPPXXX:25:5::::BNP PARIBAS:PARIS+FR'"),
+               "FII+OR+30004012345678901234518:ACME SA+BNPAFRPPXXX:25:5::::BNP PARIBAS:PARIS+FR'"),
        "has no ordering FII", "LIN+1", -4},
       {without(two, "MOA+9:100.50:EUR'"), "payment 1 (its SEQ at line 1, column ", "SEQ++2", -4},
       {without(two, "RFF+CR:INVOICE2'"), "payment 2 (its SEQ at line 1, column", "UNT", -4},
@@ -100,12 +100,13 @@ TEST(CheckInterchange, EachCauseHasItsMessageAndPlace) {
       {replaced(two, "SEQ++2'", "UNH+2+PAYMUL:D:96A:UN'SEQ++2'"), "a second message (UNH)", "UNH+2",
        -4},
       {replaced(two, "MOA+9:200.50:EUR", "MOA+9:-200.50:EUR"),
-       "payment 2: the amount \"-200.50\" is not a plain number", "MOA+9:-200", -4},
+       "payment 2: the amount \"-200.50\" is not a plain number", "-200.50:EUR", -4},
       {replaced(two, "MOA+9:200.50:EUR", "MOA+9:123456789012345678:EUR"),
-       "payment 2: the amount 123456789012345678 does not fit", "MOA+9:1234", -4, false},
+       "payment 2: the amount 123456789012345678 does not fit", "123456789012345678:EUR", -4,
+       false},
       {replaced(two, total, "MOA+9:301.05:EUR'"),
        "the batch total 301.05 differs from the sum of the 2 payments, 301.00 (difference +0.05)",
-       "MOA+9:301.05", -4},
+       "301.05:EUR", -4},
       {replaced(two, "RFF+CR:INVOICE2", "RFF+CR:INVOICE?X2"),
        "syntax error in the RFF segment, element 2 (data element 1, component 2): \"?\" releases "
        "\"X\"",
@@ -155,13 +156,13 @@ TEST(CheckInterchange, ALineAndColumnCountLineBreaksAndTheCaretStandsUnderTheByt
 
 TEST(CheckInterchange, AFormatThatStopsAloneIsNamed) {
   const std::string input =
-      replaced(paymul(2), "FR7630004000031234567000002", "DE89370400440532013000");
+      replaced(paymul(2), testing::frenchIban(2), "DE89370400440532013000");
   const FileReport report = check(input);
   EXPECT_EQ(report.results[0].result, 0);
   EXPECT_EQ(report.results[1].result, -4);
   const Finding& error = onlyError(report);
   EXPECT_EQ(error.formats, "afb160");
-  EXPECT_NE(error.message.find("AFB 160: payment 2: the account DE89370400440532013000 is an IBAN"),
+  EXPECT_NE(error.message.find("AFB 160: payment 2, FII 2.1 (account): the account DE89370400440532013000 is an IBAN"),
             std::string::npos)
       << error.message;
   EXPECT_EQ(error.payment, 2);
@@ -175,6 +176,65 @@ TEST(CheckInterchange, AFormatThatStopsAloneIsNamed) {
                 "states at most 9"),
             std::string::npos)
       << onlyError(decimals).message;
+}
+
+TEST(CheckInterchange, EachRefusalNamesTheValueAndWhatWouldFixIt) {
+  struct Case {
+    std::string input;
+    std::string message;  // a part of the error's message
+    std::string at;       // the value the caret stands on
+    std::string formats;  // the formats that refuse
+    std::optional<int> mode = std::nullopt;
+  };
+  const std::string two = paymul(2);
+  const std::string iban2 = testing::frenchIban(2);
+  const std::vector<Case> cases = {
+      {replaced(two, "MOA+9:200.50:EUR", "MOA+9:000000000000000000200.50:EUR"),
+       "payment 2, MOA 1.2 (amount): the amount \"000000000000000000200.50\" has 24 characters; "
+       "EDIFACT allows 18 (n..18): remove the leading zeros",
+       "000000000000000000200.50", "afb320 afb160"},
+      {replaced(two, "MOA+9:200.50:EUR", "MOA+9:200.50:EURO"),
+       "payment 2, MOA 1.3 (currency): the currency \"EURO\" has 4 characters", "EURO'",
+       "afb320 afb160"},
+      {replaced(two, "MOA+9:200.50:EUR", "MOA+9:200.50:GBP"),
+       "payment 2 is in GBP but the batch is in EUR: AFB 320 carries one currency per file",
+       "GBP'", "afb320", 0},
+      {replaced(two, "MOA+9:200.50:EUR", "MOA+9:200.50:USD"),
+       "payment 2 is in USD: AFB 160 has no currency field", "USD'", "afb160", 1},
+      {replaced(two, iban2, "FR7730004000031234567890143"),
+       "payment 2, FII 2.1 (account): the IBAN FR7730004000031234567890143 fails its check digits "
+       "(expected FR76)",
+       "FR7730004000031234567890143", "afb320 afb160"},
+      {replaced(two, iban2, "FR4930004000031234567890144"),
+       "the RIB key 44 is wrong for 30004 00003 12345678901 (expected 43)",
+       "FR4930004000031234567890144", "afb160"},
+      {replaced(two, iban2, "12345678"),
+       "the account 12345678 is not a RIB: AFB 160 carries French bank accounts only; use mode 0",
+       "12345678:", "afb160"},
+      {replaced(two, iban2, ""), "the FII has no account number: AFB 320 needs the beneficiary's",
+       ":BENEFICIARY 2", "afb320", 0},
+      {replaced(two, "DTM+137:20040709", "DTM+137:20261341"),
+       "the message date, DTM 1.2 (date): 20261341 is not a date (month 13)", "20261341",
+       "afb320 afb160"},
+      {replaced(two, "DTM+137:20040709:102", "DTM+137:261218:101"),
+       "261218 is not a date (the converter reads its first 8 characters as CCYYMMDD): format 101 "
+       "is not CCYYMMDD",
+       "261218", "afb320 afb160"},
+  };
+  for (const Case& c : cases) {
+    const FileReport report = check(c.input, c.mode);
+    ASSERT_FALSE(report.errors.empty()) << c.message;
+    const Finding& error = report.errors.front();
+    EXPECT_EQ(report.errors.size(), 1u) << c.message;
+    EXPECT_NE(error.message.find(c.message), std::string::npos)
+        << "got: " << error.message << "\nwanted: " << c.message;
+    EXPECT_EQ(error.offset, offsetOf(c.input, c.at)) << c.message;
+    EXPECT_EQ(error.formats, c.formats) << c.message;
+    for (const FormatResult& result : report.results) {
+      EXPECT_EQ(result.result, c.formats.find(result.key) != std::string::npos ? -4 : 0)
+          << c.message << " " << result.key;
+    }
+  }
 }
 
 TEST(CheckInterchange, RecordNumbersPastTheLimitAreExplained) {
@@ -213,7 +273,8 @@ TEST(CheckInterchange, WarningsLeaveTheResultAlone) {
       {replaced(one, "UNZ+1+ICREF1'", "FTX+AAA+++LATE'UNZ+1+ICREF1'"),
        "1 segment after the last payment, beginning with FTX, is ignored"},
       {replaced(one, "RFF+CR:INVOICE1", "RFF+CR:" + std::string(40, 'R')),
-       "RFF element 2 holds 40 characters; only 35 are read"},
+       "RFF 1.2 (reference) holds 40 characters; the converter keeps the first 35 (cut; 5 "
+       "characters dropped)"},
   };
   for (const Case& c : cases) {
     const FileReport report = check(c.input);

@@ -88,6 +88,57 @@ std::string replaced(std::string text, std::string_view segment, std::string_vie
   return text;
 }
 
+TEST_P(Walk, ValuesCurrenciesAccountsAndDatesThatABankCannotUseStopTheConversion) {
+  // Each case changes paymul(3); the conversion stops with -4 before the payment or
+  // record named, keeping what was written before it.
+  struct Case {
+    std::string from;
+    std::string to;
+    int afb320Payments;  // payments written before the stop; -1: no header either
+    int afb160Payments;  // the same in AFB 160; 3: the whole file, total included
+    const char* why;
+  };
+  const std::string iban2 = testing::frenchIban(2);
+  const std::vector<Case> cases = {
+      {"MOA+9:200.50:EUR", "MOA+9:000000000000000000200.50:EUR", 1, 1, "a zero-padded amount"},
+      {"MOA+9:200.50:EUR", "MOA+9:000000000000200.50:EUR", 3, 3, "18 characters fit"},
+      {"MOA+9:200.50:EUR", "MOA+9:0000000000000200.50:EUR", 1, 1, "19 do not"},
+      {"MOA+9:200.50:EUR", "MOA+9:200.50:EURO", 1, 1, "a currency of 4 characters"},
+      {"MOA+9:" + testing::paymulTotal(3) + ":EUR", "MOA+9:0000000000000000600.50:EUR", 3, 3,
+       "a zero-padded total: the total refuses"},
+      {"MOA+9:200.50:EUR", "MOA+9:200.50:GBP", 1, 1, "a GBP payment in an EUR batch"},
+      {"MOA+9:200.50:EUR", "MOA+9:200.50", 3, 3, "a payment without currency"},
+      {iban2, "FR7730004000031234567890143", 1, 1, "IBAN check digits"},
+      {iban2, "GB82WEST12345698765432", 3, 1, "a UK IBAN"},
+      {iban2, "12345678", 3, 1, "a UK account"},
+      {iban2, "3000400003123456000022 1", 3, 1, "a RIB written with a space"},
+      {iban2, "FR4930004000031234567890144", 3, 1, "a French IBAN with a wrong RIB key"},
+      {iban2, "", 1, 1, "no account"},
+      {iban2, iban2 + "123456789", 1, 1, "an account longer than its element"},
+      {"DTM+137:20040709", "DTM+137:20041341", -1, -1, "month 13"},
+      {"DTM+137:20040709:102", "DTM+137:040709:101", -1, -1, "six digits"},
+      {"DTM+137:20040709", "DTM+137:20040229", 3, 3, "a leap day"},
+      {"FII+OR+30004012345678901234518", "FII+OR+30004012345678901234567", 3, -1,
+       "the ordering RIB's key"},
+  };
+  const bool afb320 = GetParam() == Format::kAfb320;
+  for (const Case& c : cases) {
+    const Outcome r = run(replaced(paymul(3), c.from, c.to));
+    const int payments = afb320 ? c.afb320Payments : c.afb160Payments;
+    ASSERT_TRUE(r.output) << c.why;
+    if (payments == 3 && r.result == kResultSuccess) {
+      EXPECT_EQ(codes(*r.output), expectedCodes(3, true)) << c.why;
+      continue;
+    }
+    EXPECT_EQ(r.result, kResultIncomplete) << c.why;
+    if (payments < 0) {
+      EXPECT_EQ(*r.output, "") << c.why;
+    } else {
+      EXPECT_EQ(codes(*r.output), expectedCodes(payments, false)) << c.why;
+    }
+  }
+}
+
 TEST_P(Walk, ConvertsEveryPaymentBetweenHeaderAndTotal) {
   const Outcome r = run(paymul(3));
   EXPECT_EQ(r.result, kResultSuccess);
@@ -145,7 +196,7 @@ TEST_P(Walk, InputsThatEndEarlyAreNotConvertedInFull) {
 TEST_P(Walk, ABatchWithoutItsOwnFiiDoesNotBorrowTheFirstPayments) {
   const std::string input =
       without(paymul(2),
-              "FII+OR+30004012345678901234567:ACME SA+BNPAFRPPXXX:25:5::::BNP PARIBAS:PARIS+FR'");
+              "FII+OR+30004012345678901234518:ACME SA+BNPAFRPPXXX:25:5::::BNP PARIBAS:PARIS+FR'");
   const Outcome r = run(input);
   EXPECT_EQ(r.result, kResultIncomplete);
   EXPECT_EQ(r.output, "");
@@ -154,7 +205,8 @@ TEST_P(Walk, ABatchWithoutItsOwnFiiDoesNotBorrowTheFirstPayments) {
 TEST_P(Walk, APaymentTakesItsSegmentsOnlyFromItsOwnGroup) {
   const std::string nad1 = "NAD+BE+++BENEFICIARY 1:1 AVENUE FOCH+LYON++69006+FR'";
   const std::string fii2 =
-      "PAI+::2'FII+BF+FR7630004000031234567000002:BENEFICIARY 2+CRLYFRPPXXX:25:5::::LCL:LYON+FR'";
+      "PAI+::2'FII+BF+" + testing::frenchIban(2) +
+      ":BENEFICIARY 2+CRLYFRPPXXX:25:5::::LCL:LYON+FR'";
   struct Case {
     std::string input;
     int payments;  // converted before the stop

@@ -233,7 +233,8 @@ TEST(ParseSegment, CutsSegmentsIntoTheirElements) {
       {"DTM+A:B:C?'D'", dtmLayout, {"A", "B", "C'D"}, 0, 13},
       {"SEQ+?*+1'", seqLayout, {"*", "1"}, 0, 9},
       {"DTM+A:B:CDEF'", dtmLayout, {"A", "B", "CDE"}, 0, 13},   // F dropped
-      {"DTM+A:B:CDEFG'", dtmLayout, {"A", "B", "CDE"}, 0, 13},  // stops on the "'"
+      {"DTM+A:B:CDEFG'", dtmLayout, {"A", "B", "CDE"}, 0, 14},  // F and G dropped
+      {"DTM+ABCD:X:C'", dtmLayout, {"ABC", "X", "C"}, 0, 13},   // D dropped, X in its place
       {"DTM+A\0B:C:D'"s, dtmLayout, {"A\0B"s, "C", "D"}, 0, 12},
       // Data elements 2 and 3 empty, 4 the party name, 5 the street, 6 empty, 7 and 8.
       {"NAD+BE+++NAME:STREET+CITY++75002+FR'",
@@ -251,7 +252,7 @@ TEST(ParseSegment, CutsSegmentsIntoTheirElements) {
        44},
       {"NAD+BE++ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd'",
        nadLayout,
-       {"BE", "", "", "", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678", "abcd", ""},
+       {"BE", "", "", "", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678", "", ""},
        0,
        49},
       {"NAD+BE++ABCDEFGHIJKLMNO?'PQRSTU:V'",
@@ -286,7 +287,8 @@ TEST(ParseSegment, SyntaxErrors) {
   const std::vector<Case> cases = {
       {"DTM+AB+CD'", dtmLayout, 7, "the last element meets +"},
       {"DTM+A:B:C:D'", dtmLayout, 10, "the last element meets :"},
-      {"DTM+ABCD:X:C'", dtmLayout, 11, "a too long value pushes X into the last element"},
+      {"SEQ+ABCDE:1'", seqLayout, 10, "a long value read on to a separator its reader refuses"},
+      {"SEQ+ABCD?X+1'", seqLayout, 9, "a bad release in the dropped part of a long value"},
       {"DTM+A?*:B:C'", dtmLayout, 6, "a component element does not release *"},
       {"DTM+A?X'", dtmLayout, 6, "a release of an ordinary byte"},
       {"SEQ+1:2'", seqLayout, 6, "a component where + closes the data element"},
@@ -294,6 +296,7 @@ TEST(ParseSegment, SyntaxErrors) {
       {"DTM+AB", dtmLayout, 7, "no terminator before the end of the input"},
       {"DTM+AB?", dtmLayout, 7, "a release character as the last byte"},
       {"NAD+BE++ABCDEFGHIJKLMNOPQRSTUVWXYZ", nadLayout, 35, "a long value runs into the end"},
+      {"DTM+A:B:CDEF", dtmLayout, 13, "a value past its slot runs into the end"},
   };
   for (const Case& c : cases) {
     const Parsed parsed = parse(c.text, c.layout);
@@ -302,12 +305,47 @@ TEST(ParseSegment, SyntaxErrors) {
   }
 }
 
-TEST(ParseSegment, AValueConsumedAtTheLastByteStopsWithoutError) {
-  // Element 3 takes "CDE", consumes "F" in its extra iteration and stops there, at the end
-  // of the input: the result lies one byte beyond it.
-  const Parsed parsed = parse("DTM+A:B:CDEF", dtmLayout);
-  EXPECT_EQ(parsed.error, 0);
-  EXPECT_EQ(parsed.result, 13);
+TEST(ParseSegment, AValueLongerThanItsSlotKeepsItsFirstCharactersAndItsPlace) {
+  // SEQ: element 1 ends with "+" (width 3), elements 2 to 4 with ":" (widths 6, 3, 3), 5 is
+  // the last (width 3). The rest of a long value is read on and dropped, so the elements
+  // after it are read from their own places; the image tells which elements were cut.
+  struct Case {
+    std::string text;
+    std::vector<std::string> elements;
+    std::uint32_t cut;
+  };
+  const std::vector<Case> cases = {
+      {"SEQ+ABC+123456:X'", {"ABC", "123456", "X", "", ""}, 0},                     // widths
+      {"SEQ+ABCD+1234567:X'", {"ABC", "123456", "X", "", ""}, 0b11},                // width + 1
+      {"SEQ+ABCDEFGHIJ+1234567890123:X:Y:Z'", {"ABC", "123456", "X", "Y", "Z"}, 0b11},  // longer
+      {"SEQ+AB?+CD?:E+1'", {"AB+", "1", "", "", ""}, 0b1},  // releases in the dropped part
+      {"SEQ++1:2:3:WXYZ'", {"", "1", "2", "3", "WXY"}, 0b10000},  // the last element
+  };
+  for (const Case& c : cases) {
+    SeqImage image;
+    std::int32_t consumed = 0;
+    std::int32_t error = 0;
+    const Position result = parseSeq(c.text, image, consumed, 0, error);
+    EXPECT_EQ(error, 0) << c.text;
+    EXPECT_EQ(result, static_cast<Position>(c.text.size())) << c.text;
+    EXPECT_EQ(image.cut, c.cut) << c.text;
+    for (std::size_t k = 0; k < c.elements.size(); ++k) {
+      const auto number = static_cast<std::int32_t>(k + 1);
+      EXPECT_EQ(std::string_view(image.text.data(), image.text.size()).substr(
+                    static_cast<std::size_t>(elementOffset(seqLayout, number)),
+                    static_cast<std::size_t>(elementWidth(seqLayout, number))),
+                padded(c.elements[k], elementWidth(seqLayout, number)))
+          << c.text << " element " << number;
+    }
+  }
+  // The next parse into the image forgets the cuts of the one before.
+  SeqImage image;
+  std::int32_t consumed = 0;
+  std::int32_t error = 0;
+  parseSeq("SEQ+ABCD+1'", image, consumed, 0, error);
+  EXPECT_TRUE(image.wasCut<1>());
+  parseSeq("SEQ+ABC+1'", image, consumed, 0, error);
+  EXPECT_FALSE(image.wasCut<1>());
 }
 
 TEST(ParseSegment, AnErrorLeavesTheLaterSlotsAsTheyWere) {

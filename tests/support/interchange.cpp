@@ -26,6 +26,25 @@ std::string paymulTotal(int payments) {
   return std::to_string(cents / 100) + "." + (hundredths.size() < 2 ? "0" : "") + hundredths;
 }
 
+std::string frenchIban(int n) {
+  const std::string number = std::to_string(n);
+  std::string rib = "3000400003123456";
+  rib.append(5 - number.size(), '0').append(number);
+  std::uint32_t remainder = 0;
+  for (const char c : rib) remainder = (remainder * 10 + static_cast<std::uint32_t>(c - '0')) % 97;
+  const std::uint32_t key = 97 - remainder * 100 % 97;
+  rib += static_cast<char>('0' + key / 10);
+  rib += static_cast<char>('0' + key % 10);
+  // The check digits: the RIB, "FR" as 15 27 and "00", modulo 97, taken from 98.
+  remainder = 0;
+  for (const char c : rib + "152700") {
+    remainder = (remainder * 10 + static_cast<std::uint32_t>(c - '0')) % 97;
+  }
+  const std::uint32_t check = 98 - remainder;
+  return "FR" + std::string(1, static_cast<char>('0' + check / 10)) +
+         static_cast<char>('0' + check % 10) + rib;
+}
+
 std::string paymul(int payments) {
   std::string text = interchange({
       "UNA:+.? ",  // with its terminator, the nine-byte service string advice
@@ -36,13 +55,13 @@ std::string paymul(int payments) {
       "LIN+1",
       "DTM+203:20040712:102",
       "MOA+9:" + paymulTotal(payments) + ":EUR",
-      "FII+OR+30004012345678901234567:ACME SA+BNPAFRPPXXX:25:5::::BNP PARIBAS:PARIS+FR",
+      "FII+OR+30004012345678901234518:ACME SA+BNPAFRPPXXX:25:5::::BNP PARIBAS:PARIS+FR",
       "NAD+OY+++ACME SA:12 RUE DE LA PAIX+PARIS++75002+FR",
   });
   for (int i = 1; i <= payments; ++i) {
     const std::string n = std::to_string(i);
-    std::string fii = "FII+BF+FR7630004000031234567";  // a 27-character French IBAN
-    fii.append(6 - n.size(), '0').append(n).append(":BENEFICIARY ").append(n);
+    std::string fii = "FII+BF+" + frenchIban(i);
+    fii.append(":BENEFICIARY ").append(n);
     fii += "+CRLYFRPPXXX:25:5::::LCL:LYON+FR";
     text += interchange({
         "SEQ++" + n,
@@ -61,7 +80,7 @@ std::string paymul(int payments) {
 namespace {
 
 template <typename Image, typename Parse>
-Position parseInto(Parse parse, std::string_view text, std::span<char> bytes,
+Position parseBytes(Parse parse, std::string_view text, std::span<char> bytes,
                    std::int32_t& consumed, Position segment, std::int32_t& error) {
   Image image;
   std::copy(bytes.begin(), bytes.end(), image.text.begin());
@@ -76,24 +95,61 @@ Position parseByLayout(SegmentLayout layout, std::string_view text, std::span<ch
                        std::int32_t& consumed, Position segment, std::int32_t& error) {
   const ElementSpec* const table = layout.data();
   if (table == unhLayout)
-    return parseInto<UnhImage>(parseUnh, text, image, consumed, segment, error);
+    return parseBytes<UnhImage>(parseUnh, text, image, consumed, segment, error);
   if (table == bgmLayout)
-    return parseInto<BgmImage>(parseBgm, text, image, consumed, segment, error);
+    return parseBytes<BgmImage>(parseBgm, text, image, consumed, segment, error);
   if (table == dtmLayout)
-    return parseInto<DtmImage>(parseDtm, text, image, consumed, segment, error);
+    return parseBytes<DtmImage>(parseDtm, text, image, consumed, segment, error);
   if (table == linLayout)
-    return parseInto<LinImage>(parseLin, text, image, consumed, segment, error);
+    return parseBytes<LinImage>(parseLin, text, image, consumed, segment, error);
   if (table == moaLayout)
-    return parseInto<MoaImage>(parseMoa, text, image, consumed, segment, error);
+    return parseBytes<MoaImage>(parseMoa, text, image, consumed, segment, error);
   if (table == seqLayout)
-    return parseInto<SeqImage>(parseSeq, text, image, consumed, segment, error);
+    return parseBytes<SeqImage>(parseSeq, text, image, consumed, segment, error);
   if (table == nadLayout)
-    return parseInto<NadImage>(parseNad, text, image, consumed, segment, error);
+    return parseBytes<NadImage>(parseNad, text, image, consumed, segment, error);
   if (table == fiiLayout)
-    return parseInto<FiiImage>(parseFii, text, image, consumed, segment, error);
+    return parseBytes<FiiImage>(parseFii, text, image, consumed, segment, error);
   if (table == rffLayout)
-    return parseInto<RffImage>(parseRff, text, image, consumed, segment, error);
+    return parseBytes<RffImage>(parseRff, text, image, consumed, segment, error);
   throw std::invalid_argument("no parse operation has this layout");
+}
+
+Position parseInto(std::string_view text, UnhImage& image, std::int32_t& consumed,
+                   Position segment, std::int32_t& error) {
+  return parseUnh(text, image, consumed, segment, error);
+}
+Position parseInto(std::string_view text, BgmImage& image, std::int32_t& consumed,
+                   Position segment, std::int32_t& error) {
+  return parseBgm(text, image, consumed, segment, error);
+}
+Position parseInto(std::string_view text, DtmImage& image, std::int32_t& consumed,
+                   Position segment, std::int32_t& error) {
+  return parseDtm(text, image, consumed, segment, error);
+}
+Position parseInto(std::string_view text, LinImage& image, std::int32_t& consumed,
+                   Position segment, std::int32_t& error) {
+  return parseLin(text, image, consumed, segment, error);
+}
+Position parseInto(std::string_view text, MoaImage& image, std::int32_t& consumed,
+                   Position segment, std::int32_t& error) {
+  return parseMoa(text, image, consumed, segment, error);
+}
+Position parseInto(std::string_view text, SeqImage& image, std::int32_t& consumed,
+                   Position segment, std::int32_t& error) {
+  return parseSeq(text, image, consumed, segment, error);
+}
+Position parseInto(std::string_view text, NadImage& image, std::int32_t& consumed,
+                   Position segment, std::int32_t& error) {
+  return parseNad(text, image, consumed, segment, error);
+}
+Position parseInto(std::string_view text, FiiImage& image, std::int32_t& consumed,
+                   Position segment, std::int32_t& error) {
+  return parseFii(text, image, consumed, segment, error);
+}
+Position parseInto(std::string_view text, RffImage& image, std::int32_t& consumed,
+                   Position segment, std::int32_t& error) {
+  return parseRff(text, image, consumed, segment, error);
 }
 
 std::string_view field(std::string_view record, int position, int length) {

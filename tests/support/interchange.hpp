@@ -17,9 +17,13 @@ namespace remitconv::testing {
 std::string interchange(std::initializer_list<std::string_view> segments);
 
 // A well-formed PAYMUL of `payments` transactions (SEQ groups), with the segments the walk
-// visits and a few it steps over. Payment n pays n00.50 EUR to a French IBAN; the batch
-// declares their sum.
+// visits and a few it steps over. Payment n pays n00.50 EUR to frenchIban(n); the batch
+// declares their sum, and the ordering account is the RIB 30004012345678901234518.
 std::string paymul(int payments);
+
+// The French IBAN of payment n of paymul (n below 100000): RIB 30004 00003 123456nnnnn and
+// its key, with the IBAN's check digits; worked out here, apart from the code under test.
+std::string frenchIban(int n);
 
 // The batch total paymul(payments) declares, as its MOA text ("301.00").
 std::string paymulTotal(int payments);
@@ -32,20 +36,40 @@ inline std::string spaces(int n) {
 // The text of one field: `length` characters from `position` (counted from 1).
 std::string_view field(std::string_view record, int position, int length);
 
-// The image a segment text ("FII+BF+..." without terminator) gives; the test fails on a
-// syntax error.
 // The parse operation of the tag whose layout this is, run on text with the segment at
 // position segment, into an image held as bytes of the layout's width.
 Position parseByLayout(SegmentLayout layout, std::string_view text, std::span<char> image,
                        std::int32_t& consumed, Position segment, std::int32_t& error);
 
+// The parse operation of each image's tag.
+Position parseInto(std::string_view text, UnhImage& image, std::int32_t& consumed,
+                   Position segment, std::int32_t& error);
+Position parseInto(std::string_view text, BgmImage& image, std::int32_t& consumed,
+                   Position segment, std::int32_t& error);
+Position parseInto(std::string_view text, DtmImage& image, std::int32_t& consumed,
+                   Position segment, std::int32_t& error);
+Position parseInto(std::string_view text, LinImage& image, std::int32_t& consumed,
+                   Position segment, std::int32_t& error);
+Position parseInto(std::string_view text, MoaImage& image, std::int32_t& consumed,
+                   Position segment, std::int32_t& error);
+Position parseInto(std::string_view text, SeqImage& image, std::int32_t& consumed,
+                   Position segment, std::int32_t& error);
+Position parseInto(std::string_view text, NadImage& image, std::int32_t& consumed,
+                   Position segment, std::int32_t& error);
+Position parseInto(std::string_view text, FiiImage& image, std::int32_t& consumed,
+                   Position segment, std::int32_t& error);
+Position parseInto(std::string_view text, RffImage& image, std::int32_t& consumed,
+                   Position segment, std::int32_t& error);
+
+// The image a segment text ("FII+BF+..." without terminator) gives, with the elements the
+// parse cut; the test fails on a syntax error.
 template <typename Image>
 Image imageOf(std::string_view segment) {
   Image image;
   const std::string text = std::string(segment) + "'";
   std::int32_t consumed = 0;
   std::int32_t error = 0;
-  parseByLayout(Image::kLayout, text, image.text, consumed, 0, error);
+  parseInto(text, image, consumed, 0, error);
   if (error != 0) throw std::invalid_argument("segment does not parse: " + text);
   return image;
 }

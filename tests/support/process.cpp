@@ -1,5 +1,6 @@
 #include "support/process.hpp"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +16,7 @@ std::string converterPath() {
                                                                 : REMITCONV_BUILT_EXECUTABLE;
 }
 
-ProcessResult runConverter(const std::vector<std::string>& arguments) {
+ProcessResult runConverter(const std::vector<std::string>& arguments, bool goneConsole) {
   const std::string program = converterPath();
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -29,21 +30,35 @@ ProcessResult runConverter(const std::vector<std::string>& arguments) {
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
   posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  if (goneConsole) {
+    ::close(pipeEnds[0]);
+    pipeEnds[0] = -1;
+  }
   pid_t child = 0;
   const int spawned =
-      ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+      ::posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   ::close(pipeEnds[1]);
   if (spawned != 0) {
-    ::close(pipeEnds[0]);
+    if (pipeEnds[0] >= 0) ::close(pipeEnds[0]);
     throw std::runtime_error("cannot start " + program);
   }
   ProcessResult result{-1, {}};
-  char buffer[4096];
-  for (ssize_t got = 0; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
-    result.standardOutput.append(buffer, static_cast<std::size_t>(got));
+  if (pipeEnds[0] >= 0) {
+    char buffer[4096];
+    for (ssize_t got = 0; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+      result.standardOutput.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(pipeEnds[0]);
   }
-  ::close(pipeEnds[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);

@@ -14,7 +14,9 @@ struct ProcessResult {
 // The converter program: $REMITCONV_EXECUTABLE when set, else the one this build made.
 std::string converterPath();
 
-// Runs the converter with these arguments (program name not included).
-ProcessResult runConverter(const std::vector<std::string>& arguments);
+// Runs the converter with these arguments (program name not included). With a gone
+// console, its standard output is a pipe whose reader has already left. SIGPIPE has its
+// default action in the child, whatever the test runner set.
+ProcessResult runConverter(const std::vector<std::string>& arguments, bool goneConsole = false);
 
 }  // namespace remitconv::testing

@@ -1,0 +1,58 @@
+// Places in an interchange: the segments as the converter's searches step over them, the
+// line and column of a byte, a finding with the segment's text and a caret, and where an
+// element's value stands in its segment, named by its EDIFACT position and meaning.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "check/report.hpp"
+#include "edifact/segment_reader.hpp"
+
+namespace remitconv::check {
+
+struct Segment {
+  Position start;
+  Position end;  // after its terminator, or the end of the input for an unterminated one
+};
+
+// Calls visit(segment) for each segment from `from`, stepping as the converter's searches
+// step: over line breaks before a tag, then over one segment (or the UNA header). A visit
+// that returns false ends the walk.
+void forEachSegment(std::string_view input, const std::function<bool(Segment)>& visit,
+                    Position from = 0);
+
+// A finding at a byte of the interchange, with its line, column, segment, the segment's
+// text and a caret under the byte.
+Finding findingAt(std::string_view input, Position offset, std::string message);
+
+// The line (from 1) and column (from 1, in bytes) of a byte.
+struct LineAndColumn {
+  std::int64_t line = 1;
+  std::int64_t column = 1;
+};
+LineAndColumn lineAndColumn(std::string_view input, Position offset);
+
+// The three bytes of the tag at position, shown as text; "" when fewer remain.
+std::string tagAt(std::string_view input, Position position);
+
+// The value of element k (counted from 1 in the layout) of the segment whose tag stands at
+// `segment`, read as the element readers read it: where its first byte stands, where it
+// ends, and its characters with each release resolved, all of them however long.
+struct ElementValue {
+  Position start = kNoSegment;
+  Position end = kNoSegment;
+  std::string text;
+};
+ElementValue elementValue(std::string_view input, Position segment, SegmentLayout layout,
+                          std::int32_t element);
+
+// The layout of a tag the converter parses; an empty layout for any other tag.
+SegmentLayout layoutOfTag(std::string_view tag);
+
+// Element k of a tag's layout by its EDIFACT place and meaning: "MOA 1.2 (amount)".
+std::string elementLabel(std::string_view tag, std::int32_t element);
+
+}  // namespace remitconv::check
