@@ -196,7 +196,8 @@ DateProblem checkCalendarDate(std::string_view date) {
   if (month < 1 || month > 12) return DateProblem::kMonth;
   constexpr std::array<std::int32_t, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  const std::int32_t last = kDays[static_cast<std::size_t>(month - 1)] + (month == 2 && leap ? 1 : 0);
+  const std::int32_t last =
+      kDays[static_cast<std::size_t>(month - 1)] + (month == 2 && leap ? 1 : 0);
   return day >= 1 && day <= last ? DateProblem::kNone : DateProblem::kDay;
 }
 

@@ -298,10 +298,10 @@ std::string overlongAdvice(std::string_view what, const ElementValue& value, std
     advice = "write its ISO 4217 code";
   } else {
     const CompactText compact = withoutSpaces(value.text);
-    advice = value.text.size() - compact.length > 0 &&
-                     compact.length <= static_cast<std::size_t>(width)
-                 ? "write it without spaces"
-                 : "no bank account is that long";
+    advice =
+        value.text.size() - compact.length > 0 && compact.length <= static_cast<std::size_t>(width)
+            ? "write it without spaces"
+            : "no bank account is that long";
   }
   return fmt::format("the {} {} has {}; EDIFACT allows {} ({}): {}", what, quoted(value.text),
                      fmt::format("{} characters", value.text.size()), width, format, advice);
@@ -333,9 +333,9 @@ Finding describeRefusal(std::string_view input, const ConversionState& s, bool a
   const Position fiiAt = call == BuilderCall::kHeader ? s.batchFiiPos : s.paymentFiiPos;
   const FiiImage& fii = s.images.fiiImage;
   const std::string amount = amountOf(moa);
-  const std::string whose = payment ? fmt::format("payment {}:", number)
-                                    : std::string(call == BuilderCall::kTotal ? "the batch total:"
-                                                                              : "the batch:");
+  const std::string whose =
+      payment ? fmt::format("payment {}:", number)
+              : std::string(call == BuilderCall::kTotal ? "the batch total:" : "the batch:");
   // The value of an element of the MOA or FII concerned, and a finding on it.
   const auto valueOf = [&](Position segment, SegmentLayout layout, std::int32_t element) {
     return segment == kNoSegment ? ElementValue{} : elementValue(input, segment, layout, element);
@@ -377,10 +377,11 @@ Finding describeRefusal(std::string_view input, const ConversionState& s, bool a
                          currencyExponent(moa.element<3>())));
       break;
     case Refusal::kForeignIban:
-      f = on(fiiAt, fiiLayout, 2,
-             fmt::format("{} the account {} is an IBAN of {}; AFB 160 carries only French "
-                         "and Monegasque RIBs (FR or MC, 27 characters); use mode 0",
-                         accountOwner, printable(accountText), printable(accountText.substr(0, 2))));
+      f = on(
+          fiiAt, fiiLayout, 2,
+          fmt::format("{} the account {} is an IBAN of {}; AFB 160 carries only French "
+                      "and Monegasque RIBs (FR or MC, 27 characters); use mode 0",
+                      accountOwner, printable(accountText), printable(accountText.substr(0, 2))));
       break;
     case Refusal::kTotalMismatch: {
       std::array<char, 18> digits{};
@@ -408,11 +409,12 @@ Finding describeRefusal(std::string_view input, const ConversionState& s, bool a
         const std::int32_t element = moaAmount ? 2 : 3;
         const ElementValue value = valueOf(moaAt, moaLayout, element);
         f = on(moaAt, moaLayout, element,
-               fmt::format("{}, {}: {}", payment ? fmt::format("payment {}", number)
-                                                : std::string("the batch total"),
-                           elementLabel("MOA", element),
-                           overlongAdvice(moaAmount ? "amount" : "currency", value,
-                                          moaAmount ? 18 : 3, moaAmount ? "n..18" : "an..3")));
+               fmt::format(
+                   "{}, {}: {}",
+                   payment ? fmt::format("payment {}", number) : std::string("the batch total"),
+                   elementLabel("MOA", element),
+                   overlongAdvice(moaAmount ? "amount" : "currency", value, moaAmount ? 18 : 3,
+                                  moaAmount ? "n..18" : "an..3")));
       } else {
         const ElementValue value = valueOf(fiiAt, fiiLayout, 2);
         f = on(fiiAt, fiiLayout, 2,
@@ -423,23 +425,24 @@ Finding describeRefusal(std::string_view input, const ConversionState& s, bool a
     case Refusal::kCurrencyMismatch: {
       const CurrencyCode batch = currencyCode(s.images.linMoaImage.element<3>());
       const std::string reference =
-          batch.blank() ? fmt::format("the payments before it are in {} (the batch names no "
-                                      "currency)",
-                                      printable(s.builders.firstCurrency.text()))
+          batch.blank() ? fmt::format(
+                              "the payments before it are in {} (the batch names no "
+                              "currency)",
+                              printable(s.builders.firstCurrency.text()))
                         : fmt::format("the batch is in {}", printable(batch.text()));
       f = on(moaAt, moaLayout, 3,
-             fmt::format("payment {} is in {} but {}: AFB 320 carries one currency per file", number,
-                         printable(currencyCode(moa.element<3>()).text()), reference));
+             fmt::format("payment {} is in {} but {}: AFB 320 carries one currency per file",
+                         number, printable(currencyCode(moa.element<3>()).text()), reference));
       break;
     }
     case Refusal::kNotEuro: {
       const std::string currency = printable(currencyCode(moa.element<3>()).text());
-      f = on(moaAt, moaLayout, 3,
-             fmt::format("{} is in {}: AFB 160 has no currency field and banks read its amounts "
-                         "as euros; use mode 0 (AFB 320) for {}",
-                         payment ? fmt::format("payment {}", number)
-                                 : std::string("the batch total"),
-                         currency, currency));
+      f = on(
+          moaAt, moaLayout, 3,
+          fmt::format("{} is in {}: AFB 160 has no currency field and banks read its amounts "
+                      "as euros; use mode 0 (AFB 320) for {}",
+                      payment ? fmt::format("payment {}", number) : std::string("the batch total"),
+                      currency, currency));
       break;
     }
     case Refusal::kIbanCheckFails: {
@@ -453,9 +456,8 @@ Finding describeRefusal(std::string_view input, const ConversionState& s, bool a
       } else {
         const std::array<char, 2> expected = expectedIbanCheckDigits(iban);
         f = on(fiiAt, fiiLayout, 2,
-               fmt::format("{} the IBAN {} fails its check digits (expected {}{}{})",
-                           accountOwner, printable(accountText), iban.substr(0, 2), expected[0],
-                           expected[1]));
+               fmt::format("{} the IBAN {} fails its check digits (expected {}{}{})", accountOwner,
+                           printable(accountText), iban.substr(0, 2), expected[0], expected[1]));
       }
       break;
     }
@@ -464,13 +466,15 @@ Finding describeRefusal(std::string_view input, const ConversionState& s, bool a
       std::string detail;
       if (accountText.empty()) {
         detail = "the account is empty: AFB 160 needs a French RIB (bank, branch, account and key)";
-      } else if (compact.length != accountText.size() && checkRib(compact.text()) == RibProblem::kNone) {
+      } else if (compact.length != accountText.size() &&
+                 checkRib(compact.text()) == RibProblem::kNone) {
         detail = fmt::format("the account {} is not a RIB as written: write it without spaces",
                              printable(accountText));
       } else {
-        detail = fmt::format("the account {} is not a RIB: AFB 160 carries French bank accounts "
-                             "only; use mode 0",
-                             printable(accountText));
+        detail = fmt::format(
+            "the account {} is not a RIB: AFB 160 carries French bank accounts "
+            "only; use mode 0",
+            printable(accountText));
       }
       f = on(fiiAt, fiiLayout, 2, fmt::format("{} {}", accountOwner, detail));
       break;
@@ -499,9 +503,10 @@ Finding describeRefusal(std::string_view input, const ConversionState& s, bool a
       if (problem == DateProblem::kNotDigits) {
         advice = format == "102" || format.empty()
                      ? ": write the date as CCYYMMDD (format 102)"
-                     : fmt::format(": format {} is not CCYYMMDD; write the date as CCYYMMDD with "
-                                   "format 102",
-                                   printable(format));
+                     : fmt::format(
+                           ": format {} is not CCYYMMDD; write the date as CCYYMMDD with "
+                           "format 102",
+                           printable(format));
       }
       f = on(s.dtmPos, dtmLayout, 2,
              fmt::format("the message date, {}: {} is not a date ({}){}", elementLabel("DTM", 2),

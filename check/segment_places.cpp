@@ -1,9 +1,9 @@
 #include "check/segment_places.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
-
-#include <fmt/format.h>
 
 #include "check/bank_text.hpp"
 
@@ -35,8 +35,7 @@ LineAndColumn lineAndColumn(std::string_view input, Position offset) {
   place.line = 1 + std::count(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(at), '\n');
   const std::size_t lineStart = at == 0 ? std::string_view::npos : input.rfind('\n', at - 1);
   place.column =
-      static_cast<std::int64_t>(at - (lineStart == std::string_view::npos ? 0 : lineStart + 1)) +
-      1;
+      static_cast<std::int64_t>(at - (lineStart == std::string_view::npos ? 0 : lineStart + 1)) + 1;
   return place;
 }
 
@@ -154,39 +153,67 @@ struct ElementMeaning {
 };
 
 constexpr ElementMeaning kMeanings[] = {
-    {"UNH", 1, "message reference"},  {"UNH", 2, "message type"},
-    {"UNH", 3, "version"},            {"UNH", 4, "release"},
-    {"UNH", 5, "controlling agency"}, {"UNH", 6, "association code"},
+    {"UNH", 1, "message reference"},
+    {"UNH", 2, "message type"},
+    {"UNH", 3, "version"},
+    {"UNH", 4, "release"},
+    {"UNH", 5, "controlling agency"},
+    {"UNH", 6, "association code"},
     {"UNH", 7, "common access reference"},
-    {"BGM", 1, "document name code"}, {"BGM", 4, "document name"},
-    {"BGM", 5, "order number"},       {"BGM", 6, "message function"},
+    {"BGM", 1, "document name code"},
+    {"BGM", 4, "document name"},
+    {"BGM", 5, "order number"},
+    {"BGM", 6, "message function"},
     {"BGM", 9, "response type"},
-    {"DTM", 1, "qualifier"},          {"DTM", 2, "date"},
+    {"DTM", 1, "qualifier"},
+    {"DTM", 2, "date"},
     {"DTM", 3, "date format"},
-    {"LIN", 1, "line item number"},   {"LIN", 2, "action request"},
+    {"LIN", 1, "line item number"},
+    {"LIN", 2, "action request"},
     {"LIN", 3, "item number"},
-    {"MOA", 1, "qualifier"},          {"MOA", 2, "amount"},
-    {"MOA", 3, "currency"},           {"MOA", 4, "currency qualifier"},
+    {"MOA", 1, "qualifier"},
+    {"MOA", 2, "amount"},
+    {"MOA", 3, "currency"},
+    {"MOA", 4, "currency qualifier"},
     {"MOA", 5, "status"},
-    {"SEQ", 1, "action request"},     {"SEQ", 2, "sequence number"},
-    {"NAD", 1, "party qualifier"},    {"NAD", 2, "party identification"},
-    {"NAD", 3, "code list"},          {"NAD", 4, "agency"},
-    {"NAD", 5, "name and address"},   {"NAD", 6, "name and address"},
-    {"NAD", 7, "name and address"},   {"NAD", 8, "name and address"},
-    {"NAD", 9, "name and address"},   {"NAD", 10, "party name"},
-    {"NAD", 11, "party name"},        {"NAD", 12, "party name"},
-    {"NAD", 13, "party name"},        {"NAD", 14, "party name"},
-    {"NAD", 15, "party name format"}, {"NAD", 16, "street"},
-    {"NAD", 17, "street"},            {"NAD", 18, "street"},
-    {"NAD", 19, "street"},            {"NAD", 20, "street"},
-    {"NAD", 21, "city"},              {"NAD", 22, "region"},
-    {"NAD", 23, "postal code"},       {"NAD", 24, "country"},
-    {"FII", 1, "party qualifier"},    {"FII", 2, "account"},
-    {"FII", 3, "account holder"},     {"FII", 4, "account holder"},
-    {"FII", 5, "currency"},           {"FII", 6, "institution"},
-    {"FII", 9, "bank identification"}, {"FII", 12, "institution name"},
-    {"FII", 13, "institution place"}, {"FII", 14, "country"},
-    {"RFF", 1, "qualifier"},          {"RFF", 2, "reference"},
+    {"SEQ", 1, "action request"},
+    {"SEQ", 2, "sequence number"},
+    {"NAD", 1, "party qualifier"},
+    {"NAD", 2, "party identification"},
+    {"NAD", 3, "code list"},
+    {"NAD", 4, "agency"},
+    {"NAD", 5, "name and address"},
+    {"NAD", 6, "name and address"},
+    {"NAD", 7, "name and address"},
+    {"NAD", 8, "name and address"},
+    {"NAD", 9, "name and address"},
+    {"NAD", 10, "party name"},
+    {"NAD", 11, "party name"},
+    {"NAD", 12, "party name"},
+    {"NAD", 13, "party name"},
+    {"NAD", 14, "party name"},
+    {"NAD", 15, "party name format"},
+    {"NAD", 16, "street"},
+    {"NAD", 17, "street"},
+    {"NAD", 18, "street"},
+    {"NAD", 19, "street"},
+    {"NAD", 20, "street"},
+    {"NAD", 21, "city"},
+    {"NAD", 22, "region"},
+    {"NAD", 23, "postal code"},
+    {"NAD", 24, "country"},
+    {"FII", 1, "party qualifier"},
+    {"FII", 2, "account"},
+    {"FII", 3, "account holder"},
+    {"FII", 4, "account holder"},
+    {"FII", 5, "currency"},
+    {"FII", 6, "institution"},
+    {"FII", 9, "bank identification"},
+    {"FII", 12, "institution name"},
+    {"FII", 13, "institution place"},
+    {"FII", 14, "country"},
+    {"RFF", 1, "qualifier"},
+    {"RFF", 2, "reference"},
 };
 
 }  // namespace
@@ -214,8 +241,8 @@ std::string elementLabel(std::string_view tag, std::int32_t element) {
       component = 1;
     }
   }
-  const bool single =
-      component == 1 && layout[static_cast<std::size_t>(element - 1)].terminator != kComponentSeparator;
+  const bool single = component == 1 && layout[static_cast<std::size_t>(element - 1)].terminator !=
+                                            kComponentSeparator;
   std::string label = single ? fmt::format("{} {}", tag, dataElement)
                              : fmt::format("{} {}.{}", tag, dataElement, component);
   for (const ElementMeaning& meaning : kMeanings) {

@@ -353,11 +353,9 @@ Position parseImage(std::string_view input, Image& image, std::int32_t& consumed
     std::memset(image.text.data(), ' ', static_cast<std::size_t>(layout[0].width));
     error = kSyntaxError;
   } else {
-    ParseProgress progress{input.data() + start, input.data() + size, image.text.data(), false,
-                           0};
+    ParseProgress progress{input.data() + start, input.data() + size, image.text.data(), false, 0};
     (readNextElement<static_cast<std::int32_t>(K + 1), elementOffset(layout, K + 1),
-                     layout[K].width,
-                     rulesFor<layout[K].terminator>()>(progress),
+                     layout[K].width, rulesFor<layout[K].terminator>()>(progress),
      ...);
     error = progress.failed ? kSyntaxError : 0;
     image.cut = progress.cut;

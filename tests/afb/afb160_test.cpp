@@ -157,15 +157,27 @@ TEST(Afb160Records, OnlyFrenchRibsAndIbansWhoseChecksHoldAreWritten) {
     Refusal why = Refusal::kNone;
   };
   const std::vector<Case> cases = {
-      {"FR7630004000031234567890143", "0000312345678901" "30004"},
-      {"MC5811222000010123456789030", "0000101234567890" "11222"},
-      {"FR76 3000 6000 0112 3456 7890 189", "0000112345678901" "30006"},
-      {"30004012345678901234518", "0123456789012345" "30004"},  // a RIB with its key
-      {"300040123456789012345", "0123456789012345" "30004"},    // without it
-      {"3000400003ABCDEFGHIJK10", "00003ABCDEFGHIJK" "30004"},  // letters in the account
+      {"FR7630004000031234567890143",
+       "0000312345678901"
+       "30004"},
+      {"MC5811222000010123456789030",
+       "0000101234567890"
+       "11222"},
+      {"FR76 3000 6000 0112 3456 7890 189",
+       "0000112345678901"
+       "30006"},
+      {"30004012345678901234518",
+       "0123456789012345"
+       "30004"},  // a RIB with its key
+      {"300040123456789012345",
+       "0123456789012345"
+       "30004"},  // without it
+      {"3000400003ABCDEFGHIJK10",
+       "00003ABCDEFGHIJK"
+       "30004"},  // letters in the account
       // IBANs: the check digits, then the country.
       {"FR7730004000031234567890143", std::nullopt, Refusal::kIbanCheckFails},
-      {"FR763000400003123456789014", std::nullopt, Refusal::kIbanCheckFails},  // 26 characters
+      {"FR763000400003123456789014", std::nullopt, Refusal::kIbanCheckFails},       // 26 characters
       {"FR76300040000312345678901431234567890", std::nullopt, Refusal::kValueCut},  // 37
       {"DE89370400440532013000", std::nullopt, Refusal::kForeignIban},
       {"MT84MALT011000012345MTLCAST001S", std::nullopt, Refusal::kForeignIban},
@@ -174,10 +186,10 @@ TEST(Afb160Records, OnlyFrenchRibsAndIbansWhoseChecksHoldAreWritten) {
       {"30004000031234567890144", std::nullopt, Refusal::kRibKeyWrong},
       {"12345678", std::nullopt, Refusal::kNotRib},
       {"", std::nullopt, Refusal::kNotRib},
-      {"30004 00003 12345678901 43", std::nullopt, Refusal::kNotRib},  // spaces
-      {"3000A000031234567890143", std::nullopt, Refusal::kNotRib},     // a letter in the bank
-      {"30004000031234567890a43", std::nullopt, Refusal::kNotRib},     // lower case
-      {"300040000312345678901AB", std::nullopt, Refusal::kNotRib},     // a key of letters
+      {"30004 00003 12345678901 43", std::nullopt, Refusal::kNotRib},   // spaces
+      {"3000A000031234567890143", std::nullopt, Refusal::kNotRib},      // a letter in the bank
+      {"30004000031234567890a43", std::nullopt, Refusal::kNotRib},      // lower case
+      {"300040000312345678901AB", std::nullopt, Refusal::kNotRib},      // a key of letters
       {"fr7630004000031234567890143", std::nullopt, Refusal::kNotRib},  // no IBAN, no RIB
       {"AB1C30004000031234567890143", std::nullopt, Refusal::kNotRib},  // not IBAN-like
   };
@@ -213,8 +225,8 @@ TEST(Afb160Records, TheHeaderNeedsARealDate) {
   SegmentImages images;
   BuilderState builders;
   images.fiiImage = imageOf<FiiImage>(kFii);
-  for (const char* dtm : {"DTM+137:20261341:102", "DTM+137:261218:101", "DTM+137:20250229:102",
-                          "DTM+137::102"}) {
+  for (const char* dtm :
+       {"DTM+137:20261341:102", "DTM+137:261218:101", "DTM+137:20250229:102", "DTM+137::102"}) {
     images.dtmImage = imageOf<DtmImage>(dtm);
     BuiltRecords records;
     EXPECT_FALSE(buildHeader160(images, builders, records)) << dtm;
@@ -235,12 +247,9 @@ TEST(Afb160Records, TheTotalMustEqualThePaymentsWritten) {
   const struct {
     const char* moa;
     bool written;
-  } cases[] = {{"MOA+9:1032.75:EUR", true},
-               {"MOA+9:1032.7500:EUR", true},
-               {"MOA+9:1032.70:EUR", false},
-               {"MOA+9:1032.75:USD", false},
-               {"MOA+9:1032.75:EURO", false},
-               {"MOA+9:0000000000000001032.75:EUR", false},
+  } cases[] = {{"MOA+9:1032.75:EUR", true},   {"MOA+9:1032.7500:EUR", true},
+               {"MOA+9:1032.70:EUR", false},  {"MOA+9:1032.75:USD", false},
+               {"MOA+9:1032.75:EURO", false}, {"MOA+9:0000000000000001032.75:EUR", false},
                {"MOA+9::EUR", false}};
   for (const auto& c : cases) {
     SegmentImages images;

@@ -26,7 +26,7 @@ TEST(Iban, CheckDigitsHoldForValidIbansOnly) {
       {"FR7730004000031234567890143", false},
       {"FR7630004000031234567890134", false},  // two digits swapped
       {"DE88370400440532013000", false},
-      {"NO938601111794", false},                      // 14 characters
+      {"NO938601111794", false},                       // 14 characters
       {"LC55HEMM000100010012001200023015ABC", false},  // 35 characters
       {"fr7630004000031234567890143", false},
       {"FR76 3000 4000 0312 3456 7890 143", false},  // spaces: the caller removes them
@@ -56,7 +56,7 @@ TEST(Rib, TheKeyMakesTheNumberDivisibleBy97) {
       {"3000400003ABCDEFGHIJK10", RibProblem::kNone},
       {"300040000312345678901", RibProblem::kNone},  // without its key
       {"30004000031234567890144", RibProblem::kWrongKey},
-      {"30004000031234567890A43", RibProblem::kNone},  // A reads as 1, as the 1 it replaces
+      {"30004000031234567890A43", RibProblem::kNone},   // A reads as 1, as the 1 it replaces
       {"3000400003123456789014", RibProblem::kNotRib},  // 22 characters
       {"3000A000031234567890143", RibProblem::kNotRib},
       {"30004000031234567890a43", RibProblem::kNotRib},

@@ -145,10 +145,10 @@ TEST_P(Faults, AConsoleThatIsGoneLeavesTheResultAlone) {
   const auto output = folder.path("out.afb");
   EXPECT_EQ(testing::runConverter({GetParam(), input.string(), output.string()}, true).exitStatus,
             0);
-  EXPECT_EQ(testing::runConverter({GetParam(), folder.path("missing").string(), output.string()},
-                                  true)
-                .exitStatus,
-            kStatusFileOrSyntax);
+  EXPECT_EQ(
+      testing::runConverter({GetParam(), folder.path("missing").string(), output.string()}, true)
+          .exitStatus,
+      kStatusFileOrSyntax);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, Faults, ::testing::Values("0", "1"), [](const auto& info) {

@@ -155,15 +155,16 @@ TEST(CheckInterchange, ALineAndColumnCountLineBreaksAndTheCaretStandsUnderTheByt
 }
 
 TEST(CheckInterchange, AFormatThatStopsAloneIsNamed) {
-  const std::string input =
-      replaced(paymul(2), testing::frenchIban(2), "DE89370400440532013000");
+  const std::string input = replaced(paymul(2), testing::frenchIban(2), "DE89370400440532013000");
   const FileReport report = check(input);
   EXPECT_EQ(report.results[0].result, 0);
   EXPECT_EQ(report.results[1].result, -4);
   const Finding& error = onlyError(report);
   EXPECT_EQ(error.formats, "afb160");
-  EXPECT_NE(error.message.find("AFB 160: payment 2, FII 2.1 (account): the account DE89370400440532013000 is an IBAN"),
-            std::string::npos)
+  EXPECT_NE(
+      error.message.find(
+          "AFB 160: payment 2, FII 2.1 (account): the account DE89370400440532013000 is an IBAN"),
+      std::string::npos)
       << error.message;
   EXPECT_EQ(error.payment, 2);
 
@@ -197,8 +198,8 @@ TEST(CheckInterchange, EachRefusalNamesTheValueAndWhatWouldFixIt) {
        "payment 2, MOA 1.3 (currency): the currency \"EURO\" has 4 characters", "EURO'",
        "afb320 afb160"},
       {replaced(two, "MOA+9:200.50:EUR", "MOA+9:200.50:GBP"),
-       "payment 2 is in GBP but the batch is in EUR: AFB 320 carries one currency per file",
-       "GBP'", "afb320", 0},
+       "payment 2 is in GBP but the batch is in EUR: AFB 320 carries one currency per file", "GBP'",
+       "afb320", 0},
       {replaced(two, "MOA+9:200.50:EUR", "MOA+9:200.50:USD"),
        "payment 2 is in USD: AFB 160 has no currency field", "USD'", "afb160", 1},
       {replaced(two, iban2, "FR7730004000031234567890143"),

@@ -204,9 +204,8 @@ TEST_P(Walk, ABatchWithoutItsOwnFiiDoesNotBorrowTheFirstPayments) {
 
 TEST_P(Walk, APaymentTakesItsSegmentsOnlyFromItsOwnGroup) {
   const std::string nad1 = "NAD+BE+++BENEFICIARY 1:1 AVENUE FOCH+LYON++69006+FR'";
-  const std::string fii2 =
-      "PAI+::2'FII+BF+" + testing::frenchIban(2) +
-      ":BENEFICIARY 2+CRLYFRPPXXX:25:5::::LCL:LYON+FR'";
+  const std::string fii2 = "PAI+::2'FII+BF+" + testing::frenchIban(2) +
+                           ":BENEFICIARY 2+CRLYFRPPXXX:25:5::::LCL:LYON+FR'";
   struct Case {
     std::string input;
     int payments;  // converted before the stop

@@ -315,10 +315,10 @@ TEST(ParseSegment, AValueLongerThanItsSlotKeepsItsFirstCharactersAndItsPlace) {
     std::uint32_t cut;
   };
   const std::vector<Case> cases = {
-      {"SEQ+ABC+123456:X'", {"ABC", "123456", "X", "", ""}, 0},                     // widths
-      {"SEQ+ABCD+1234567:X'", {"ABC", "123456", "X", "", ""}, 0b11},                // width + 1
+      {"SEQ+ABC+123456:X'", {"ABC", "123456", "X", "", ""}, 0},                         // widths
+      {"SEQ+ABCD+1234567:X'", {"ABC", "123456", "X", "", ""}, 0b11},                    // width + 1
       {"SEQ+ABCDEFGHIJ+1234567890123:X:Y:Z'", {"ABC", "123456", "X", "Y", "Z"}, 0b11},  // longer
-      {"SEQ+AB?+CD?:E+1'", {"AB+", "1", "", "", ""}, 0b1},  // releases in the dropped part
+      {"SEQ+AB?+CD?:E+1'", {"AB+", "1", "", "", ""}, 0b1},        // releases in the dropped part
       {"SEQ++1:2:3:WXYZ'", {"", "1", "2", "3", "WXY"}, 0b10000},  // the last element
   };
   for (const Case& c : cases) {
@@ -331,9 +331,9 @@ TEST(ParseSegment, AValueLongerThanItsSlotKeepsItsFirstCharactersAndItsPlace) {
     EXPECT_EQ(image.cut, c.cut) << c.text;
     for (std::size_t k = 0; k < c.elements.size(); ++k) {
       const auto number = static_cast<std::int32_t>(k + 1);
-      EXPECT_EQ(std::string_view(image.text.data(), image.text.size()).substr(
-                    static_cast<std::size_t>(elementOffset(seqLayout, number)),
-                    static_cast<std::size_t>(elementWidth(seqLayout, number))),
+      EXPECT_EQ(std::string_view(image.text.data(), image.text.size())
+                    .substr(static_cast<std::size_t>(elementOffset(seqLayout, number)),
+                            static_cast<std::size_t>(elementWidth(seqLayout, number))),
                 padded(c.elements[k], elementWidth(seqLayout, number)))
           << c.text << " element " << number;
     }

@@ -81,7 +81,7 @@ namespace {
 
 template <typename Image, typename Parse>
 Position parseBytes(Parse parse, std::string_view text, std::span<char> bytes,
-                   std::int32_t& consumed, Position segment, std::int32_t& error) {
+                    std::int32_t& consumed, Position segment, std::int32_t& error) {
   Image image;
   std::copy(bytes.begin(), bytes.end(), image.text.begin());
   const Position result = parse(text, image, consumed, segment, error);
@@ -115,40 +115,40 @@ Position parseByLayout(SegmentLayout layout, std::string_view text, std::span<ch
   throw std::invalid_argument("no parse operation has this layout");
 }
 
-Position parseInto(std::string_view text, UnhImage& image, std::int32_t& consumed,
-                   Position segment, std::int32_t& error) {
+Position parseInto(std::string_view text, UnhImage& image, std::int32_t& consumed, Position segment,
+                   std::int32_t& error) {
   return parseUnh(text, image, consumed, segment, error);
 }
-Position parseInto(std::string_view text, BgmImage& image, std::int32_t& consumed,
-                   Position segment, std::int32_t& error) {
+Position parseInto(std::string_view text, BgmImage& image, std::int32_t& consumed, Position segment,
+                   std::int32_t& error) {
   return parseBgm(text, image, consumed, segment, error);
 }
-Position parseInto(std::string_view text, DtmImage& image, std::int32_t& consumed,
-                   Position segment, std::int32_t& error) {
+Position parseInto(std::string_view text, DtmImage& image, std::int32_t& consumed, Position segment,
+                   std::int32_t& error) {
   return parseDtm(text, image, consumed, segment, error);
 }
-Position parseInto(std::string_view text, LinImage& image, std::int32_t& consumed,
-                   Position segment, std::int32_t& error) {
+Position parseInto(std::string_view text, LinImage& image, std::int32_t& consumed, Position segment,
+                   std::int32_t& error) {
   return parseLin(text, image, consumed, segment, error);
 }
-Position parseInto(std::string_view text, MoaImage& image, std::int32_t& consumed,
-                   Position segment, std::int32_t& error) {
+Position parseInto(std::string_view text, MoaImage& image, std::int32_t& consumed, Position segment,
+                   std::int32_t& error) {
   return parseMoa(text, image, consumed, segment, error);
 }
-Position parseInto(std::string_view text, SeqImage& image, std::int32_t& consumed,
-                   Position segment, std::int32_t& error) {
+Position parseInto(std::string_view text, SeqImage& image, std::int32_t& consumed, Position segment,
+                   std::int32_t& error) {
   return parseSeq(text, image, consumed, segment, error);
 }
-Position parseInto(std::string_view text, NadImage& image, std::int32_t& consumed,
-                   Position segment, std::int32_t& error) {
+Position parseInto(std::string_view text, NadImage& image, std::int32_t& consumed, Position segment,
+                   std::int32_t& error) {
   return parseNad(text, image, consumed, segment, error);
 }
-Position parseInto(std::string_view text, FiiImage& image, std::int32_t& consumed,
-                   Position segment, std::int32_t& error) {
+Position parseInto(std::string_view text, FiiImage& image, std::int32_t& consumed, Position segment,
+                   std::int32_t& error) {
   return parseFii(text, image, consumed, segment, error);
 }
-Position parseInto(std::string_view text, RffImage& image, std::int32_t& consumed,
-                   Position segment, std::int32_t& error) {
+Position parseInto(std::string_view text, RffImage& image, std::int32_t& consumed, Position segment,
+                   std::int32_t& error) {
   return parseRff(text, image, consumed, segment, error);
 }
 

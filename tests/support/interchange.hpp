@@ -42,24 +42,24 @@ Position parseByLayout(SegmentLayout layout, std::string_view text, std::span<ch
                        std::int32_t& consumed, Position segment, std::int32_t& error);
 
 // The parse operation of each image's tag.
-Position parseInto(std::string_view text, UnhImage& image, std::int32_t& consumed,
-                   Position segment, std::int32_t& error);
-Position parseInto(std::string_view text, BgmImage& image, std::int32_t& consumed,
-                   Position segment, std::int32_t& error);
-Position parseInto(std::string_view text, DtmImage& image, std::int32_t& consumed,
-                   Position segment, std::int32_t& error);
-Position parseInto(std::string_view text, LinImage& image, std::int32_t& consumed,
-                   Position segment, std::int32_t& error);
-Position parseInto(std::string_view text, MoaImage& image, std::int32_t& consumed,
-                   Position segment, std::int32_t& error);
-Position parseInto(std::string_view text, SeqImage& image, std::int32_t& consumed,
-                   Position segment, std::int32_t& error);
-Position parseInto(std::string_view text, NadImage& image, std::int32_t& consumed,
-                   Position segment, std::int32_t& error);
-Position parseInto(std::string_view text, FiiImage& image, std::int32_t& consumed,
-                   Position segment, std::int32_t& error);
-Position parseInto(std::string_view text, RffImage& image, std::int32_t& consumed,
-                   Position segment, std::int32_t& error);
+Position parseInto(std::string_view text, UnhImage& image, std::int32_t& consumed, Position segment,
+                   std::int32_t& error);
+Position parseInto(std::string_view text, BgmImage& image, std::int32_t& consumed, Position segment,
+                   std::int32_t& error);
+Position parseInto(std::string_view text, DtmImage& image, std::int32_t& consumed, Position segment,
+                   std::int32_t& error);
+Position parseInto(std::string_view text, LinImage& image, std::int32_t& consumed, Position segment,
+                   std::int32_t& error);
+Position parseInto(std::string_view text, MoaImage& image, std::int32_t& consumed, Position segment,
+                   std::int32_t& error);
+Position parseInto(std::string_view text, SeqImage& image, std::int32_t& consumed, Position segment,
+                   std::int32_t& error);
+Position parseInto(std::string_view text, NadImage& image, std::int32_t& consumed, Position segment,
+                   std::int32_t& error);
+Position parseInto(std::string_view text, FiiImage& image, std::int32_t& consumed, Position segment,
+                   std::int32_t& error);
+Position parseInto(std::string_view text, RffImage& image, std::int32_t& consumed, Position segment,
+                   std::int32_t& error);
 
 // The image a segment text ("FII+BF+..." without terminator) gives, with the elements the
 // parse cut; the test fails on a syntax error.
