@@ -3,28 +3,18 @@
 #include <algorithm>
 
 #include "afb/bank_accounts.hpp"
-#include "afb/conversions.hpp"
+#include "afb/number_forms.hpp"
+#include "afb/place_fields.hpp"
 
 namespace remitconv {
 
 namespace {
 
-constexpr std::int32_t kHeader = 3;
-constexpr std::int32_t kPayment = 6;
-constexpr std::int32_t kTotal = 8;
-
 constexpr std::int32_t kAmountWidth = 16;
 
-using Record = std::span<char, kAfb160RecordLength>;
-
-template <std::int32_t recordType, std::int32_t field>
-void put(Record record, std::string_view value) {
-  placeField160<recordType, field>(record, value, static_cast<std::int32_t>(value.size()));
-}
-
-Record freshRecord(BuiltRecords& records) {
-  const Record record(records.bytes.data(), kAfb160RecordLength);
-  std::fill(record.begin(), record.end(), ' ');
+char* freshRecord(BuiltRecords& records) {
+  char* const record = records.bytes.data();
+  std::fill_n(record, kAfb160RecordLength, ' ');
   records.count = 1;
   return record;
 }
@@ -94,27 +84,21 @@ bool minorUnitAmount(const MoaImage& moa, bool blankIsZero, std::array<char, kAm
 }  // namespace
 
 bool buildHeader160(const SegmentImages& images, BuilderState& /*state*/, BuiltRecords& records) {
-  const FiiImage& fii = images.fiiImage;
   if (checkCalendarDate(images.dtmImage.element<2>()) != DateProblem::kNone) {
     return refuse(records, Refusal::kNotDate);
   }
   CompactText compact;
   AccountPieces pieces;
-  if (const Refusal why = accountPieces(fii, compact, pieces); why != Refusal::kNone) {
+  if (const Refusal why = accountPieces(images.fiiImage, compact, pieces); why != Refusal::kNone) {
     return refuse(records, why);
   }
-  const Record record = freshRecord(records);
   std::array<char, 5> date{};
   formatShortDate(date, images.dtmImage.element<2>());
-  put<kHeader, 1>(record, "03");
-  put<kHeader, 2>(record, "02");
-  put<kHeader, 7>(record, {date.data(), date.size()});
-  put<kHeader, 8>(record, fii.element<3>());
-  put<kHeader, 9>(record, images.bgmImage.element<5>());
-  put<kHeader, 12>(record, fii.element<5>().substr(0, 1));
-  put<kHeader, 14>(record, pieces.branch);
-  put<kHeader, 15>(record, pieces.account);
-  put<kHeader, 18>(record, pieces.bank);
+  placeFields<false, 3, placements::kAfb160Header>(freshRecord(records), images,
+                                                   {.shortDate = {date.data(), date.size()},
+                                                    .ribBank = pieces.bank,
+                                                    .ribBranch = pieces.branch,
+                                                    .ribAccount = pieces.account});
   return true;
 }
 
@@ -126,22 +110,15 @@ bool buildTransaction160(const SegmentImages& images, BuilderState& state, Built
   ExactAmount value;
   Refusal why = Refusal::kNone;
   if (!minorUnitAmount(moa, false, amount, value, why)) return refuse(records, why);
-  const FiiImage& fii = images.fiiImage;
   CompactText compact;
   AccountPieces pieces;
-  why = accountPieces(fii, compact, pieces);
+  why = accountPieces(images.fiiImage, compact, pieces);
   if (why != Refusal::kNone) return refuse(records, why);
-  const Record record = freshRecord(records);
-  const std::string_view reference = images.rffImage.element<2>();
-  put<kPayment, 1>(record, "06");
-  put<kPayment, 2>(record, "02");
-  put<kPayment, 5>(record, reference);
-  put<kPayment, 6>(record, fii.element<3>());
-  put<kPayment, 9>(record, pieces.branch);
-  put<kPayment, 10>(record, pieces.account);
-  put<kPayment, 11>(record, {amount.data(), amount.size()});
-  put<kPayment, 12>(record, reference);
-  put<kPayment, 13>(record, pieces.bank);
+  placeFields<false, 6, placements::kAfb160Payment>(freshRecord(records), images,
+                                                    {.amount = {amount.data(), amount.size()},
+                                                     .ribBank = pieces.bank,
+                                                     .ribBranch = pieces.branch,
+                                                     .ribAccount = pieces.account});
   state.paymentSum = addAmounts(state.paymentSum, value);
   return true;
 }
@@ -155,10 +132,8 @@ bool buildTotal160(const SegmentImages& images, BuilderState& state, BuiltRecord
   Refusal why = Refusal::kNone;
   if (!minorUnitAmount(moa, true, total, value, why)) return refuse(records, why);
   if (!(value == state.paymentSum)) return refuse(records, Refusal::kTotalMismatch);
-  const Record record = freshRecord(records);
-  put<kTotal, 1>(record, "08");
-  put<kTotal, 2>(record, "02");
-  put<kTotal, 6>(record, {total.data(), total.size()});
+  placeFields<false, 8, placements::kAfb160Total>(freshRecord(records), images,
+                                                  {.amount = {total.data(), total.size()}});
   return true;
 }
 

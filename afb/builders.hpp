@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "afb/conversions.hpp"
+#include "afb/number_forms.hpp"
 #include "afb/record_layouts.hpp"
 #include "edifact/segment_images.hpp"
 

@@ -1,6 +1,6 @@
-// The fixed record layouts of AFB 320 and AFB 160 and the placement of values into their
-// fields by record type and field number. Builders never compute an offset themselves: they
-// name a field, and the layout says where it stands and how long it is.
+// The fixed record layouts of AFB 320 and AFB 160, field by field. Builders never compute an
+// offset themselves: their placement tables name a field, and the layout says where it
+// stands and how long it is.
 #pragma once
 
 #include <algorithm>
@@ -16,8 +16,6 @@ inline constexpr std::int32_t kAfb160RecordLength = 160;
 
 using Afb320Record = std::array<char, kAfb320RecordLength>;
 using Afb160Record = std::array<char, kAfb160RecordLength>;
-
-inline constexpr std::int32_t kFieldRefused = -1;
 
 struct FieldSpec {
   std::int32_t number;    // entry k describes field k
@@ -221,44 +219,5 @@ constexpr RecordLayout afb160Layout(std::int32_t recordType) {
       return {};
   }
 }
-
-// Copies the first min(length, field length) characters of source into the field; the rest
-// of the field keeps what it held. Returns 0, or -1 (record unchanged) for a field number
-// outside the layout or a record type the format has no layout for.
-std::int32_t putField320(std::span<char, kAfb320RecordLength> record, std::int32_t recordType,
-                         std::int32_t fieldNumber, std::string_view source, std::int32_t length);
-std::int32_t putField160(std::span<char, kAfb160RecordLength> record, std::int32_t recordType,
-                         std::int32_t fieldNumber, std::string_view source, std::int32_t length);
-
-// The copy of putField320 and putField160 once the field is known: the first
-// min(length, field length) characters of source.
-inline void copyIntoField(std::span<char> record, const FieldSpec& field, std::string_view source,
-                          std::int32_t length) {
-  const auto count = static_cast<std::size_t>(std::max(0, std::min(length, field.length)));
-  std::copy_n(source.begin(), std::min(count, source.size()),
-              record.begin() + static_cast<std::ptrdiff_t>(field.position - 1));
-}
-
-// putField320 and putField160 with the field chosen when compiling: the copy has a length
-// known when compiling too.
-template <std::int32_t recordType, std::int32_t fieldNumber>
-inline void placeField320(std::span<char, kAfb320RecordLength> record, std::string_view source,
-                          std::int32_t length) {
-  constexpr RecordLayout layout = afb320Layout(recordType);
-  static_assert(!layout.empty() && fieldNumber >= 1 && fieldNumber <= layout[0].position);
-  copyIntoField(record, layout[static_cast<std::size_t>(fieldNumber)], source, length);
-}
-
-template <std::int32_t recordType, std::int32_t fieldNumber>
-inline void placeField160(std::span<char, kAfb160RecordLength> record, std::string_view source,
-                          std::int32_t length) {
-  constexpr RecordLayout layout = afb160Layout(recordType);
-  static_assert(!layout.empty() && fieldNumber >= 1 && fieldNumber <= layout[0].position);
-  copyIntoField(record, layout[static_cast<std::size_t>(fieldNumber)], source, length);
-}
-
-// Puts spaces into the field as putField320 would place a source of spaces.
-std::int32_t blankField320(std::span<char, kAfb320RecordLength> record, std::int32_t recordType,
-                           std::int32_t fieldNumber, std::int32_t length);
 
 }  // namespace remitconv

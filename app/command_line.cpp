@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "convert/drivers.hpp"
+#include "convert/formats.hpp"
 
 namespace remitconv {
 

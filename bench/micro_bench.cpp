@@ -6,7 +6,7 @@
 
 #include "afb/afb160.hpp"
 #include "afb/afb320.hpp"
-#include "afb/conversions.hpp"
+#include "afb/number_forms.hpp"
 #include "edifact/segment_reader.hpp"
 
 namespace remitconv {

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <array>
 
-#include "afb/conversions.hpp"
+#include "afb/field_names.hpp"
+#include "afb/number_forms.hpp"
 #include "afb/record_layouts.hpp"
 #include "check/bank_text.hpp"
-#include "check/field_names.hpp"
 
 namespace remitconv::check {
 

@@ -9,15 +9,7 @@
 #include "check/options.hpp"
 #include "check/report.hpp"
 
-namespace remitconv {
-struct ConversionState;
-}  // namespace remitconv
-
 namespace remitconv::check {
-
-// The error that the end of a walk over input stands for, with its place; for a walk that
-// did not convert the message in full.
-Finding describeStop(std::string_view input, const ConversionState& state, bool afb320);
 
 FileReport checkInterchange(std::string_view name, std::string_view bytes,
                             const CheckOptions& options);

@@ -16,10 +16,8 @@ void forEachSegment(std::string_view input, const std::function<bool(Segment)>& 
   for (;;) {
     position = skipLineBreaks(input, position, size);
     if (position >= size) return;
-    std::int32_t flag = 0;
-    const Position next =
-        skipSegment(input, position, static_cast<std::int32_t>(size - position), flag);
-    if (flag != 0) {  // no terminator (or a NUL first): the rest is one last segment
+    const Position next = skipSegment(input, position, size);
+    if (next == kNoSegment) {  // no terminator (or a NUL first): the rest is one last segment
       visit(Segment{position, size});
       return;
     }

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "convert/drivers.hpp"
+#include "convert/formats.hpp"
 #include "fuzz/fuzz_check.hpp"
 
 namespace remitconv {

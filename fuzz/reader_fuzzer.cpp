@@ -1,7 +1,9 @@
 // Fuzz target for the segment reader: arbitrary bytes, in a buffer of exactly their size,
-// searched for every tag from several starts and windows; every segment found is parsed
-// with its own parse operation into an image of its own, so that any read past the input or
-// write past an image is caught by AddressSanitizer.
+// searched for every tag from several starts and ends; every segment found is parsed with
+// its own parse operation into an image of its own, so that any read past the input or
+// write past an image is caught by AddressSanitizer. A parse that keeps only the elements
+// the walk reads must agree with one that keeps them all, and a search answered along a
+// chain of segment starts with the plain search.
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -9,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "edifact/segment_reader.hpp"
+#include "afb/placements.hpp"
+#include "edifact/segment_parse.hpp"
 #include "fuzz/fuzz_check.hpp"
 
 namespace remitconv {
@@ -17,79 +20,77 @@ namespace {
 
 struct SearchBounds {
   Position start;
-  std::int32_t window;
+  Position end;
 };
 
-// The starts and windows to search with: the whole input, parts of it, empty and negative
-// windows, and one pair taken from the input's first bytes.
+// The starts and ends to search with: the whole input, parts of it, empty and reversed
+// ranges, and one pair taken from the input's first bytes.
 std::vector<SearchBounds> boundsFor(const std::uint8_t* data, std::size_t size) {
   const auto n = static_cast<Position>(size);
-  const auto w = [](Position value) { return static_cast<std::int32_t>(value); };
-  std::vector<SearchBounds> bounds = {
-      {0, w(n)}, {n / 3, w(n - n / 3)}, {n / 2, w(n / 4)}, {0, 0}, {n, 0}, {0, -1}, {n, -5}};
+  std::vector<SearchBounds> bounds = {{0, n},  {n / 3, n}, {n / 2, n / 2 + n / 4}, {0, 0}, {n, n},
+                                      {0, -1}, {n, n - 5}};
   if (size >= 4) {
     const Position start = (data[0] | (data[1] << 8)) % (n + 1);
-    const Position window = (data[2] | (data[3] << 8)) % (n - start + 2) - 1;
-    bounds.push_back({start, w(window)});
+    const Position end = start + (data[2] | (data[3] << 8)) % (n - start + 2) - 1;
+    bounds.push_back({start, end});
   }
   return bounds;
 }
 
-template <typename Image, typename Parse>
-void parseAt(std::string_view input, Position segment, Parse parse) {
-  const auto image = std::make_unique<Image>();
-  std::int32_t consumed = -7;
-  std::int32_t error = -7;
-  const Position result = parse(input, *image, consumed, segment, error);
+// The parse keeping every element, and the one keeping only those the walk reads: the
+// same result, and the same kept elements and cuts.
+template <ImageName name, typename Image>
+void parseAt(std::string_view input, Position segment) {
+  const auto all = std::make_unique<Image>();
+  const auto kept = std::make_unique<Image>();
+  const Parsed every = parseSegment<Image>(input, segment, *all);
+  constexpr std::uint32_t read = elementsRead(name);
+  const Parsed some = parseSegment<Image, read>(input, segment, *kept);
   const auto size = static_cast<Position>(input.size());
-  FUZZ_CHECK(error == 0 || error == kSyntaxError);
-  FUZZ_CHECK(result > segment + 4);
-  FUZZ_CHECK(consumed == result - (segment + 4));
-  FUZZ_CHECK(result <= size + (error == 0 ? 1 : 2));
+  FUZZ_CHECK(every.next > segment + 4);
+  FUZZ_CHECK(every.next <= size + (every.failed ? 2 : 1));
+  FUZZ_CHECK(every.next == some.next && every.failed == some.failed);
+  FUZZ_CHECK((all->cut & read) == kept->cut);
+  for (std::int32_t k = 1; k <= Image::kElementCount; ++k) {
+    if (((read >> (k - 1)) & 1U) == 0) continue;
+    const auto offset = static_cast<std::size_t>(elementOffset(Image::kLayout, k));
+    const auto width = static_cast<std::size_t>(elementWidth(Image::kLayout, k));
+    FUZZ_CHECK(std::memcmp(all->text.data() + offset, kept->text.data() + offset, width) == 0);
+  }
 }
 
 void parseFound(std::string_view input, std::string_view tag, Position segment) {
-  if (tag == "UNH") parseAt<UnhImage>(input, segment, parseUnh);
-  if (tag == "BGM") parseAt<BgmImage>(input, segment, parseBgm);
-  if (tag == "DTM") parseAt<DtmImage>(input, segment, parseDtm);
-  if (tag == "LIN") parseAt<LinImage>(input, segment, parseLin);
-  if (tag == "MOA") parseAt<MoaImage>(input, segment, parseMoa);
-  if (tag == "SEQ") parseAt<SeqImage>(input, segment, parseSeq);
-  if (tag == "NAD") parseAt<NadImage>(input, segment, parseNad);
-  if (tag == "FII") parseAt<FiiImage>(input, segment, parseFii);
-  if (tag == "RFF") parseAt<RffImage>(input, segment, parseRff);
+  if (tag == "UNH") parseAt<ImageName::kUnh, UnhImage>(input, segment);
+  if (tag == "BGM") parseAt<ImageName::kBgm, BgmImage>(input, segment);
+  if (tag == "DTM") parseAt<ImageName::kDtm, DtmImage>(input, segment);
+  if (tag == "LIN") parseAt<ImageName::kLin, LinImage>(input, segment);
+  if (tag == "MOA") parseAt<ImageName::kPaymentMoa, MoaImage>(input, segment);
+  if (tag == "SEQ") parseAt<ImageName::kSeq, SeqImage>(input, segment);
+  if (tag == "NAD") parseAt<ImageName::kNad, NadImage>(input, segment);
+  if (tag == "FII") parseAt<ImageName::kFii, FiiImage>(input, segment);
+  if (tag == "RFF") parseAt<ImageName::kRff, RffImage>(input, segment);
 }
 
 void checkSearch(std::string_view input, std::span<const std::string_view> tags,
                  SearchBounds bounds) {
-  std::int32_t window = bounds.window;
-  std::int32_t error = -7;
-  const Position found = findFirstSegment(input, tags, bounds.start, window, error);
-  FUZZ_CHECK(error == 0);
-  if (found == kNoSegment) {
-    FUZZ_CHECK(window == bounds.window);
-    return;
-  }
+  const Position found = findFirstSegment(input, tags, bounds.start, bounds.end);
+  if (found == kNoSegment) return;
   FUZZ_CHECK(found >= bounds.start);
-  FUZZ_CHECK(found + 3 <= bounds.start + bounds.window);
+  FUZZ_CHECK(found + 3 <= bounds.end);
   FUZZ_CHECK(found + 3 <= static_cast<Position>(input.size()));
-  FUZZ_CHECK(window == bounds.start + bounds.window - found);
   bool matches = false;
-  for (const std::string_view tag : tags) matches = matches || compareTag(input, found, tag) == 0;
+  for (const std::string_view tag : tags) matches = matches || hasTag(input, found, tag);
   FUZZ_CHECK(matches);
   if (tags.size() == 1) parseFound(input, tags[0], found);
 }
 
 // A search answered along a chain gives what the plain search gives, from every position
-// the chain passed and from a few it did not, for windows that end anywhere up to the
-// recording's end.
+// the chain passed and from a few it did not, for ends anywhere up to the recording's end.
 void checkChain(std::string_view input, std::span<const std::string_view> groupEnd, Position start,
                 std::span<const std::string_view> tags) {
   const auto size = static_cast<Position>(input.size());
-  auto window = static_cast<std::int32_t>(size - start);
-  std::int32_t error = 0;
   const auto chain = std::make_unique<SegmentChain>();
-  findFirstSegment(input, groupEnd, start, window, error, *chain);
+  findFirstSegment(input, groupEnd, start, size, *chain);
   std::vector<Position> starts = {start, start + 1, size};
   for (std::int32_t i = 0; i < chain->count; ++i) {
     starts.push_back(chain->from[static_cast<std::size_t>(i)]);
@@ -100,15 +101,8 @@ void checkChain(std::string_view input, std::span<const std::string_view> groupE
     for (const Position end : {size, (from + size) / 2, from + 3}) {
       if (end > size) continue;
       for (const std::string_view tag : tags) {
-        auto plainWindow = static_cast<std::int32_t>(end - from);
-        auto chainWindow = plainWindow;
-        std::int32_t plainError = -7;
-        std::int32_t chainError = -7;
-        const Position plain = findSegment(input, tag, from, plainWindow, plainError);
-        const Position along = findSegment(input, tag, from, chainWindow, chainError, *chain);
-        FUZZ_CHECK(plain == along);
-        FUZZ_CHECK(plainWindow == chainWindow);
-        FUZZ_CHECK(plainError == chainError);
+        FUZZ_CHECK(findSegment(input, tag, from, end) ==
+                   findSegment(input, tag, from, end, *chain));
       }
     }
   }
@@ -134,12 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (bounds.start >= 0 && bounds.start <= static_cast<Position>(size)) {
       checkChain(input, kGroupEnd, bounds.start, kChainTags);
     }
-
-    std::int32_t flag = -7;
-    const Position next = skipSegment(input, bounds.start, bounds.window, flag);
-    FUZZ_CHECK(flag == 0 || flag == 1);
-    FUZZ_CHECK(flag == 1 ? next == bounds.start
-                         : next > bounds.start && next <= bounds.start + bounds.window);
+    const Position next = skipSegment(input, bounds.start, bounds.end);
+    FUZZ_CHECK(next == kNoSegment || (next > bounds.start && next <= bounds.end));
   }
   return 0;
 }

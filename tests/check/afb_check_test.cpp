@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "afb/field_names.hpp"
 #include "afb/record_layouts.hpp"
-#include "check/field_names.hpp"
-#include "convert/drivers.hpp"
+#include "convert/formats.hpp"
 #include "support/interchange.hpp"
 
 namespace remitconv::check {

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "convert/drivers.hpp"
+#include "afb/placements.hpp"
+#include "check/stop_explanation.hpp"
+#include "convert/formats.hpp"
 #include "support/interchange.hpp"
 
 namespace remitconv::check {
@@ -238,19 +240,94 @@ TEST(CheckInterchange, EachRefusalNamesTheValueAndWhatWouldFixIt) {
   }
 }
 
+// Every field that a builder fills with text copied from an element warns when the value is
+// cut to the field: for each such placement, a payment or batch whose element holds a
+// value one character longer than the field takes.
+TEST(CheckInterchange, EveryFieldThatCopiesAnElementWarnsWhenItCuts) {
+  // The segment of paymul(1) that holds the element, with its value as "@": the batch's for
+  // the header and the total, the payment's for the others.
+  struct Where {
+    ImageName image;
+    std::int32_t element;
+    bool batch;
+    std::string segment;
+  };
+  const std::string fii = "FII+BF+" + testing::frenchIban(1) + ":BENEFICIARY 1+";
+  const std::string ordering = "FII+OR+30004012345678901234518:ACME SA";
+  const std::vector<Where> sources = {
+      {ImageName::kBgm, 5, true, "BGM+452+@+9'"},
+      {ImageName::kRff, 2, false, "RFF+CR:@'"},
+      {ImageName::kNad, 24, false, "NAD+BE+++BENEFICIARY 1+1 AVENUE FOCH+LYON++69006+@'"},
+      {ImageName::kFii, 2, false, "FII+BF+@:BENEFICIARY 1+CRLYFRPPXXX:25:5::::LCL:LYON+FR'"},
+      {ImageName::kFii, 2, true, "FII+OR+@:ACME SA+BNPAFRPPXXX:25:5::::BNP PARIBAS:PARIS+FR'"},
+      {ImageName::kFii, 3, false, "FII+BF+" + testing::frenchIban(1) + ":@+CRLYFRPPXXX:25:5+FR'"},
+      {ImageName::kFii, 3, true, "FII+OR+30004012345678901234518:@+BNPAFRPPXXX:25:5+FR'"},
+      {ImageName::kFii, 14, false, fii + "CRLYFRPPXXX:25:5::::LCL:LYON+@'"},
+      {ImageName::kFii, 12, false, fii + ":::B:::@:LYON+FR'"},
+      {ImageName::kFii, 9, false, fii + ":::@:::LCL:LYON+FR'"},
+      {ImageName::kFii, 13, false, fii + "::::::LCL:@+FR'"},
+      {ImageName::kFii, 5, true, ordering + ":::@+BNPAFRPPXXX:25:5::::BNP PARIBAS:PARIS+FR'"},
+  };
+  const std::string one = paymul(1);
+  int fields = 0;
+  for (const bool afb320 : {true, false}) {
+    for (const RecordPlacements& record : afb320 ? afb320Placements() : afb160Placements()) {
+      const bool batch = record.recordType == 3 || record.recordType == 8;
+      for (const Placement& p : record.placements) {
+        if (p.how != How::kCopy) continue;
+        const std::int32_t width =
+            static_cast<std::int32_t>(elementText(SegmentImages{}, p.image, p.element).size());
+        if (p.takes >= width) continue;  // a value of the element always fits
+        ++fields;
+        const auto source = std::find_if(sources.begin(), sources.end(), [&](const Where& w) {
+          return w.image == p.image && w.element == p.element && w.batch == batch;
+        });
+        ASSERT_NE(source, sources.end()) << "no source for " << tagOf(p.image) << " " << p.element;
+        std::string input = one;
+        const std::size_t from = input.find(source->segment.substr(0, 7));
+        ASSERT_NE(from, std::string::npos) << source->segment;
+        const std::size_t to = input.find('\'', from);
+        std::string segment = source->segment;
+        segment.replace(segment.find('@'), 1,
+                        std::string(static_cast<std::size_t>(p.takes) + 1, 'V'));
+        input.replace(from, to + 1 - from, segment);
+        if (p.when == When::kCountryOfAddress) {  // the FII names no country
+          const std::size_t country = input.find(":LCL:LYON+FR'");
+          ASSERT_NE(country, std::string::npos);
+          input.replace(country, 13, ":LCL:LYON'");
+        }
+        const FileReport report = check(input, afb320 ? 0 : 1);
+        const std::string wanted = "is cut to the " + std::to_string(p.takes) +
+                                   " characters of record 0" + std::to_string(record.recordType) +
+                                   " field " + std::to_string(p.field) + " (positions";
+        const bool warned = std::any_of(
+            report.warnings.begin(), report.warnings.end(),
+            [&](const Finding& w) { return w.message.find(wanted) != std::string::npos; });
+        std::string all;
+        for (const Finding& w : report.warnings) all += w.message + "\n";
+        for (const Finding& e : report.errors) all += "error: " + e.message + "\n";
+        EXPECT_TRUE(warned) << (afb320 ? "AFB 320 " : "AFB 160 ") << record.recordType << "."
+                            << p.field << " from " << tagOf(p.image) << " " << p.element << "\n"
+                            << all;
+      }
+    }
+  }
+  EXPECT_GE(fields, 10);  // 06.5, the reference's first 12 characters, among them
+}
+
 TEST(CheckInterchange, RecordNumbersPastTheLimitAreExplained) {
   const std::string input = paymul(1);
-  ConversionState state;
-  state.stop.cause = StopCause::kRefused;
-  state.stop.refusal = Refusal::kRecordNumbersExhausted;
-  state.stop.step = 39;
-  state.payments = 499999;
-  state.seqPos = offsetOf(input, "SEQ++1");
+  WalkState state;
+  state.report.stop.cause = StopCause::kRefused;
+  state.report.stop.refusal = Refusal::kRecordNumbersExhausted;
+  state.report.stop.phase = WalkPhase::kWritePayment;
+  state.report.payments = 499999;
+  state.report.seqPos = offsetOf(input, "SEQ++1");
   const Finding finding = describeStop(input, state, true);
   EXPECT_NE(finding.message.find("record numbers would pass 999999 at payment 499999"),
             std::string::npos)
       << finding.message;
-  EXPECT_EQ(finding.offset, state.seqPos);
+  EXPECT_EQ(finding.offset, state.report.seqPos);
 }
 
 TEST(CheckInterchange, WarningsLeaveTheResultAlone) {
@@ -261,8 +338,8 @@ TEST(CheckInterchange, WarningsLeaveTheResultAlone) {
   const std::string one = paymul(1);
   const std::vector<Case> cases = {
       {replaced(one, "RFF+CR:INVOICE1", "RFF+CR:INVOICE1-WITH-A-LONG-TAIL"),
-       "AFB 320: RFF element 2 (payment reference) \"INVOICE1-WITH-A-LONG-TAIL\" is cut to the 16 "
-       "characters of record 04 field 10 (positions 205-220); 9 characters lost"},
+       "AFB 320: RFF 1.2 (reference) \"INVOICE1-WITH-A-LONG-TAIL\" is cut to the 16 characters of "
+       "record 04 field 10 (positions 205-220); 9 characters lost"},
       {replaced(one, "BENEFICIARY 1+", "Beneficiary 1+"),
        "record 06 field 6 (beneficiary name), positions 31-54, holds lower-case letters"},
       {replaced(one, "BENEFICIARY 1+",

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <string>
 
-#include "convert/drivers.hpp"
+#include "convert/formats.hpp"
 #include "support/interchange.hpp"
 
 namespace remitconv {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/drivers.hpp"
+#include "convert/formats.hpp"
 #include "support/interchange.hpp"
 
 namespace remitconv {
@@ -137,6 +137,18 @@ TEST_P(Walk, ValuesCurrenciesAccountsAndDatesThatABankCannotUseStopTheConversion
       EXPECT_EQ(codes(*r.output), expectedCodes(payments, false)) << c.why;
     }
   }
+}
+
+TEST_P(Walk, ALastGroupOfMoreSegmentsThanTheChainHoldsIsReadInFull) {
+  // No UNT ends the last group: the search for its end runs to the end of the input, past
+  // more segments than the chain of segment starts holds, and the searches inside the group
+  // go on from the chain's last entry.
+  std::string noise;
+  for (int i = 0; i < SegmentChain::kCapacity + 10; ++i) noise += "FTX+AAA+++NOTE'";
+  const std::string input = without(replaced(paymul(1), "SEQ++1'", "SEQ++1'" + noise), "UNT+20+1'");
+  const Outcome r = run(input);
+  EXPECT_EQ(r.result, kResultSuccess);
+  EXPECT_EQ(codes(*r.output), expectedCodes(1, true));
 }
 
 TEST_P(Walk, ConvertsEveryPaymentBetweenHeaderAndTotal) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "edifact/segment_parse.hpp"
 #include "support/interchange.hpp"
 
 namespace remitconv {
@@ -15,134 +16,105 @@ namespace {
 using namespace std::string_literals;
 using testing::interchange;
 
-TEST(CompareTag, ComparesThreeBytesUnsigned) {
-  EXPECT_EQ(compareTag("UNH+1", 0, "UNH"), 0);
-  EXPECT_EQ(compareTag("UNB+1", 0, "UNH"), -1);
-  EXPECT_EQ(compareTag("unh+1", 0, "UNH"), 1);   // case matters
-  EXPECT_EQ(compareTag("\xffNH", 0, "UNH"), 1);  // bytes compare unsigned
-  EXPECT_EQ(compareTag("xxSEQ", 2, "SEQ"), 0);
+TEST(HasTag, ComparesThreeBytes) {
+  EXPECT_TRUE(hasTag("UNH+1", 0, "UNH"));
+  EXPECT_FALSE(hasTag("UNB+1", 0, "UNH"));
+  EXPECT_FALSE(hasTag("unh+1", 0, "UNH"));  // case matters
+  EXPECT_TRUE(hasTag("xxSEQ", 2, "SEQ"));
+  EXPECT_FALSE(hasTag("xxSE", 2, "SEQ"));
 }
-
-struct SkipCase {
-  std::string text;
-  std::int32_t length;
-  Position expected;
-  std::int32_t flag;
-};
 
 TEST(SkipSegment, StepsOverOneSegmentOrTheServiceStringAdvice) {
-  const std::vector<SkipCase> cases = {
-      {"BGM+1'DTM", 9, 6, 0},
-      {"A?'B'C", 6, 5, 0},         // a released terminator does not end the segment
-      {"A?\?'B'", 6, 4, 0},        // a doubled release character does
-      {"A\0B'C"s, 5, 0, 1},        // NUL before the terminator
-      {"ABC+DEF", 7, 0, 1},        // no terminator
-      {"ABC'", 3, 0, 1},           // terminator outside the length
-      {"ABC'", 0, 0, 1},           // nothing to look at
-      {"ABC?", 4, 0, 1},           // a release character in the last byte
-      {"UNA:+.? 'UNB", 12, 9, 0},  // nine bytes, unread
-      {"UNA:+.? '", 9, 0, 1},      // not more than nine bytes left
-      {"UNA'", 4, 0, 1},           // short "UNA" is still a header, and does not fit
+  struct Case {
+    std::string text;
+    Position end;
+    Position expected;
   };
-  for (const SkipCase& c : cases) {
-    std::int32_t flag = -7;
-    EXPECT_EQ(skipSegment(c.text, 0, c.length, flag), c.expected) << c.text;
-    EXPECT_EQ(flag, c.flag) << c.text;
-  }
-}
-
-TEST(SkipSegment, NeverLooksBeyondTheInput) {
-  std::int32_t flag = 0;
-  EXPECT_EQ(skipSegment("AB", 0, 1000, flag), 0);
-  EXPECT_EQ(flag, 1);
-  EXPECT_EQ(skipSegment("AB'", 0, 1000, flag), 3);
-  EXPECT_EQ(flag, 0);
+  const std::vector<Case> cases = {
+      {"BGM+1'DTM", 9, 6},
+      {"A?'B'C", 6, 5},              // a released terminator does not end the segment
+      {"A?\?'B'", 6, 4},             // a doubled release character does
+      {"A\0B'C"s, 5, kNoSegment},    // NUL before the terminator
+      {"A?\0B'C"s, 6, 5},            // a released NUL is an ordinary byte
+      {"ABC+DEF", 7, kNoSegment},    // no terminator
+      {"ABC'", 3, kNoSegment},       // terminator at the end
+      {"ABC'", 0, kNoSegment},       // nothing to look at
+      {"ABC?", 4, kNoSegment},       // a release character in the last byte
+      {"UNA:+.? 'UNB", 12, 9},       // nine bytes, unread
+      {"UNA:+.? '", 9, kNoSegment},  // not more than nine bytes left
+      {"UNA'", 4, kNoSegment},       // short "UNA" is still a header, and does not fit
+      {"AB", 1000, kNoSegment},      // never beyond the input
+      {"AB'", 1000, 3},
+  };
+  for (const Case& c : cases) EXPECT_EQ(skipSegment(c.text, 0, c.end), c.expected) << c.text;
 }
 
 TEST(FindSegment, StepsOverTheHeaderAndEachSegmentBeforeTheTag) {
   const std::string text = interchange({"UNA:+.? ", "UNB+X", "UNH+1", "BGM+2"});
-  std::int32_t window = static_cast<std::int32_t>(text.size());
-  std::int32_t error = 5;
-  const Position unh = findSegment(text, "UNH", 0, window, error);
-  EXPECT_EQ(unh, static_cast<Position>(text.find("UNH")));
-  EXPECT_EQ(window, static_cast<std::int32_t>(text.size()) - unh);
-  EXPECT_EQ(error, 0);
+  const auto end = static_cast<Position>(text.size());
+  EXPECT_EQ(findSegment(text, "UNH", 0, end), static_cast<Position>(text.find("UNH")));
 }
 
-TEST(FindSegment, NothingFoundLeavesWindowAloneAndErrorZero) {
+TEST(FindSegment, FindsNothing) {
   struct Case {
     std::string text;
     Position start;
-    std::int32_t window;
+    Position end;
     const char* why;
   };
   const std::vector<Case> cases = {
-      {"SEQ+1'", 0, 0, "window of 0, tag at the start"},
-      {"SEQ+1'", 0, -3, "negative window"},
-      {"AB'SEQ+1'", 0, 5, "fewer than three bytes of the tag inside the window"},
-      {"AB'\n\nSEQ+1'", 0, 5, "the window ends among the line breaks"},
+      {"SEQ+1'", 0, 0, "an empty range, tag at the start"},
+      {"SEQ+1'", 3, 0, "an end before the start"},
+      {"AB'SEQ+1'", 0, 5, "fewer than three bytes of the tag before the end"},
+      {"AB'\n\nSEQ+1'", 0, 5, "the range ends among the line breaks"},
       {"AB'\nSEQ+1'", 0, 6, "fewer than three bytes of the tag after the line break"},
       {"AB' SEQ+1'", 0, 10, "a space hides the next segment"},
       {"AB'\n SEQ+1'", 0, 11, "so does a space after a line break"},
       {"AB\0'SEQ+1'"s, 0, 10, "NUL before the terminator"},
-      {"UNA:+.?'SEQ", 0, 9, "UNA with nine bytes of window left"},
+      {"UNA:+.?'SEQ", 0, 9, "UNA with nine bytes left"},
       {"MOA+1'DTM+2'", 0, 12, "no such tag"},
   };
   for (const Case& c : cases) {
-    std::int32_t window = c.window;
-    std::int32_t error = 9;
-    EXPECT_EQ(findSegment(c.text, "SEQ", c.start, window, error), kNoSegment) << c.why;
-    EXPECT_EQ(window, c.window) << c.why;
-    EXPECT_EQ(error, 0) << c.why;
+    EXPECT_EQ(findSegment(c.text, "SEQ", c.start, c.end), kNoSegment) << c.why;
   }
 }
 
-TEST(FindSegment, FindsATagWhoseSegmentRunsPastTheWindow) {
-  const std::string text = "AB'SEQ+1'";
-  std::int32_t window = 6;
-  std::int32_t error = 0;
-  EXPECT_EQ(findSegment(text, "SEQ", 0, window, error), 3);
-  EXPECT_EQ(window, 3);
+TEST(FindSegment, FindsATagWhoseSegmentRunsPastTheEnd) {
+  EXPECT_EQ(findSegment("AB'SEQ+1'", "SEQ", 0, 6), 3);
 }
 
 TEST(FindSegment, LineBreaksWhereATagWouldStartAreSteppedOver) {
   struct Case {
     std::string text;
-    std::int32_t window;
     Position found;
-    std::int32_t windowLeft;
     const char* why;
   };
   const std::vector<Case> cases = {
-      {"AB'\nSEQ+1'", 10, 4, 6, "a line feed after the terminator"},
-      {"AB'\r\n\r\nSEQ+1'", 13, 7, 6, "several line ends"},
-      {"\r\nSEQ+1'", 8, 2, 6, "line breaks at the start of the search"},
-      {"UNA:+.? '\nSEQ+1'", 16, 10, 6, "a line feed after the UNA header"},
-      {"AB'\nSEQ", 7, 4, 3, "exactly three bytes of the tag after the move"},
-      {"A\nB'SEQ+1'", 10, 4, 6, "inside a segment a line feed is an ordinary byte"},
-      {"A?'\nB'SEQ+1'", 12, 6, 6, "a released terminator does not end the segment"},
+      {"AB'\nSEQ+1'", 4, "a line feed after the terminator"},
+      {"AB'\r\n\r\nSEQ+1'", 7, "several line ends"},
+      {"\r\nSEQ+1'", 2, "line breaks at the start of the search"},
+      {"UNA:+.? '\nSEQ+1'", 10, "a line feed after the UNA header"},
+      {"AB'\nSEQ", 4, "exactly three bytes of the tag after the move"},
+      {"A\nB'SEQ+1'", 4, "inside a segment a line feed is an ordinary byte"},
+      {"A?'\nB'SEQ+1'", 6, "a released terminator does not end the segment"},
   };
   for (const Case& c : cases) {
-    std::int32_t window = c.window;
-    std::int32_t error = 9;
-    EXPECT_EQ(findSegment(c.text, "SEQ", 0, window, error), c.found) << c.why;
-    EXPECT_EQ(window, c.windowLeft) << c.why;
-    EXPECT_EQ(error, 0) << c.why;
+    EXPECT_EQ(findSegment(c.text, "SEQ", 0, static_cast<Position>(c.text.size())), c.found)
+        << c.why;
   }
 }
 
 TEST(FindFirstSegment, ReturnsTheFirstOfSeveralTags) {
   const std::string text = interchange({"MOA+1", "UNT+2", "SEQ+3"});
   const std::array<std::string_view, 2> tags = {"SEQ", "UNT"};
-  std::int32_t window = static_cast<std::int32_t>(text.size());
-  std::int32_t error = 0;
-  EXPECT_EQ(findFirstSegment(text, tags, 0, window, error), 6);
+  EXPECT_EQ(findFirstSegment(text, tags, 0, static_cast<Position>(text.size())), 6);
 }
 
 // A search along the chain that a search for the group's end recorded answers as the plain
-// search does, from every start and for every window end, on texts with line breaks, the
-// UNA header, short segments, a NUL, a segment without terminator and more segments than
-// the chain holds; the chain recorded over the whole text and over its first half.
+// search does, from every start and for every end, on texts with line breaks, the UNA
+// header, short segments, a NUL, a segment without terminator and more segments than the
+// chain holds (with and without a group end after them); the chain recorded over the whole
+// text and over its first half.
 TEST(SegmentChain, AnswersEverySearchAsThePlainSearchDoes) {
   std::string many;
   for (int i = 0; i < SegmentChain::kCapacity + 6; ++i) many += "FTX+1'";
@@ -153,29 +125,21 @@ TEST(SegmentChain, AnswersEverySearchAsThePlainSearchDoes) {
       "MOA+1'DT\0M+2'RFF+3'SEQ+4'"s,
       "MOA+1?'DTM+2'RFF+3",
       many + "MOA+1'DTM+2'SEQ+3'RFF+4'",
+      many + "MOA+1'DTM+2'RFF+4'NAD+5'",
   };
   const std::array<std::string_view, 4> groupEnd = {"SEQ", "LIN", "UNH", "UNT"};
   const std::array<std::string_view, 5> tags = {"MOA", "DTM", "RFF", "SEQ", "NAD"};
   for (const std::string& text : texts) {
     const auto size = static_cast<Position>(text.size());
-    for (const auto recorded :
-         {static_cast<std::int32_t>(size - 4), static_cast<std::int32_t>((size - 4) / 2)}) {
+    for (const Position recorded : {size, 4 + (size - 4) / 2}) {
       auto chain = std::make_unique<SegmentChain>();
-      std::int32_t window = recorded;
-      std::int32_t error = 0;
-      findFirstSegment(text, groupEnd, 4, window, error, *chain);
+      findFirstSegment(text, groupEnd, 4, recorded, *chain);
       for (Position start = 0; start <= size; ++start) {
         for (Position end = start; end <= size; ++end) {
           for (const std::string_view tag : tags) {
-            auto plainWindow = static_cast<std::int32_t>(end - start);
-            auto chainWindow = plainWindow;
-            std::int32_t plainError = 5;
-            std::int32_t chainError = 5;
-            const Position plain = findSegment(text, tag, start, plainWindow, plainError);
-            ASSERT_EQ(findSegment(text, tag, start, chainWindow, chainError, *chain), plain)
+            ASSERT_EQ(findSegment(text, tag, start, end, *chain),
+                      findSegment(text, tag, start, end))
                 << text << " from " << start << " to " << end << " for " << tag;
-            ASSERT_EQ(chainWindow, plainWindow);
-            ASSERT_EQ(chainError, plainError);
           }
         }
       }
@@ -184,22 +148,19 @@ TEST(SegmentChain, AnswersEverySearchAsThePlainSearchDoes) {
 }
 
 // A parse of one segment text with one layout.
-struct Parsed {
+struct ParsedText {
   std::string image;
-  std::int32_t error;
+  bool failed;
   Position result;
-  std::int32_t consumed;
 };
 
-Parsed parse(std::string_view text, SegmentLayout layout) {
+ParsedText parse(std::string_view text, SegmentLayout layout) {
   std::string image(static_cast<std::size_t>(imageWidth(layout)), '#');
-  std::int32_t consumed = -1;
-  std::int32_t error = 7;
-  const Position result = testing::parseByLayout(layout, text, image, consumed, 0, error);
-  return {image, error, result, consumed};
+  const Parsed parsed = testing::parseByLayout(layout, text, image);
+  return {image, parsed.failed, parsed.next};
 }
 
-std::string_view elementOf(const Parsed& parsed, SegmentLayout layout, std::int32_t k) {
+std::string_view elementOf(const ParsedText& parsed, SegmentLayout layout, std::int32_t k) {
   return std::string_view(parsed.image)
       .substr(static_cast<std::size_t>(elementOffset(layout, k)),
               static_cast<std::size_t>(elementWidth(layout, k)));
@@ -262,11 +223,10 @@ TEST(ParseSegment, CutsSegmentsIntoTheirElements) {
        34},
   };
   for (const ParseCase& c : cases) {
-    const Parsed parsed = parse(c.text, c.layout);
-    EXPECT_EQ(parsed.error, c.error) << c.text;
+    const ParsedText parsed = parse(c.text, c.layout);
+    EXPECT_EQ(parsed.failed, c.error != 0) << c.text;
     if (c.result != -2) {
       EXPECT_EQ(parsed.result, c.result) << c.text;
-      EXPECT_EQ(parsed.consumed, c.result - 4) << c.text;
     }
     for (std::size_t k = 0; k < c.elements.size(); ++k) {
       const auto number = static_cast<std::int32_t>(k + 1);
@@ -299,8 +259,8 @@ TEST(ParseSegment, SyntaxErrors) {
       {"DTM+A:B:CDEF", dtmLayout, 13, "a value past its slot runs into the end"},
   };
   for (const Case& c : cases) {
-    const Parsed parsed = parse(c.text, c.layout);
-    EXPECT_EQ(parsed.error, kSyntaxError) << c.why;
+    const ParsedText parsed = parse(c.text, c.layout);
+    EXPECT_TRUE(parsed.failed) << c.why;
     EXPECT_EQ(parsed.result, c.result) << c.why;
   }
 }
@@ -323,11 +283,9 @@ TEST(ParseSegment, AValueLongerThanItsSlotKeepsItsFirstCharactersAndItsPlace) {
   };
   for (const Case& c : cases) {
     SeqImage image;
-    std::int32_t consumed = 0;
-    std::int32_t error = 0;
-    const Position result = parseSeq(c.text, image, consumed, 0, error);
-    EXPECT_EQ(error, 0) << c.text;
-    EXPECT_EQ(result, static_cast<Position>(c.text.size())) << c.text;
+    const Parsed parsed = parseSeq(c.text, 0, image);
+    EXPECT_FALSE(parsed.failed) << c.text;
+    EXPECT_EQ(parsed.next, static_cast<Position>(c.text.size())) << c.text;
     EXPECT_EQ(image.cut, c.cut) << c.text;
     for (std::size_t k = 0; k < c.elements.size(); ++k) {
       const auto number = static_cast<std::int32_t>(k + 1);
@@ -340,43 +298,68 @@ TEST(ParseSegment, AValueLongerThanItsSlotKeepsItsFirstCharactersAndItsPlace) {
   }
   // The next parse into the image forgets the cuts of the one before.
   SeqImage image;
-  std::int32_t consumed = 0;
-  std::int32_t error = 0;
-  parseSeq("SEQ+ABCD+1'", image, consumed, 0, error);
+  parseSeq("SEQ+ABCD+1'", 0, image);
   EXPECT_TRUE(image.wasCut<1>());
-  parseSeq("SEQ+ABC+1'", image, consumed, 0, error);
+  parseSeq("SEQ+ABC+1'", 0, image);
   EXPECT_FALSE(image.wasCut<1>());
 }
 
 TEST(ParseSegment, AnErrorLeavesTheLaterSlotsAsTheyWere) {
   DtmImage image;
-  std::int32_t consumed = 0;
-  std::int32_t error = 0;
-  parseDtm("DTM+1:2:3'", image, consumed, 0, error);
-  parseDtm("DTM+X?Q:Y:Z'", image, consumed, 0, error);
-  EXPECT_EQ(error, kSyntaxError);
+  parseDtm("DTM+1:2:3'", 0, image);
+  EXPECT_TRUE(parseDtm("DTM+X?Q:Y:Z'", 0, image).failed);
   EXPECT_EQ(image.element<1>(), "X  ");
   EXPECT_EQ(image.element<2>().substr(0, 2), "2 ");
   EXPECT_EQ(image.element<3>(), "3  ");
 }
 
-TEST(ParseSegment, RepeatElementReaderEndsOnTheRepetitionSeparator) {
-  std::string slot(3, ' ');
-  std::int32_t error = 0;
-  EXPECT_EQ(readRepeatElement("AB*C", slot, 0, 3, error), 3);
-  EXPECT_EQ(slot, "AB ");
-  EXPECT_EQ(readRepeatElement("A:B", slot, 0, 3, error), 1);
-  EXPECT_EQ(error, kSyntaxError);
+// The walk keeps in its images only the elements that something reads; the others are read
+// all the same, so a syntax error in them still counts, and their slots are left alone.
+TEST(ParseSegment, ElementsNotKeptAreCheckedButNotStored) {
+  constexpr std::uint32_t kOnlyTheCountry = std::uint32_t{1} << 23;
+  NadImage image;
+  image.text.fill('#');
+  const std::string text = "NAD+BE+++NAME+STREET+CITY++75002+FR'";
+  const Parsed parsed = parseSegment<NadImage, kOnlyTheCountry>(text, 0, image);
+  EXPECT_FALSE(parsed.failed);
+  EXPECT_EQ(parsed.next, static_cast<Position>(text.size()));
+  EXPECT_EQ(image.element<24>(), "FR ");
+  EXPECT_EQ(image.element<1>(), "###");
+  EXPECT_EQ(image.element<10>().substr(0, 4), "####");
+  const auto parseKeepingTheCountry = [&image](std::string_view nad) {
+    return parseSegment<NadImage, kOnlyTheCountry>(nad, 0, image);
+  };
+  EXPECT_TRUE(parseKeepingTheCountry("NAD+BE:X:Y:Z+FR'").failed);
+  EXPECT_TRUE(parseKeepingTheCountry("NAD+BE++A?B+FR'").failed);
+  // Cuts are noted for kept elements.
+  parseKeepingTheCountry("NAD+BE++" + std::string(40, 'N') + "++++++FRANCE'");
+  EXPECT_EQ(image.cut, std::uint32_t{1} << 23);
+}
+
+// A long value is copied into its slot sixteen bytes at a time; no copy may reach the slot
+// after it, which a parse that does not keep that element never blanks again. Released
+// characters before the run put every remainder of the slot under sixteen bytes.
+TEST(ParseSegment, AKeptValueNeverSpillsIntoTheNextSlot) {
+  constexpr std::uint32_t kOnlyTheReference = 0b10;
+  for (std::size_t before = 0; before <= 20; ++before) {
+    RffImage image;
+    image.text.fill('#');
+    const std::string text =
+        "RFF+CR:" + std::string(before, 'A') + "?+" + std::string(60, 'B') + ":123456'";
+    const Parsed parsed = parseSegment<RffImage, kOnlyTheReference>(text, 0, image);
+    ASSERT_FALSE(parsed.failed) << before;
+    EXPECT_EQ(image.element<3>(), "######") << before;
+    EXPECT_EQ(image.element<2>().substr(0, before + 1), std::string(before, 'A') + "+") << before;
+    EXPECT_TRUE(image.wasCut<2>()) << before;
+  }
 }
 
 TEST(ParseOperations, SkipTheTagAndUseTheirLayout) {
   const std::string text = "XXFII+BF+ACCOUNT:HOLDER'";
   FiiImage image;
-  std::int32_t consumed = 0;
-  std::int32_t error = 0;
-  EXPECT_EQ(parseFii(text, image, consumed, 2, error), static_cast<Position>(text.size()));
-  EXPECT_EQ(error, 0);
-  EXPECT_EQ(consumed, static_cast<std::int32_t>(text.size()) - 6);
+  const Parsed parsed = parseFii(text, 2, image);
+  EXPECT_EQ(parsed.next, static_cast<Position>(text.size()));
+  EXPECT_FALSE(parsed.failed);
   EXPECT_EQ(image.element<1>(), "BF ");
   EXPECT_EQ(image.element<3>().substr(0, 7), "HOLDER ");
 }

@@ -79,77 +79,29 @@ std::string paymul(int payments) {
 
 namespace {
 
-template <typename Image, typename Parse>
-Position parseBytes(Parse parse, std::string_view text, std::span<char> bytes,
-                    std::int32_t& consumed, Position segment, std::int32_t& error) {
+template <typename Image>
+Parsed parseBytes(std::string_view text, std::span<char> bytes) {
   Image image;
   std::copy(bytes.begin(), bytes.end(), image.text.begin());
-  const Position result = parse(text, image, consumed, segment, error);
+  const Parsed result = parseSegment<Image>(text, 0, image);
   std::copy(image.text.begin(), image.text.end(), bytes.begin());
   return result;
 }
 
 }  // namespace
 
-Position parseByLayout(SegmentLayout layout, std::string_view text, std::span<char> image,
-                       std::int32_t& consumed, Position segment, std::int32_t& error) {
+Parsed parseByLayout(SegmentLayout layout, std::string_view text, std::span<char> image) {
   const ElementSpec* const table = layout.data();
-  if (table == unhLayout)
-    return parseBytes<UnhImage>(parseUnh, text, image, consumed, segment, error);
-  if (table == bgmLayout)
-    return parseBytes<BgmImage>(parseBgm, text, image, consumed, segment, error);
-  if (table == dtmLayout)
-    return parseBytes<DtmImage>(parseDtm, text, image, consumed, segment, error);
-  if (table == linLayout)
-    return parseBytes<LinImage>(parseLin, text, image, consumed, segment, error);
-  if (table == moaLayout)
-    return parseBytes<MoaImage>(parseMoa, text, image, consumed, segment, error);
-  if (table == seqLayout)
-    return parseBytes<SeqImage>(parseSeq, text, image, consumed, segment, error);
-  if (table == nadLayout)
-    return parseBytes<NadImage>(parseNad, text, image, consumed, segment, error);
-  if (table == fiiLayout)
-    return parseBytes<FiiImage>(parseFii, text, image, consumed, segment, error);
-  if (table == rffLayout)
-    return parseBytes<RffImage>(parseRff, text, image, consumed, segment, error);
+  if (table == unhLayout) return parseBytes<UnhImage>(text, image);
+  if (table == bgmLayout) return parseBytes<BgmImage>(text, image);
+  if (table == dtmLayout) return parseBytes<DtmImage>(text, image);
+  if (table == linLayout) return parseBytes<LinImage>(text, image);
+  if (table == moaLayout) return parseBytes<MoaImage>(text, image);
+  if (table == seqLayout) return parseBytes<SeqImage>(text, image);
+  if (table == nadLayout) return parseBytes<NadImage>(text, image);
+  if (table == fiiLayout) return parseBytes<FiiImage>(text, image);
+  if (table == rffLayout) return parseBytes<RffImage>(text, image);
   throw std::invalid_argument("no parse operation has this layout");
-}
-
-Position parseInto(std::string_view text, UnhImage& image, std::int32_t& consumed, Position segment,
-                   std::int32_t& error) {
-  return parseUnh(text, image, consumed, segment, error);
-}
-Position parseInto(std::string_view text, BgmImage& image, std::int32_t& consumed, Position segment,
-                   std::int32_t& error) {
-  return parseBgm(text, image, consumed, segment, error);
-}
-Position parseInto(std::string_view text, DtmImage& image, std::int32_t& consumed, Position segment,
-                   std::int32_t& error) {
-  return parseDtm(text, image, consumed, segment, error);
-}
-Position parseInto(std::string_view text, LinImage& image, std::int32_t& consumed, Position segment,
-                   std::int32_t& error) {
-  return parseLin(text, image, consumed, segment, error);
-}
-Position parseInto(std::string_view text, MoaImage& image, std::int32_t& consumed, Position segment,
-                   std::int32_t& error) {
-  return parseMoa(text, image, consumed, segment, error);
-}
-Position parseInto(std::string_view text, SeqImage& image, std::int32_t& consumed, Position segment,
-                   std::int32_t& error) {
-  return parseSeq(text, image, consumed, segment, error);
-}
-Position parseInto(std::string_view text, NadImage& image, std::int32_t& consumed, Position segment,
-                   std::int32_t& error) {
-  return parseNad(text, image, consumed, segment, error);
-}
-Position parseInto(std::string_view text, FiiImage& image, std::int32_t& consumed, Position segment,
-                   std::int32_t& error) {
-  return parseFii(text, image, consumed, segment, error);
-}
-Position parseInto(std::string_view text, RffImage& image, std::int32_t& consumed, Position segment,
-                   std::int32_t& error) {
-  return parseRff(text, image, consumed, segment, error);
 }
 
 std::string_view field(std::string_view record, int position, int length) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "edifact/segment_reader.hpp"
+#include "edifact/segment_parse.hpp"
 
 namespace remitconv::testing {
 
@@ -36,30 +36,9 @@ inline std::string spaces(int n) {
 // The text of one field: `length` characters from `position` (counted from 1).
 std::string_view field(std::string_view record, int position, int length);
 
-// The parse operation of the tag whose layout this is, run on text with the segment at
-// position segment, into an image held as bytes of the layout's width.
-Position parseByLayout(SegmentLayout layout, std::string_view text, std::span<char> image,
-                       std::int32_t& consumed, Position segment, std::int32_t& error);
-
-// The parse operation of each image's tag.
-Position parseInto(std::string_view text, UnhImage& image, std::int32_t& consumed, Position segment,
-                   std::int32_t& error);
-Position parseInto(std::string_view text, BgmImage& image, std::int32_t& consumed, Position segment,
-                   std::int32_t& error);
-Position parseInto(std::string_view text, DtmImage& image, std::int32_t& consumed, Position segment,
-                   std::int32_t& error);
-Position parseInto(std::string_view text, LinImage& image, std::int32_t& consumed, Position segment,
-                   std::int32_t& error);
-Position parseInto(std::string_view text, MoaImage& image, std::int32_t& consumed, Position segment,
-                   std::int32_t& error);
-Position parseInto(std::string_view text, SeqImage& image, std::int32_t& consumed, Position segment,
-                   std::int32_t& error);
-Position parseInto(std::string_view text, NadImage& image, std::int32_t& consumed, Position segment,
-                   std::int32_t& error);
-Position parseInto(std::string_view text, FiiImage& image, std::int32_t& consumed, Position segment,
-                   std::int32_t& error);
-Position parseInto(std::string_view text, RffImage& image, std::int32_t& consumed, Position segment,
-                   std::int32_t& error);
+// The parse of the tag whose layout this is, every element kept, on text with the segment
+// at 0, into an image held as bytes of the layout's width.
+Parsed parseByLayout(SegmentLayout layout, std::string_view text, std::span<char> image);
 
 // The image a segment text ("FII+BF+..." without terminator) gives, with the elements the
 // parse cut; the test fails on a syntax error.
@@ -67,10 +46,9 @@ template <typename Image>
 Image imageOf(std::string_view segment) {
   Image image;
   const std::string text = std::string(segment) + "'";
-  std::int32_t consumed = 0;
-  std::int32_t error = 0;
-  parseInto(text, image, consumed, 0, error);
-  if (error != 0) throw std::invalid_argument("segment does not parse: " + text);
+  if (parseSegment<Image>(text, 0, image).failed) {
+    throw std::invalid_argument("segment does not parse: " + text);
+  }
   return image;
 }
 

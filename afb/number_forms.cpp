@@ -1,34 +1,10 @@
-#include "afb/conversions.hpp"
+#include "afb/number_forms.hpp"
 
 #include <algorithm>
 #include <limits>
 #include <span>
 
 namespace remitconv {
-
-namespace {
-
-// The decimal text of a number with at least minimumDigits digits, zeros in front: what
-// printf's "%N.Nd" gives.
-NumberText formatNumber(std::int32_t number, std::int32_t minimumDigits) {
-  NumberText result{};
-  std::array<char, 12> reversed{};
-  std::int32_t count = 0;
-  std::int64_t rest = number < 0 ? -static_cast<std::int64_t>(number) : number;
-  do {
-    reversed[static_cast<std::size_t>(count++)] = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  } while (rest > 0);
-  while (count < minimumDigits) reversed[static_cast<std::size_t>(count++)] = '0';
-  if (number < 0) result.digits[static_cast<std::size_t>(result.length++)] = '-';
-  while (count > 0) {
-    result.digits[static_cast<std::size_t>(result.length++)] =
-        reversed[static_cast<std::size_t>(--count)];
-  }
-  return result;
-}
-
-}  // namespace
 
 AmountDigits formatAmount(std::span<char> destination, std::string_view amount) {
   const auto width = static_cast<std::int32_t>(destination.size());
@@ -227,23 +203,6 @@ SixDigits sixDigitNumber(std::int32_t number) {
     text[pair * 2 + 1] = kDigitPairs[twoDigits + 1];
   }
   return text;
-}
-
-NumberText formatSequenceNumber(std::int32_t number) {
-  // Every record number the builders write has six digits: written directly, it costs a
-  // fraction of the general form.
-  if (number >= 0 && number <= 999999) {
-    NumberText text{};
-    const SixDigits digits = sixDigitNumber(number);
-    std::copy(digits.begin(), digits.end(), text.digits.begin());
-    text.length = 6;
-    return text;
-  }
-  return formatNumber(number, 6);  // "%6.6d"
-}
-
-NumberText formatDecimalsCount(std::int32_t count) {
-  return formatNumber(count, 1);  // "%1.1d"
 }
 
 }  // namespace remitconv

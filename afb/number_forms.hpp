@@ -70,20 +70,9 @@ DateProblem checkCalendarDate(std::string_view date);
 // Day, month and last digit of the year from a CCYYMMDD date (at least eight characters).
 void formatShortDate(std::span<char, 5> destination, std::string_view date);
 
-// "%6.6d": at least six digits, zeros in front.
-struct NumberText {
-  std::array<char, 12> digits;
-  std::int32_t length;
-  std::string_view text() const { return {digits.data(), static_cast<std::size_t>(length)}; }
-};
-NumberText formatSequenceNumber(std::int32_t number);
-
-// A number from 0 to 999999 as its six digits, zeros in front (any other number: not
-// allowed).
+// A record number from 0 to 999999 as its six digits, zeros in front: "%6.6d" for every
+// number the builders write (they refuse any larger).
 using SixDigits = std::array<char, 6>;
 SixDigits sixDigitNumber(std::int32_t number);
-
-// "%1.1d": at least one digit.
-NumberText formatDecimalsCount(std::int32_t count);
 
 }  // namespace remitconv

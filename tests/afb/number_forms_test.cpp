@@ -1,4 +1,4 @@
-#include "afb/conversions.hpp"
+#include "afb/number_forms.hpp"
 
 #include <gtest/gtest.h>
 
@@ -200,16 +200,16 @@ TEST(FormatShortDate, TakesDayMonthAndLastDigitOfTheYear) {
   EXPECT_EQ(std::string(date.begin(), date.end()), "31129");
 }
 
-TEST(NumberTexts, SixDigitSequenceNumbersAndOneDigitDecimals) {
-  EXPECT_EQ(formatSequenceNumber(1).text(), "000001");
-  EXPECT_EQ(formatSequenceNumber(999999).text(), "999999");
-  EXPECT_EQ(formatSequenceNumber(102030).text(), "102030");
-  EXPECT_EQ(formatSequenceNumber(90807).text(), "090807");
-  EXPECT_EQ(formatSequenceNumber(1000000).text(), "1000000");  // the field takes "100000"
-  const SixDigits digits = sixDigitNumber(40302);
-  EXPECT_EQ(std::string(digits.begin(), digits.end()), "040302");
-  EXPECT_EQ(formatDecimalsCount(2).text(), "2");
-  EXPECT_EQ(formatDecimalsCount(12).text(), "12");  // the field takes "1"
+TEST(NumberTexts, SixDigitRecordNumbers) {
+  for (const auto& [number, text] :
+       std::vector<std::pair<std::int32_t, std::string>>{{0, "000000"},
+                                                         {1, "000001"},
+                                                         {90807, "090807"},
+                                                         {102030, "102030"},
+                                                         {999999, "999999"}}) {
+    const SixDigits digits = sixDigitNumber(number);
+    EXPECT_EQ(std::string(digits.begin(), digits.end()), text) << number;
+  }
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
-#include "check/field_names.hpp"
+#include "afb/field_names.hpp"
 
 #include <array>
 #include <span>
 
-namespace remitconv::check {
+namespace remitconv {
 
 namespace {
 
@@ -141,4 +141,4 @@ std::string_view fieldName(bool afb320, std::int32_t recordType, std::int32_t fi
   return names[static_cast<std::size_t>(field - 1)];
 }
 
-}  // namespace remitconv::check
+}  // namespace remitconv

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string_view>
 
-namespace remitconv::check {
+namespace remitconv {
 
 // The name of field `field` of record type `recordType` in AFB 320 (afb320) or AFB 160;
 // empty for a field the layout does not have.
 std::string_view fieldName(bool afb320, std::int32_t recordType, std::int32_t field);
 
-}  // namespace remitconv::check
+}  // namespace remitconv

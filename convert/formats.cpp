@@ -1,4 +1,4 @@
-#include "convert/drivers.hpp"
+#include "convert/formats.hpp"
 
 #include "afb/afb160.hpp"
 #include "afb/afb320.hpp"

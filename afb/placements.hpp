@@ -1,0 +1,242 @@
+// Where every field the builders fill comes from: one table per record layout, listing for
+// each placement the field, the image and element its value comes from, the characters it
+// takes and how it is made (copied, converted as an amount or a date, cut from the RIB, a
+// literal). The builders place their fields from these tables, the walk keeps in the
+// images only the elements the tables (and the builders' checks) read, and the checker
+// derives its warnings about cut values from them.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "edifact/segment_images.hpp"
+
+namespace remitconv {
+
+// The images of SegmentImages, by name.
+enum class ImageName : std::uint8_t {
+  kNone,  // a value that comes from no image: a literal or the record number
+  kUnh,
+  kBgm,
+  kDtm,
+  kLin,
+  kBatchMoa,  // linMoaImage
+  kNad,
+  kFii,
+  kSeq,
+  kPaymentMoa,  // seqMoaImage
+  kRff,
+};
+
+// The tag of an image's segment ("MOA" for both MOA images).
+std::string_view tagOf(ImageName image);
+
+enum class How : std::uint8_t {
+  kLiteral,       // the literal, `takes` characters of it
+  kCopy,          // the element's first `takes` characters: its text, cut or padded
+  kCode,          // the same copy of a code that the field abridges by design (a first letter)
+  kBlank,         // `takes` spaces
+  kDate,          // the element's first 8 characters, a CCYYMMDD date the builder checked
+  kShortDate,     // that date as day, month and the year's last digit
+  kAmount,        // the amount of the element as digits of the field's width
+  kDecimals,      // the number of decimals of that amount, one digit
+  kRibBank,       // the account's RIB, characters 1-5
+  kRibBranch,     // characters 6-10
+  kRibAccount,    // characters 11-21
+  kRecordNumber,  // AFB 320: the running number, six digits
+};
+
+// When a placement applies: always, or by the beneficiary's bank in the FII (record 05).
+enum class When : std::uint8_t {
+  kAlways,
+  kBankByBic,         // FII 3.2 is "25" and 3.3 is "5": the BIC in 3.1
+  kBankByBranch,      // otherwise, when FII 3.4 is given: the name and the branch number
+  kBankByPlace,       // otherwise: the place
+  kCountryOfBank,     // FII 4 is given
+  kCountryOfAddress,  // it is not: the NAD's country
+};
+
+struct Placement {
+  std::int32_t field;
+  How how;
+  ImageName image = ImageName::kNone;
+  std::int32_t element = 0;  // in the image's layout, from 1
+  std::int32_t takes = 0;    // characters that reach the field
+  std::string_view literal = {};
+  When when = When::kAlways;
+};
+
+// The placements of one record layout, in the order the builder makes them; a later one may
+// write over an earlier one (record 05 field 5). Record 08 of AFB 320 starts as a copy of
+// the header record.
+struct RecordPlacements {
+  bool afb320;
+  std::int32_t recordType;
+  std::span<const Placement> placements;
+};
+
+namespace placements {
+
+using enum How;
+using enum ImageName;
+using enum When;
+
+// AFB 320 record 03, the header.
+inline constexpr Placement kAfb320Header[] = {
+    {1, kLiteral, kNone, 0, 2, "03"},
+    {2, kLiteral, kNone, 0, 2, "PI"},
+    {3, kLiteral, kNone, 0, 6, "000001"},
+    {4, kDate, kDtm, 2, 8},
+    {5, kCopy, kFii, 3, 35},
+    {8, kCopy, kBgm, 5, 16},
+    {9, kCopy, kFii, 6, 11},
+    {10, kLiteral, kNone, 0, 1, "0"},
+    {11, kCopy, kFii, 2, 34},
+    {12, kCopy, kFii, 5, 3},
+    {18, kLiteral, kNone, 0, 1, "1"},
+    {19, kLiteral, kNone, 0, 1, "1"},
+    {20, kDate, kDtm, 2, 8},
+    {21, kCopy, kBatchMoa, 3, 3},
+};
+
+// AFB 320 record 04, the payment.
+inline constexpr Placement kAfb320Payment[] = {
+    {1, kLiteral, kNone, 0, 2, "04"},
+    {2, kLiteral, kNone, 0, 2, "PI"},
+    {3, kRecordNumber, kNone, 0, 6},
+    {4, kLiteral, kNone, 0, 1, "0"},
+    {5, kCopy, kFii, 2, 34},
+    {6, kCopy, kFii, 3, 35},
+    {9, kCopy, kNad, 24, 2},
+    {10, kCopy, kRff, 2, 16},
+    {11, kLiteral, kNone, 0, 1, "T"},
+    {13, kAmount, kPaymentMoa, 2, 14},
+    {14, kDecimals, kPaymentMoa, 2, 1},
+};
+
+// AFB 320 record 05, the beneficiary's bank: by its BIC; or by its name with its branch
+// number over the name's first 17 characters; or by its place, which covers the whole name,
+// so that the name is not placed then. Its country comes from the FII, else from the NAD.
+inline constexpr Placement kAfb320Bank[] = {
+    {1, kLiteral, kNone, 0, 2, "05"},
+    {2, kLiteral, kNone, 0, 2, "PI"},
+    {3, kRecordNumber, kNone, 0, 6},
+    {6, kCopy, kFii, 6, 11, {}, kBankByBic},
+    {5, kCopy, kFii, 12, 35, {}, kBankByBranch},
+    {5, kCopy, kFii, 9, 17, {}, kBankByBranch},
+    {5, kCopy, kFii, 13, 70, {}, kBankByPlace},
+    {7, kCopy, kFii, 14, 2, {}, kCountryOfBank},
+    {7, kCopy, kNad, 24, 2, {}, kCountryOfAddress},
+};
+
+// AFB 320 record 08, the total, over a copy of the header record.
+inline constexpr Placement kAfb320Total[] = {
+    {1, kLiteral, kNone, 0, 2, "08"}, {2, kLiteral, kNone, 0, 2, "PI"},
+    {3, kRecordNumber, kNone, 0, 6},  {5, kBlank, kNone, 0, 140},
+    {8, kBlank, kNone, 0, 11},        {14, kBlank, kNone, 0, 49},
+    {13, kAmount, kBatchMoa, 2, 18},
+};
+
+// AFB 160 record 03, the header.
+inline constexpr Placement kAfb160Header[] = {
+    {1, kLiteral, kNone, 0, 2, "03"}, {2, kLiteral, kNone, 0, 2, "02"}, {7, kShortDate, kDtm, 2, 5},
+    {8, kCopy, kFii, 3, 24},          {9, kCopy, kBgm, 5, 7},           {12, kCode, kFii, 5, 1},
+    {14, kRibBranch, kFii, 2, 5},     {15, kRibAccount, kFii, 2, 11},   {18, kRibBank, kFii, 2, 5},
+};
+
+// AFB 160 record 06, the payment.
+inline constexpr Placement kAfb160Payment[] = {
+    {1, kLiteral, kNone, 0, 2, "06"},  {2, kLiteral, kNone, 0, 2, "02"},
+    {5, kCopy, kRff, 2, 12},           {6, kCopy, kFii, 3, 24},
+    {9, kRibBranch, kFii, 2, 5},       {10, kRibAccount, kFii, 2, 11},
+    {11, kAmount, kPaymentMoa, 2, 16}, {12, kCopy, kRff, 2, 31},
+    {13, kRibBank, kFii, 2, 5},
+};
+
+// AFB 160 record 08, the total.
+inline constexpr Placement kAfb160Total[] = {
+    {1, kLiteral, kNone, 0, 2, "08"},
+    {2, kLiteral, kNone, 0, 2, "02"},
+    {6, kAmount, kBatchMoa, 2, 16},
+};
+
+inline constexpr RecordPlacements kAfb320[] = {{true, 3, kAfb320Header},
+                                               {true, 4, kAfb320Payment},
+                                               {true, 5, kAfb320Bank},
+                                               {true, 8, kAfb320Total}};
+inline constexpr RecordPlacements kAfb160[] = {
+    {false, 3, kAfb160Header}, {false, 6, kAfb160Payment}, {false, 8, kAfb160Total}};
+
+// The elements the builders' and the walk's checks read besides the placements: the
+// message type and release, amounts and currencies, accounts, and what decides record 05.
+struct ElementRead {
+  ImageName image;
+  std::int32_t element;
+};
+inline constexpr ElementRead kElementsChecked[] = {
+    {kUnh, 2},        {kUnh, 4}, {kDtm, 2}, {kBatchMoa, 2}, {kBatchMoa, 3}, {kPaymentMoa, 2},
+    {kPaymentMoa, 3}, {kFii, 2}, {kFii, 7}, {kFii, 8},      {kFii, 9},      {kFii, 14},
+};
+
+}  // namespace placements
+
+// Every record layout a builder fills, in the order of the file.
+constexpr std::span<const RecordPlacements> afb320Placements() {
+  return placements::kAfb320;
+}
+constexpr std::span<const RecordPlacements> afb160Placements() {
+  return placements::kAfb160;
+}
+
+// The elements of an image that some placement of either format, or some check of the
+// builders or the walk, reads: bit k - 1 for element k. The walk keeps only these.
+constexpr std::uint32_t elementsRead(ImageName image) {
+  std::uint32_t read = 0;
+  for (const auto formats : {afb320Placements(), afb160Placements()}) {
+    for (const RecordPlacements& record : formats) {
+      for (const Placement& placement : record.placements) {
+        if (placement.image == image) read |= std::uint32_t{1} << (placement.element - 1);
+      }
+    }
+  }
+  for (const placements::ElementRead& checked : placements::kElementsChecked) {
+    if (checked.image == image) read |= std::uint32_t{1} << (checked.element - 1);
+  }
+  return read;
+}
+
+// The placements of a record type, or none.
+std::span<const Placement> placementsOf(bool afb320, std::int32_t recordType);
+
+// Whether a placement's condition holds for the images: record 05 names the beneficiary's
+// bank by its BIC when the FII gives code list 25 and agency 5, otherwise by its name,
+// over which stands its branch number when given, else its place; the bank's country is
+// the FII's when given, else the NAD's.
+inline bool whenHolds(When when, const SegmentImages& images) {
+  const FiiImage& fii = images.fiiImage;
+  const bool byBic = fii.element<7>() == "25 " && fii.element<8>() == "5  ";
+  switch (when) {
+    case When::kAlways:
+      return true;
+    case When::kBankByBic:
+      return byBic;
+    case When::kBankByBranch:
+      return !byBic && fii.element<9>().front() != ' ';
+    case When::kBankByPlace:
+      return !byBic && fii.element<9>().front() == ' ';
+    case When::kCountryOfBank:
+      return fii.element<14>().front() != ' ';
+    case When::kCountryOfAddress:
+      return fii.element<14>().front() == ' ';
+  }
+  return false;
+}
+
+// Whether a placement applies to a record built from these images.
+bool placementApplies(const Placement& placement, const SegmentImages& images);
+
+// The text of an element as its image holds it (all its width); empty for kNone.
+std::string_view elementText(const SegmentImages& images, ImageName image, std::int32_t element);
+
+}  // namespace remitconv

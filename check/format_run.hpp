@@ -1,0 +1,24 @@
+// One format's run of the converter's walk over an interchange, as the checker keeps it:
+// the walk's state and report, its result, and the images as the header builder saw them.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "check/warnings.hpp"
+#include "convert/walk.hpp"
+
+namespace remitconv::check {
+
+struct FormatRun {
+  bool afb320 = true;
+  std::string key;   // "afb320" or "afb160"
+  std::string name;  // "AFB 320" or "AFB 160"
+  std::unique_ptr<WalkState> state = std::make_unique<WalkState>();
+  ConversionResult result = 0;
+  // The images as the header builder saw them: the message's own date and the batch FII.
+  std::unique_ptr<SegmentImages> header;
+  Warnings* warnings = nullptr;
+};
+
+}  // namespace remitconv::check

@@ -1,0 +1,150 @@
+#include "check/interchange_warnings.hpp"
+
+#include <fmt/format.h>
+
+#include <array>
+
+#include "check/bank_text.hpp"
+#include "check/segment_places.hpp"
+#include "edifact/byte_scan.hpp"
+
+namespace remitconv::check {
+
+namespace {
+
+std::string characters(std::size_t count) {
+  return fmt::format("{} character{}", count, count == 1 ? "" : "s");
+}
+
+}  // namespace
+
+void warnAboutStart(std::string_view input, std::vector<Finding>& warnings) {
+  std::string_view start = input;
+  if (start.starts_with("\xEF\xBB\xBF")) start.remove_prefix(3);
+  while (!start.empty() && (start.front() == '\r' || start.front() == '\n')) start.remove_prefix(1);
+  if (!start.empty() && !start.starts_with("UNA") && !start.starts_with("UNB") &&
+      !start.starts_with("UNH")) {
+    warnings.push_back(findingAt(input, 0, "the file does not begin with UNA, UNB or UNH"));
+  }
+  if (input.starts_with("\xEF\xBB\xBF")) {
+    warnings.push_back(findingAt(input, 0,
+                                 "the file begins with a byte order mark, which the "
+                                 "converter reads as part of the first segment"));
+  }
+  const std::size_t una = input.size() - start.size();
+  if (!start.starts_with("UNA") || start.size() < 9) return;
+  struct Role {
+    std::size_t at;
+    char standard;
+    std::string_view name;
+  };
+  constexpr std::array<Role, 4> kRoles = {{{3, ':', "component separator"},
+                                           {4, '+', "element separator"},
+                                           {6, '?', "release character"},
+                                           {8, '\'', "segment terminator"}}};
+  for (const Role& role : kRoles) {
+    if (start[role.at] == role.standard) continue;
+    warnings.push_back(findingAt(
+        input, static_cast<Position>(una + role.at),
+        fmt::format("the UNA header declares \"{}\" as the {}; the converter reads \"{}\" whatever "
+                    "the header says",
+                    printable(start.substr(role.at, 1)), role.name, role.standard)));
+  }
+}
+
+// Returns the number of SEQ segments, counted on the way.
+std::int64_t warnAboutLongElements(std::string_view input, Warnings& warnings) {
+  std::int64_t seqSegments = 0;
+
+  const char* const bytes = input.data();
+  auto isUpper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  forEachSegment(input, [&](Segment segment) {
+    const char* const start = bytes + segment.start;
+    const Position length = segment.end - segment.start;
+    if (length < 3 || !isUpper(start[0]) || !isUpper(start[1]) || !isUpper(start[2])) {
+      warnings.add("untagged", [&] {
+        return findingAt(input, segment.start,
+                         "bytes stand where a segment tag should: the segment after them is read "
+                         "as part of them and never found (only line breaks may stand between "
+                         "segments)");
+      });
+      return true;
+    }
+    if (length < 4) return true;
+    const std::string_view tag(start, 3);
+    seqSegments += tag == "SEQ";
+    const SegmentLayout layout = layoutOfTag(tag);
+    if (layout.empty()) return true;
+    const std::int32_t count = elementCount(layout);
+    std::int32_t element = 1;  // the layout element being read
+    std::int64_t valueLength = 0;
+    Position valueStart = segment.start + 4;
+    for (Position p = segment.start + 4; p < segment.end; ++p) {
+      const Position next = p + static_cast<Position>(scan::plainRun(
+                                    bytes + p, static_cast<std::size_t>(segment.end - p)));
+      valueLength += next - p;
+      p = next;
+      if (p >= segment.end) break;
+      const char c = bytes[p];
+      if (c == kReleaseCharacter) {
+        ++p;
+        ++valueLength;
+        continue;
+      }
+      // Amounts, currencies and accounts are never cut: the builders refuse them, and the
+      // error says so.
+      const bool refusedWhenLong =
+          (tag == "MOA" && (element == 2 || element == 3)) || (tag == "FII" && element == 2);
+      if (element <= count && valueLength > elementWidth(layout, element) && !refusedWhenLong) {
+        const std::int32_t width = elementWidth(layout, element);
+        const std::int32_t k = element;
+        const std::int64_t have = valueLength;
+        warnings.add(fmt::format("long {} {}", tag, k), [&] {
+          return findingAt(input, valueStart + width,
+                           fmt::format("{} holds {} characters; the converter keeps the first {} "
+                                       "(cut; {} dropped)",
+                                       elementLabel(tag, k), have, width,
+                                       characters(static_cast<std::size_t>(have - width))));
+        });
+      }
+      if (c == kSegmentTerminator) break;
+      // Move to the layout element the separator opens.
+      if (c == kElementSeparator) {
+        while (element <= count &&
+               layout[static_cast<std::size_t>(element - 1)].terminator == kComponentSeparator) {
+          ++element;
+        }
+      }
+      ++element;
+      valueLength = 0;
+      valueStart = p + 1;
+    }
+    return true;
+  });
+  return seqSegments;
+}
+
+// Segments after the last payment that the converter never looks at.
+void warnAboutTrailer(std::string_view input, Position from, std::vector<Finding>& warnings) {
+  std::int64_t ignored = 0;
+  Position first = kNoSegment;
+  forEachSegment(
+      input,
+      [&](Segment segment) {
+        const std::string tag = tagAt(input, segment.start);
+        if (tag != "UNT" && tag != "UNZ") {
+          if (first == kNoSegment) first = segment.start;
+          ++ignored;
+        }
+        return true;
+      },
+      from);
+  if (ignored == 0) return;
+  warnings.push_back(findingAt(
+      input, first,
+      fmt::format(
+          "{} segment{} after the last payment, beginning with {}, {} ignored by the converter",
+          ignored, ignored == 1 ? "" : "s", tagAt(input, first), ignored == 1 ? "is" : "are")));
+}
+
+}  // namespace remitconv::check

@@ -1,0 +1,25 @@
+// Warnings about the interchange itself, which do not change what the converter does: how
+// the file begins (a byte order mark, a UNA that declares other service characters), bytes
+// where a tag should stand, values longer than their element, and segments after the last
+// payment that the converter never reads.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "check/report.hpp"
+#include "check/warnings.hpp"
+#include "edifact/segment_reader.hpp"
+
+namespace remitconv::check {
+
+void warnAboutStart(std::string_view input, std::vector<Finding>& warnings);
+
+// Returns the number of SEQ segments, counted on the way.
+std::int64_t warnAboutLongElements(std::string_view input, Warnings& warnings);
+
+// The segments from `from` (where a finished walk stopped) on.
+void warnAboutTrailer(std::string_view input, Position from, std::vector<Finding>& warnings);
+
+}  // namespace remitconv::check

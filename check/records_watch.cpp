@@ -1,0 +1,103 @@
+#include "check/records_watch.hpp"
+
+#include <fmt/format.h>
+
+#include "afb/field_names.hpp"
+#include "afb/placements.hpp"
+#include "check/bank_text.hpp"
+#include "check/segment_places.hpp"
+
+namespace remitconv::check {
+
+namespace {
+
+std::string characters(std::size_t count) {
+  return fmt::format("{} character{}", count, count == 1 ? "" : "s");
+}
+
+std::int32_t recordTypeOf(std::string_view record) {
+  return (record[0] - '0') * 10 + (record[1] - '0');
+}
+
+char* noRoom(void* /*context*/) {
+  return nullptr;
+}
+
+bool watchRecords(void* context, const WalkState& state, const BuiltRecords& records,
+                  std::size_t /*length*/) {
+  auto& run = *static_cast<FormatRun*>(context);
+  const std::size_t length = run.afb320 ? kAfb320RecordLength : kAfb160RecordLength;
+  if (!run.header) run.header = std::make_unique<SegmentImages>(state.images);
+  for (std::int32_t i = 0; i < records.count; ++i) {
+    const std::string_view record(records.bytes.data() + static_cast<std::size_t>(i) * length,
+                                  length);
+    const std::int32_t recordType = recordTypeOf(record);
+    const std::int64_t number = state.report.records + i + 1;
+    const std::int64_t payment = recordType == 3 || recordType == 8 ? 0 : state.report.payments;
+    const RecordLayout layout = run.afb320 ? afb320Layout(recordType) : afb160Layout(recordType);
+    auto place = [&](std::int32_t field, std::string message) {
+      Finding finding;
+      finding.message = std::move(message);
+      finding.record = number;
+      if (payment > 0) finding.payment = payment;
+      finding.field =
+          fmt::format("{:02}.{} {}", recordType, field, fieldName(run.afb320, recordType, field));
+      finding.formats = run.key;
+      return finding;
+    };
+    for (const Placement& placement : placementsOf(run.afb320, recordType)) {
+      if (placement.how != How::kCopy || !placementApplies(placement, state.images)) continue;
+      const std::string_view value =
+          trimmed(elementText(state.images, placement.image, placement.element));
+      if (static_cast<std::int32_t>(value.size()) <= placement.takes) continue;
+      const std::string_view tag = tagOf(placement.image);
+      run.warnings->add(
+          fmt::format("cut {} {} {} {} {}", run.key, recordType, placement.field, tag,
+                      placement.element),
+          [&] {
+            const FieldSpec& spec = layout[static_cast<std::size_t>(placement.field)];
+            return place(
+                placement.field,
+                fmt::format("{}: {} \"{}\" is cut to the {} characters of record {:02} "
+                            "field {} (positions {}-{}); {} lost",
+                            run.name, elementLabel(tag, placement.element), printable(value),
+                            placement.takes, recordType, placement.field, spec.position,
+                            spec.position + placement.takes - 1,
+                            characters(value.size() - static_cast<std::size_t>(placement.takes))));
+          });
+    }
+    if (isPlainText(record)) continue;  // the common case: no field to look at
+    for (std::size_t field = 1; field < layout.size(); ++field) {
+      if (layout[field].type != 'c') continue;
+      const std::string_view value =
+          record.substr(static_cast<std::size_t>(layout[field].position - 1),
+                        static_cast<std::size_t>(layout[field].length));
+      const TextFinding found = findTextProblem(value);
+      if (found.problem == TextProblem::kNone) continue;
+      const auto field32 = static_cast<std::int32_t>(field);
+      run.warnings->add(
+          fmt::format("text {} {} {} {}", run.key, recordType, field,
+                      static_cast<int>(found.problem)),
+          [&] {
+            return place(
+                field32,
+                fmt::format("{}: record {:02} field {} ({}), positions {}-{}, holds {} "
+                            "(\"{}\"); banks accept upper case, digits, space and / - ? "
+                            ": ( ) . , ' +",
+                            run.name, recordType, field, fieldName(run.afb320, recordType, field32),
+                            layout[field].position,
+                            layout[field].position + layout[field].length - 1,
+                            describe(found.problem), printable(trimmed(value))));
+          });
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+RecordSink watchingSink(FormatRun& run) {
+  return {noRoom, watchRecords, &run};
+}
+
+}  // namespace remitconv::check

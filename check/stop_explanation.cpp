@@ -1,0 +1,435 @@
+#include "check/stop_explanation.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+
+#include "afb/bank_accounts.hpp"
+#include "check/bank_text.hpp"
+#include "check/segment_places.hpp"
+
+namespace remitconv::check {
+
+namespace {
+
+std::string amountOf(const MoaImage& moa) {
+  return printable(trimmed(moa.element<2>()));
+}
+
+std::int32_t decimalsOf(const MoaImage& moa) {
+  std::array<char, 18> digits{};
+  return formatAmount(digits, moa.element<2>()).decimals;
+}
+
+std::string currencyOf(const MoaImage& moa) {
+  const std::string_view code = trimmed(moa.element<3>());
+  return code.empty() ? "a blank currency" : printable(code);
+}
+
+// Which element of a segment holds the byte at `fault`: counted by the separators before
+// it, as the layout of the segment's tag numbers them.
+std::string elementAt(std::string_view input, Position segment, Position fault) {
+  std::int32_t dataElement = 1;
+  std::int32_t component = 1;
+  const Position end = std::min<Position>(fault, static_cast<Position>(input.size()));
+  for (Position p = segment + 4; p < end; ++p) {
+    const char c = input[static_cast<std::size_t>(p)];
+    if (c == kReleaseCharacter) {
+      ++p;
+    } else if (c == kElementSeparator) {
+      ++dataElement;
+      component = 1;
+    } else if (c == kComponentSeparator) {
+      ++component;
+    }
+  }
+  const std::string tag = tagAt(input, segment);
+  std::string where = fmt::format("data element {}, component {}", dataElement, component);
+  const SegmentLayout layout = layoutOfTag(tag);
+  if (layout.empty()) return where;
+  std::int32_t d = 1;
+  std::int32_t c = 1;
+  for (std::int32_t e = 1; e <= elementCount(layout); ++e) {
+    if (d == dataElement && c == component) return fmt::format("element {} ({})", e, where);
+    if (layout[static_cast<std::size_t>(e - 1)].terminator == kComponentSeparator) {
+      ++c;
+    } else {
+      ++d;
+      c = 1;
+    }
+  }
+  return fmt::format("{}, beyond the elements the layout has", where);
+}
+
+std::string syntaxMessage(std::string_view input, const WalkStop& stop) {
+  const std::string tag = tagAt(input, stop.segment);
+  if (stop.position >= static_cast<Position>(input.size())) {
+    return fmt::format("the input ends inside the {} segment (no terminator \"'\")", tag);
+  }
+  const std::string element = elementAt(input, stop.segment, stop.position);
+  const char byte = input[static_cast<std::size_t>(stop.position)];
+  std::string reason;
+  if (byte == kReleaseCharacter) {
+    const bool last = stop.position + 1 >= static_cast<Position>(input.size());
+    reason =
+        last ? "the input ends after a release character \"?\""
+             : fmt::format("\"?\" releases \"{}\", which this element does not release",
+                           printable(input.substr(static_cast<std::size_t>(stop.position) + 1, 1)));
+  } else if (byte == kComponentSeparator) {
+    reason =
+        "a component separator \":\" where the element must end with \"+\" or the segment's \"'\"";
+  } else if (byte == kElementSeparator) {
+    reason = "an element separator \"+\" in the last element of the segment";
+  } else {
+    reason = fmt::format("unexpected \"{}\"", printable(std::string_view(&byte, 1)));
+  }
+  return fmt::format("syntax error in the {} segment, {}: {}", tag, element, reason);
+}
+
+std::string segmentName(std::string_view input, Position position) {
+  if (position >= static_cast<Position>(input.size())) return "the end of the input";
+  const std::string tag = tagAt(input, position);
+  return tag.empty() ? "the end of the input" : tag;
+}
+
+// Which builder call refused: the header's, a payment's or the total's.
+enum class BuilderCall : std::uint8_t { kHeader, kPayment, kTotal };
+
+BuilderCall refusingCall(const WalkStop& stop) {
+  if (stop.phase == WalkPhase::kWriteTotal) return BuilderCall::kTotal;
+  if (stop.phase == WalkPhase::kWriteHeader) return BuilderCall::kHeader;
+  return BuilderCall::kPayment;
+}
+
+std::string quoted(std::string_view text) {
+  return fmt::format("\"{}\"", printable(text));
+}
+
+// What to do about a value longer than its element.
+std::string overlongAdvice(std::string_view what, const ElementValue& value, std::int32_t width,
+                           std::string_view format) {
+  std::string advice;
+  if (what == "amount") {
+    const std::size_t zeros = value.text.find_first_not_of('0');
+    advice = zeros != std::string::npos && zeros > 0 && value.text.size() - zeros <= 18
+                 ? "remove the leading zeros"
+                 : "write it with at most 18 characters";
+  } else if (what == "currency") {
+    advice = "write its ISO 4217 code";
+  } else {
+    const CompactText compact = withoutSpaces(value.text);
+    advice =
+        value.text.size() - compact.length > 0 && compact.length <= static_cast<std::size_t>(width)
+            ? "write it without spaces"
+            : "no bank account is that long";
+  }
+  return fmt::format("the {} {} has {}; EDIFACT allows {} ({}): {}", what, quoted(value.text),
+                     fmt::format("{} characters", value.text.size()), width, format, advice);
+}
+
+// Why the message date is not a date.
+std::string dateReason(std::string_view date, DateProblem problem) {
+  switch (problem) {
+    case DateProblem::kMonth:
+      return fmt::format("month {}", date.substr(4, 2));
+    case DateProblem::kDay:
+      return fmt::format("day {} of month {} in {}", date.substr(6, 2), date.substr(4, 2),
+                         date.substr(0, 4));
+    case DateProblem::kNotDigits:
+    case DateProblem::kNone:
+      break;
+  }
+  return "the converter reads its first 8 characters as CCYYMMDD";
+}
+
+// The error a builder's refusal stands for, placed on the value at fault.
+Finding describeRefusal(std::string_view input, const WalkState& s, bool afb320) {
+  const WalkStop& stop = s.report.stop;
+  const BuilderCall call = refusingCall(stop);
+  const bool payment = call == BuilderCall::kPayment;
+  const std::int32_t number = s.report.payments;
+  const MoaImage& moa = payment ? s.images.seqMoaImage : s.images.linMoaImage;
+  const Position moaAt = payment ? s.report.paymentMoaPos : s.report.batchMoaPos;
+  const Position fiiAt =
+      call == BuilderCall::kHeader ? s.report.batchFiiPos : s.report.paymentFiiPos;
+  const FiiImage& fii = s.images.fiiImage;
+  const std::string amount = amountOf(moa);
+  const std::string whose =
+      payment ? fmt::format("payment {}:", number)
+              : std::string(call == BuilderCall::kTotal ? "the batch total:" : "the batch:");
+  // The value of an element of the MOA or FII concerned, and a finding on it.
+  const auto valueOf = [&](Position segment, SegmentLayout layout, std::int32_t element) {
+    return segment == kNoSegment ? ElementValue{} : elementValue(input, segment, layout, element);
+  };
+  const auto on = [&](Position segment, SegmentLayout layout, std::int32_t element,
+                      std::string message) {
+    const ElementValue value = valueOf(segment, layout, element);
+    const Position at = value.start != kNoSegment ? value.start : segment;
+    return findingAt(input, at != kNoSegment ? at : s.report.linPos, std::move(message));
+  };
+  const std::string_view accountText = accountValue(fii.element<2>());
+  const std::string accountOwner =
+      payment ? fmt::format("payment {}, {}:", number, elementLabel("FII", 2))
+              : fmt::format("the ordering account, {}:", elementLabel("FII", 2));
+  Finding f;
+  switch (stop.refusal) {
+    case Refusal::kAmountNotPlain:
+      f = on(moaAt, moaLayout, 2,
+             fmt::format("{} the amount \"{}\" is not a plain number (digits "
+                         "with at most one \".\" or \",\")",
+                         whose, amount));
+      break;
+    case Refusal::kTooManyDecimals:
+      f = on(moaAt, moaLayout, 2,
+             fmt::format("{} the amount {} has {} decimals; AFB 320 record 04 states at most 9",
+                         whose, amount, decimalsOf(moa)));
+      break;
+    case Refusal::kAmountTooLarge:
+      f = on(moaAt, moaLayout, 2,
+             fmt::format("{} the amount {} does not fit the {} digits of {}", whose, amount,
+                         !payment ? (afb320 ? 18 : 16) : (afb320 ? 14 : 16),
+                         !payment ? "the total record" : "the payment record"));
+      break;
+    case Refusal::kNotInMinorUnits:
+      f = on(moaAt, moaLayout, 2,
+             fmt::format("{} the amount {} has {} decimals, finer than the minor unit "
+                         "of {} ({} decimals), in which AFB 160 writes amounts",
+                         whose, amount, decimalsOf(moa), currencyOf(moa),
+                         currencyExponent(moa.element<3>())));
+      break;
+    case Refusal::kForeignIban:
+      f = on(
+          fiiAt, fiiLayout, 2,
+          fmt::format("{} the account {} is an IBAN of {}; AFB 160 carries only French "
+                      "and Monegasque RIBs (FR or MC, 27 characters); use mode 0",
+                      accountOwner, printable(accountText), printable(accountText.substr(0, 2))));
+      break;
+    case Refusal::kTotalMismatch: {
+      std::array<char, 18> digits{};
+      const AmountDigits parsed = formatAmount(digits, s.images.linMoaImage.element<2>());
+      const ExactAmount declared = exactAmount({digits.data(), digits.size()}, parsed.decimals);
+      const std::string shown = amount.empty() ? std::string("none (zero)") : amount;
+      f = on(moaAt, moaLayout, 2,
+             fmt::format("the batch total {} differs from the sum of the {} payments, "
+                         "{} (difference {})",
+                         shown, s.report.payments, amountText(s.builders.paymentSum),
+                         differenceText(declared, s.builders.paymentSum)));
+      break;
+    }
+    case Refusal::kRecordNumbersExhausted:
+      f = findingAt(input, s.report.seqPos,
+                    fmt::format("record numbers would pass 999999 at payment {}: AFB 320 "
+                                "numbers have six digits; split the batch",
+                                number));
+      break;
+    case Refusal::kValueCut: {
+      // The first cut element that this builder converts, in the order it looks at them.
+      const bool moaAmount = call == BuilderCall::kHeader ? false : moa.wasCut<2>();
+      const bool moaCurrency = (call != BuilderCall::kHeader || afb320) && moa.wasCut<3>();
+      if (moaAmount || moaCurrency) {
+        const std::int32_t element = moaAmount ? 2 : 3;
+        const ElementValue value = valueOf(moaAt, moaLayout, element);
+        f = on(moaAt, moaLayout, element,
+               fmt::format(
+                   "{}, {}: {}",
+                   payment ? fmt::format("payment {}", number) : std::string("the batch total"),
+                   elementLabel("MOA", element),
+                   overlongAdvice(moaAmount ? "amount" : "currency", value, moaAmount ? 18 : 3,
+                                  moaAmount ? "n..18" : "an..3")));
+      } else {
+        const ElementValue value = valueOf(fiiAt, fiiLayout, 2);
+        f = on(fiiAt, fiiLayout, 2,
+               fmt::format("{} {}", accountOwner, overlongAdvice("account", value, 35, "an..35")));
+      }
+      break;
+    }
+    case Refusal::kCurrencyMismatch: {
+      const CurrencyCode batch = currencyCode(s.images.linMoaImage.element<3>());
+      const std::string reference =
+          batch.blank() ? fmt::format(
+                              "the payments before it are in {} (the batch names no "
+                              "currency)",
+                              printable(s.builders.firstCurrency.text()))
+                        : fmt::format("the batch is in {}", printable(batch.text()));
+      f = on(moaAt, moaLayout, 3,
+             fmt::format("payment {} is in {} but {}: AFB 320 carries one currency per file",
+                         number, printable(currencyCode(moa.element<3>()).text()), reference));
+      break;
+    }
+    case Refusal::kNotEuro: {
+      const std::string currency = printable(currencyCode(moa.element<3>()).text());
+      f = on(
+          moaAt, moaLayout, 3,
+          fmt::format("{} is in {}: AFB 160 has no currency field and banks read its amounts "
+                      "as euros; use mode 0 (AFB 320) for {}",
+                      payment ? fmt::format("payment {}", number) : std::string("the batch total"),
+                      currency, currency));
+      break;
+    }
+    case Refusal::kIbanCheckFails: {
+      const CompactText compact = withoutSpaces(accountText);
+      const std::string_view iban = compact.text();
+      if (!isIbanShaped(iban)) {
+        f = on(fiiAt, fiiLayout, 2,
+               fmt::format("{} the IBAN {} is not an IBAN: without its spaces it must be 15 to 34 "
+                           "capitals and digits (it has {} characters)",
+                           accountOwner, printable(accountText), iban.size()));
+      } else {
+        const std::array<char, 2> expected = expectedIbanCheckDigits(iban);
+        f = on(fiiAt, fiiLayout, 2,
+               fmt::format("{} the IBAN {} fails its check digits (expected {}{}{})", accountOwner,
+                           printable(accountText), iban.substr(0, 2), expected[0], expected[1]));
+      }
+      break;
+    }
+    case Refusal::kNotRib: {
+      const CompactText compact = withoutSpaces(accountText);
+      std::string detail;
+      if (accountText.empty()) {
+        detail = "the account is empty: AFB 160 needs a French RIB (bank, branch, account and key)";
+      } else if (compact.length != accountText.size() &&
+                 checkRib(compact.text()) == RibProblem::kNone) {
+        detail = fmt::format("the account {} is not a RIB as written: write it without spaces",
+                             printable(accountText));
+      } else {
+        detail = fmt::format(
+            "the account {} is not a RIB: AFB 160 carries French bank accounts "
+            "only; use mode 0",
+            printable(accountText));
+      }
+      f = on(fiiAt, fiiLayout, 2, fmt::format("{} {}", accountOwner, detail));
+      break;
+    }
+    case Refusal::kRibKeyWrong: {
+      const CompactText compact = withoutSpaces(accountText);
+      const bool iban = looksLikeIban(accountText);
+      const std::string_view rib = iban ? compact.text().substr(4, kRibLength) : accountText;
+      const std::array<char, 2> key = ribKey(rib);
+      f = on(fiiAt, fiiLayout, 2,
+             fmt::format("{} the RIB key {} is wrong for {} {} {} (expected {}{}){}", accountOwner,
+                         rib.substr(21, 2), rib.substr(0, 5), rib.substr(5, 5), rib.substr(10, 11),
+                         key[0], key[1], iban ? ", inside an IBAN whose own check holds" : ""));
+      break;
+    }
+    case Refusal::kAccountBlank:
+      f = on(fiiAt, fiiLayout, 2,
+             fmt::format("{} the FII has no account number: AFB 320 needs {}", accountOwner,
+                         payment ? "the beneficiary's account" : "the ordering account"));
+      break;
+    case Refusal::kNotDate: {
+      const std::string_view date = trimmed(s.images.dtmImage.element<2>());
+      const DateProblem problem = checkCalendarDate(s.images.dtmImage.element<2>());
+      const std::string format = s.report.dtmPos == kNoSegment
+                                     ? std::string()
+                                     : elementValue(input, s.report.dtmPos, dtmLayout, 3).text;
+      std::string advice;
+      if (problem == DateProblem::kNotDigits) {
+        advice = format == "102" || format.empty()
+                     ? ": write the date as CCYYMMDD (format 102)"
+                     : fmt::format(
+                           ": format {} is not CCYYMMDD; write the date as CCYYMMDD with "
+                           "format 102",
+                           printable(format));
+      }
+      f = on(s.report.dtmPos, dtmLayout, 2,
+             fmt::format("the message date, {}: {} is not a date ({}){}", elementLabel("DTM", 2),
+                         printable(date.empty() ? std::string_view("(empty)") : date),
+                         dateReason(date, problem), advice));
+      break;
+    }
+    case Refusal::kNone:
+      f = findingAt(input, 0, "a record could not be built");
+      break;
+  }
+  if (payment) f.payment = number;
+  return f;
+}
+
+}  // namespace
+
+Finding describeStop(std::string_view input, const WalkState& s, bool afb320) {
+  const WalkStop& stop = s.report.stop;
+  const auto size = static_cast<Position>(input.size());
+  const std::int32_t payment = s.report.payments;
+  auto seqPlace = [&] {
+    const LineAndColumn place = lineAndColumn(input, s.report.seqPos);
+    return fmt::format("line {}, column {}", place.line, place.column);
+  };
+  switch (stop.cause) {
+    case StopCause::kFinished:
+      break;
+    case StopCause::kInputFile:
+    case StopCause::kOutputFile:
+      return findingAt(input, 0, "the file cannot be read");
+    case StopCause::kInputTooLarge:
+      return findingAt(input, 0, "the input is 2 GiB or larger: the converter cannot hold it");
+    case StopCause::kNotPaymul96A: {
+      const auto unh = [&](std::int32_t element) {
+        const ElementValue value = elementValue(input, stop.segment, unhLayout, element);
+        return printable(
+            trimmed(std::string_view(value.text)
+                        .substr(0, static_cast<std::size_t>(elementWidth(unhLayout, element)))));
+      };
+      return findingAt(input, elementValue(input, stop.segment, unhLayout, 2).start,
+                       fmt::format("the message is a {} of release {} (version {}), not a "
+                                   "PAYMUL of release 96A",
+                                   unh(2), unh(4), unh(3)));
+    }
+    case StopCause::kSyntaxError:
+      return findingAt(input, stop.position, syntaxMessage(input, stop));
+    case StopCause::kSecondBatch: {
+      const bool message = tagAt(input, stop.position) == "UNH";
+      Finding f = findingAt(
+          input, stop.position,
+          fmt::format("a second {} begins before payment {}: one batch of one message per run",
+                      message ? "message (UNH)" : "batch (LIN)", payment + 1));
+      f.payment = payment + 1;
+      return f;
+    }
+    case StopCause::kEndOfInput: {
+      if (size == 0) return findingAt(input, 0, "the file is empty");
+      Finding f = findingAt(
+          input, size,
+          payment > 0
+              ? fmt::format("the input ends after payment {}, before the batch ends (UNT): the "
+                            "total record is never written",
+                            payment)
+              : std::string("the input ends before the message's batch and payments"));
+      return f;
+    }
+    case StopCause::kNotFound: {
+      const std::string sought(stop.sought);
+      switch (stop.phase) {
+        case WalkPhase::kFindMessage:
+          return findingAt(input, 0,
+                           "no UNH segment: the interchange holds no message that the "
+                           "converter can find (segments must follow each other, "
+                           "with at most line breaks between them)");
+        case WalkPhase::kReadOrder:
+          return findingAt(input, stop.searchFrom, "no BGM segment after the UNH");
+        case WalkPhase::kReadMessageDate:
+          return findingAt(input, stop.searchFrom,
+                           "no DTM segment (the message date) after the BGM");
+        case WalkPhase::kReadBatch:
+          return findingAt(input, stop.searchFrom, "no LIN segment: the message has no batch");
+        case WalkPhase::kReadBatchAccount:
+          return findingAt(input, stop.searchFrom,
+                           "the batch (its LIN here) has no ordering FII before its first SEQ");
+        default: {
+          Finding f = findingAt(
+              input, stop.searchEnd,
+              fmt::format("payment {} (its SEQ at {}) has no {} before {}, which ends its group",
+                          payment, seqPlace(), sought, segmentName(input, stop.searchEnd)));
+          f.payment = payment;
+          return f;
+        }
+      }
+    }
+    case StopCause::kRefused:
+      return describeRefusal(input, s, afb320);
+  }
+  return {};
+}
+
+}  // namespace remitconv::check

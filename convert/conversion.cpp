@@ -1,0 +1,196 @@
+// What the converter owns around the walk: the input file, read whole into one buffer and
+// closed; the output file, created or truncated before the message is inspected; and the
+// output buffer that the records are built into and flushed from.
+#include "convert/conversion.hpp"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <new>
+
+#include "convert/walk.hpp"
+
+namespace remitconv {
+
+namespace {
+
+// An open file descriptor, or kNoHandle.
+constexpr int kNoHandle = -1;
+
+// Inputs of 2^31 bytes or more do not fit the signed 32-bit sizes of the format.
+constexpr off_t kLargestInput = 0x7fffffff;
+
+struct Conversion {
+  const FileCalls* files = nullptr;
+  int inputHandle = kNoHandle;
+  int outputHandle = kNoHandle;
+  std::unique_ptr<char[]> inputBuffer;
+  // Identity of the input file, so that the output can never overwrite it.
+  std::uint64_t inputDevice = 0;
+  std::uint64_t inputInode = 0;
+  OutputBuffer output;
+  WalkState walk;
+};
+
+// A file call failed: the result, and for the checker the cause with the system's error.
+ConversionResult failFile(Conversion& c, WalkPhase phase, StopCause cause,
+                          ConversionResult result) {
+  c.walk.report.stop = WalkStop{};
+  c.walk.report.stop.cause = cause;
+  c.walk.report.stop.phase = phase;
+  c.walk.report.stop.systemError = errno;
+  c.walk.error = result;
+  return result;
+}
+
+bool openInput(Conversion& c, const char* inputPath) {
+  c.inputHandle = c.files->open(inputPath, O_RDONLY | O_CLOEXEC, 0);
+  if (c.inputHandle < 0) {
+    c.inputHandle = kNoHandle;
+    failFile(c, WalkPhase::kReadInput, StopCause::kInputFile, kResultFileOrSyntax);
+    return false;
+  }
+  struct stat info {};
+  if (::fstat(c.inputHandle, &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (S_ISDIR(info.st_mode)) errno = EISDIR;
+    failFile(c, WalkPhase::kReadInput, StopCause::kInputFile, kResultFileOrSyntax);
+    return false;
+  }
+  c.inputDevice = info.st_dev;
+  c.inputInode = info.st_ino;
+  return true;
+}
+
+// Asks for the input buffer to be backed by huge pages where the system offers them: a
+// large input is then read with far fewer page faults. A hint only; nothing depends on it.
+void adviseHugePages(char* buffer, std::size_t length) {
+  const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(buffer) % pageSize;
+  const std::size_t skip = misalignment == 0 ? 0 : pageSize - misalignment;
+  if (length > skip) ::madvise(buffer + skip, length - skip, MADV_HUGEPAGE);
+}
+
+// Learns the input's size, allocates its buffer, reads it whole and closes it.
+bool readInput(Conversion& c) {
+  const off_t size = c.files->size(c.inputHandle);
+  if (size < 0 || size > kLargestInput) {
+    failFile(c, WalkPhase::kReadInput, StopCause::kInputTooLarge, kResultNoMemory);
+    return false;
+  }
+  const auto length = static_cast<std::size_t>(size);
+  c.inputBuffer.reset(new (std::nothrow) char[length]);
+  if (!c.inputBuffer) {
+    failFile(c, WalkPhase::kReadInput, StopCause::kInputTooLarge, kResultNoMemory);
+    return false;
+  }
+  c.walk.input = {c.inputBuffer.get(), length};
+  if (length == 0) return true;  // nothing to read: the walk ends before the output opens
+  adviseHugePages(c.inputBuffer.get(), length);
+  const std::size_t got = readAll(*c.files, c.inputHandle, c.inputBuffer.get(), length);
+  c.files->close(c.inputHandle);
+  c.inputHandle = kNoHandle;
+  if (got == length) return true;
+  failFile(c, WalkPhase::kReadInput, StopCause::kInputFile, kResultFileOrSyntax);
+  return false;
+}
+
+// Opens the output for writing. A FIFO is opened for writing only, so that the run waits
+// until a reader holds it: opened for reading and writing too, it would take the records
+// at once, with nobody to read them. Anything else is created if missing.
+int openOutputHandle(const FileCalls& files, const char* outputPath) {
+  struct stat named {};
+  if (::stat(outputPath, &named) == 0 && S_ISFIFO(named.st_mode)) {
+    return files.open(outputPath, O_WRONLY | O_CLOEXEC, 0);
+  }
+  const int handle = files.open(outputPath, O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  struct stat opened {};
+  if (handle >= 0 && ::fstat(handle, &opened) == 0 && S_ISFIFO(opened.st_mode)) {
+    files.close(handle);  // became a FIFO since it was looked at
+    return files.open(outputPath, O_WRONLY | O_CLOEXEC, 0);
+  }
+  return handle;
+}
+
+// Creates or truncates the output, read and write for the owner only. The file is opened
+// before it is truncated so that an output path naming the input (directly or through a
+// link) is refused with the input untouched.
+bool openOutput(Conversion& c, const char* outputPath) {
+  c.outputHandle = openOutputHandle(*c.files, outputPath);
+  if (c.outputHandle < 0) c.outputHandle = kNoHandle;
+  struct stat info {};
+  if (c.outputHandle == kNoHandle || ::fstat(c.outputHandle, &info) != 0) {
+    failFile(c, WalkPhase::kOpenOutput, StopCause::kOutputFile, kResultFileOrSyntax);
+    return false;
+  }
+  if (info.st_dev == c.inputDevice && info.st_ino == c.inputInode) {
+    errno = EEXIST;
+    failFile(c, WalkPhase::kOpenOutput, StopCause::kOutputFile, kResultFileOrSyntax);
+    return false;
+  }
+  if (S_ISREG(info.st_mode) && ::ftruncate(c.outputHandle, 0) != 0) {
+    failFile(c, WalkPhase::kOpenOutput, StopCause::kOutputFile, kResultFileOrSyntax);
+    return false;
+  }
+  return true;
+}
+
+// Records are built straight into the output buffer when it has room for any call's.
+char* roomInOutput(void* context) {
+  OutputBuffer& output = static_cast<Conversion*>(context)->output;
+  return output.bytes.size() - output.used >= kMaxBuiltBytes ? output.bytes.data() + output.used
+                                                             : nullptr;
+}
+
+bool writeRecords(void* context, const WalkState& /*state*/, const BuiltRecords& records,
+                  std::size_t length) {
+  auto& c = *static_cast<Conversion*>(context);
+  if (records.bytes.data() == c.output.bytes.data() + c.output.used) {
+    c.output.used += length;
+    return true;
+  }
+  return appendOutput(*c.files, c.outputHandle, c.output, records.bytes.data(), length);
+}
+
+ConversionResult run(Conversion& c, const char* outputPath, const char* inputPath,
+                     const RecordFormat& format) {
+  if (!openInput(c, inputPath) || !readInput(c)) return c.walk.error;
+  if (c.walk.input.empty()) {  // the walk ends at once: no output is made
+    c.walk.report.stop.cause = StopCause::kEndOfInput;
+    c.walk.report.stop.position = 0;
+    return kResultIncomplete;
+  }
+  if (!openOutput(c, outputPath)) return c.walk.error;
+  const RecordSink sink{roomInOutput, writeRecords, &c};
+  ConversionResult result = walkMessage(c.walk, format, sink);
+  // Whatever ended the walk, every record built before the end reaches the file; a failing
+  // write or close decides the result, whatever came before.
+  if (c.output.used > 0 && !flushOutput(*c.files, c.outputHandle, c.output)) {
+    result = failFile(c, WalkPhase::kWriteOutput, StopCause::kOutputFile, kResultFileOrSyntax);
+  }
+  const int closed = c.files->close(c.outputHandle);
+  c.outputHandle = kNoHandle;
+  if (closed != 0 && (result == kResultSuccess || result == kResultIncomplete)) {
+    result = failFile(c, WalkPhase::kWriteOutput, StopCause::kOutputFile, kResultFileOrSyntax);
+  }
+  return result;
+}
+
+}  // namespace
+
+ConversionResult convert(const char* outputPath, const char* inputPath, const RecordFormat& format,
+                         const FileCalls& files) {
+  // Default-initialized, so that the 1 MiB of the output buffer is not zeroed first; with
+  // the input buffer, the only allocations of a conversion.
+  const std::unique_ptr<Conversion> c(new Conversion);
+  c->files = &files;
+  const ConversionResult result = run(*c, outputPath, inputPath, format);
+  if (c->inputHandle != kNoHandle) c->files->close(c->inputHandle);
+  if (c->outputHandle != kNoHandle) c->files->close(c->outputHandle);
+  return result;
+}
+
+}  // namespace remitconv

@@ -1,0 +1,112 @@
+// The walk over one PAYMUL message, in the order of the message's shape: the message
+// header (UNH, BGM, DTM), the batch (LIN, its MOA and NAD, its FII) and its header record,
+// then one SEQ group after the other with its records, then the total. The walk works on
+// an input already in memory, hands every record it builds to a sink, and leaves in a
+// report where and why it ended, which the checker turns into a message.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "convert/conversion.hpp"
+#include "edifact/segment_reader.hpp"
+
+namespace remitconv {
+
+// What the walk was doing when it ended.
+enum class WalkPhase : std::uint8_t {
+  kReadInput,          // opening, measuring and reading the input (the converter only)
+  kOpenOutput,         // creating the output (the converter only)
+  kFindMessage,        // the search for UNH
+  kReadMessageHeader,  // UNH parsed and its type and release checked
+  kReadOrder,          // BGM found and parsed
+  kReadMessageDate,    // DTM found and parsed
+  kReadBatch,          // LIN found and parsed
+  kReadBatchGroup,     // the batch's MOA and NAD, between LIN and the first SEQ
+  kReadBatchAccount,   // the batch's FII found and parsed
+  kWriteHeader,        // the header record built and written
+  kFindPayment,        // the search for the next SEQ, and for a second batch before it
+  kReadPayment,        // a SEQ group: its SEQ, MOA, DTM, RFF, FII and NAD
+  kWritePayment,       // its records built and written
+  kWriteTotal,         // the total record built and written
+  kWriteOutput,        // the buffered records handed to the output file, and its close
+};
+
+// Why the walk ended.
+enum class StopCause : std::uint8_t {
+  kFinished,       // the total record was written
+  kInputFile,      // the input cannot be opened, is a folder, or arrived short
+  kInputTooLarge,  // 2 GiB or more, or no memory for it
+  kOutputFile,     // the output cannot be created, names the input, or a write or close failed
+  kNotFound,       // a search found nothing: `sought`, from `searchFrom` to `searchEnd`
+  kSyntaxError,    // a parse failed: `segment` is its tag, `position` the byte at fault
+  kNotPaymul96A,   // the UNH at `segment` names another message or release
+  kSecondBatch,    // a LIN or UNH at `position` before the next SEQ
+  kRefused,        // a builder refused, for `refusal`
+  kEndOfInput,     // the input ended before the total
+};
+
+struct WalkStop {
+  StopCause cause = StopCause::kFinished;
+  WalkPhase phase = WalkPhase::kReadInput;
+  std::string_view sought;  // kNotFound: the tag searched for
+  Position searchFrom = kNoSegment;
+  Position searchEnd = kNoSegment;
+  Position segment = kNoSegment;   // kSyntaxError, kNotPaymul96A: the segment's tag
+  Position position = kNoSegment;  // the byte at fault, where there is one
+  Refusal refusal = Refusal::kNone;
+  int systemError = 0;  // errno of a failing file call
+};
+
+// What the checker reads after a walk: why it ended, what it counted, and where the
+// segments stand that its messages point at.
+struct WalkReport {
+  WalkStop stop;
+  std::int32_t payments = 0;  // SEQ groups begun
+  std::int64_t records = 0;   // records handed over
+  Position cursor = 0;        // where the walk stood when it ended
+  Position unhPos = kNoSegment;
+  Position dtmPos = kNoSegment;  // the message's DTM, whose date the header carries
+  Position linPos = kNoSegment;
+  Position batchMoaPos = kNoSegment;  // the batch group's MOA, when one was parsed
+  Position batchFiiPos = kNoSegment;
+  Position seqPos = kNoSegment;  // the SEQ of the last payment begun
+  Position paymentMoaPos = kNoSegment;
+  Position paymentFiiPos = kNoSegment;
+};
+
+struct WalkState;
+
+// Where the records go. room offers space for the records of one builder call
+// (kMaxBuiltBytes), or nullptr; accept takes the records of a call that built (length
+// bytes in all), after they were built into that room or into the call's own bytes, and
+// says whether they were written.
+struct RecordSink {
+  char* (*room)(void* context);
+  bool (*accept)(void* context, const WalkState& state, const BuiltRecords& records,
+                 std::size_t length);
+  void* context;
+};
+
+// What the walk works with.
+struct WalkState {
+  std::string_view input;
+  ConversionResult error = kResultSuccess;
+  Position cursor = 0;
+  Position groupEnd = kNoSegment;  // the end of the current payment's SEQ group
+  SegmentChain groupChain;         // the segments from the SEQ to the end of its group
+  SegmentImages images;
+  BuilderState builders;
+  WalkReport report;
+};
+
+// Walks the message in state.input (less than 2 GiB) for one format. The result is -4 when
+// the walk ends without the total record and nothing else went wrong.
+ConversionResult walkMessage(WalkState& state, const RecordFormat& format, const RecordSink& sink);
+
+// The walk over an interchange in memory, writing nothing: state receives the images, the
+// report and the counts as the walk left them. An input of 2 GiB or more gives -2.
+ConversionResult examine(std::string_view input, const RecordFormat& format, WalkState& state,
+                         const RecordSink& sink);
+
+}  // namespace remitconv

@@ -1,0 +1,212 @@
+// The few searches over bytes that the reader and the checker make: the end of a segment
+// (its terminator, past release characters, or a NUL first), runs of plain value
+// characters (copied into a slot, or only counted) and bank text. Each has a plain version,
+// one byte at a time, always compiled, and a vector version, sixteen bytes at a time, where
+// the machine has SSE2 and the build has not turned vector code off (the CMake option
+// REMITCONV_VECTOR_SCAN). The two give the same answer on every input; a test compares them
+// on every byte value at every offset and length up to 64.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__) && !defined(REMITCONV_NO_VECTOR_SCAN)
+#define REMITCONV_HAS_VECTOR_SCAN 1
+#include <emmintrin.h>
+
+#include <bit>
+#endif
+
+namespace remitconv::scan {
+
+// No terminator ends the segment inside the bytes looked at, or a NUL comes first.
+inline constexpr std::ptrdiff_t kNoEnd = -1;
+
+inline constexpr char kTerminatorByte = '\'';
+inline constexpr char kReleaseByte = '?';
+
+// The bytes that end or interrupt a run of value characters in an element: the terminator,
+// the two separators and the release character. Every other byte ("*" and NUL included) is
+// a value character for the readers of the nine layouts.
+constexpr bool isServiceByte(char byte) {
+  return byte == '\'' || byte == '+' || byte == ':' || byte == '?';
+}
+
+// What banks accept in a text field: capitals, digits, space and / - ? : ( ) . , ' +.
+constexpr bool isBankByte(char byte) {
+  return (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') || byte == ' ' ||
+         byte == '/' || byte == '-' || byte == '?' || byte == ':' || byte == '(' || byte == ')' ||
+         byte == '.' || byte == ',' || byte == '\'' || byte == '+';
+}
+
+namespace plain {
+
+// The index after the terminator of the segment at bytes[0], looking at bytes[0, limit):
+// a release character hides the byte after it, whatever it is; a NUL that no release hides
+// ends the search with kNoEnd, as does the limit.
+inline std::ptrdiff_t segmentEnd(const char* bytes, std::ptrdiff_t limit) {
+  for (std::ptrdiff_t i = 0; i < limit;) {
+    const char byte = bytes[i];
+    if (byte == '\0') return kNoEnd;
+    if (byte == kTerminatorByte) return i + 1;
+    i += byte == kReleaseByte ? 2 : 1;
+  }
+  return kNoEnd;
+}
+
+// The number of bytes at the start of bytes[0, length) that are not service bytes.
+inline std::size_t plainRun(const char* bytes, std::size_t length) {
+  std::size_t count = 0;
+  while (count < length && !isServiceByte(bytes[count])) ++count;
+  return count;
+}
+
+// Copies the bytes at the start of source[0, length) that are not service bytes into
+// slot[0, room), as many as fit; returns how many.
+inline std::size_t copyPlainRun(const char* source, std::size_t length, char* slot,
+                                std::size_t room) {
+  std::size_t count = 0;
+  while (count < length && count < room && !isServiceByte(source[count])) {
+    slot[count] = source[count];
+    ++count;
+  }
+  return count;
+}
+
+// Whether every byte of text[0, length) is bank text.
+inline bool allBankText(const char* text, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    if (!isBankByte(text[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace plain
+
+#if defined(REMITCONV_HAS_VECTOR_SCAN)
+namespace vector {
+
+inline __m128i load(const char* bytes) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+
+inline std::uint32_t maskOf(__m128i chunk, char byte) {
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(byte))));
+}
+
+inline std::uint32_t serviceMask(__m128i chunk) {
+  return maskOf(chunk, '\'') | maskOf(chunk, '+') | maskOf(chunk, ':') | maskOf(chunk, '?');
+}
+
+// The bytes of a block of sixteen that a release character hides, as bits, given the
+// release bits of the block and whether the block before ended with a release that hides
+// byte 0 (carry, 0 or 1). Bit 16 of the result tells the same of the next block's byte 0.
+//
+// A run of releases that starts unhidden at s hides s + 1, s + 3, ... and, when the run is
+// odd, the byte after it. Adding a run's start bit to the release bits carries through the
+// run and sets the bit after it, so run ^ (releases + start) marks the run and that byte;
+// the positions of the other parity than s are the hidden ones. Runs that start at even
+// and at odd positions are done apart, so that every run of a block costs the same.
+inline std::uint32_t hiddenBytes(std::uint32_t releases, std::uint32_t carry) {
+  const std::uint32_t active = releases & ~carry;  // a hidden byte 0 releases nothing
+  const std::uint32_t starts = active & ~(active << 1U);
+  const std::uint32_t evenStarts = starts & 0x5555U;
+  const std::uint32_t oddStarts = starts & 0xAAAAU;
+  const std::uint32_t afterEven = (active ^ (active + evenStarts)) & 0xAAAAU;
+  const std::uint32_t afterOdd = (active ^ (active + oddStarts)) & 0x15555U;
+  return carry | afterEven | afterOdd;
+}
+
+inline std::ptrdiff_t segmentEnd(const char* bytes, std::ptrdiff_t limit) {
+  std::uint32_t carry = 0;
+  std::ptrdiff_t at = 0;
+  for (; limit - at >= 16; at += 16) {
+    const __m128i chunk = load(bytes + at);
+    const std::uint32_t releases = maskOf(chunk, kReleaseByte);
+    std::uint32_t stops = maskOf(chunk, kTerminatorByte) | maskOf(chunk, '\0');
+    if ((releases | carry) != 0) {
+      const std::uint32_t hidden = hiddenBytes(releases, carry);
+      stops &= ~hidden;
+      carry = hidden >> 16U;
+    }
+    if (stops != 0) {
+      const std::ptrdiff_t index = at + std::countr_zero(stops);
+      return bytes[index] == kTerminatorByte ? index + 1 : kNoEnd;
+    }
+  }
+  const std::ptrdiff_t rest = plain::segmentEnd(bytes + at + carry, limit - at - carry);
+  return rest == kNoEnd ? kNoEnd : at + carry + rest;
+}
+
+inline std::size_t plainRun(const char* bytes, std::size_t length) {
+  std::size_t at = 0;
+  for (; length - at >= 16; at += 16) {
+    const std::uint32_t service = serviceMask(load(bytes + at));
+    if (service != 0) return at + static_cast<std::size_t>(std::countr_zero(service));
+  }
+  return at + plain::plainRun(bytes + at, length - at);
+}
+
+// The first count bytes of chunk, then spaces.
+inline __m128i keptThenSpaces(__m128i chunk, int count) {
+  const __m128i indexes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m128i kept = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(count)), indexes);
+  return _mm_or_si128(_mm_and_si128(kept, chunk), _mm_andnot_si128(kept, _mm_set1_epi8(' ')));
+}
+
+// As plain::copyPlainRun, sixteen bytes at a time while sixteen remain in both the source
+// and the slot; a store that ends the run puts spaces after the copied bytes, inside the
+// slot, which the caller has blanked.
+inline std::size_t copyPlainRun(const char* source, std::size_t length, char* slot,
+                                std::size_t room) {
+  std::size_t at = 0;
+  while (length - at >= 16 && room - at >= 16) {
+    const __m128i chunk = load(source + at);
+    const std::uint32_t service = serviceMask(chunk);
+    if (service == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(slot + at), chunk);
+      at += 16;
+      continue;
+    }
+    const int count = std::countr_zero(service);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(slot + at), keptThenSpaces(chunk, count));
+    return at + static_cast<std::size_t>(count);
+  }
+  return at + plain::copyPlainRun(source + at, length - at, slot + at, room - at);
+}
+
+inline bool allBankText(const char* text, std::size_t length) {
+  // Bank text by ranges: "'" to ":" (0x27-0x3A) but "*", the capitals, space and "?".
+  const __m128i low = _mm_set1_epi8(0x27);
+  const __m128i lowSpan = _mm_set1_epi8(0x3A - 0x27);
+  const __m128i upper = _mm_set1_epi8('A');
+  const __m128i upperSpan = _mm_set1_epi8('Z' - 'A');
+  std::size_t at = 0;
+  for (; length - at >= 16; at += 16) {
+    const __m128i c = load(text + at);
+    const __m128i fromLow = _mm_sub_epi8(c, low);
+    const __m128i inLow = _mm_cmpeq_epi8(_mm_min_epu8(fromLow, lowSpan), fromLow);
+    const __m128i fromUpper = _mm_sub_epi8(c, upper);
+    const __m128i inUpper = _mm_cmpeq_epi8(_mm_min_epu8(fromUpper, upperSpan), fromUpper);
+    const __m128i bank = _mm_or_si128(
+        _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('*')), inLow), inUpper),
+        _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(c, _mm_set1_epi8('?'))));
+    if (_mm_movemask_epi8(bank) != 0xFFFF) return false;
+  }
+  return plain::allBankText(text + at, length - at);
+}
+
+}  // namespace vector
+
+using vector::allBankText;
+using vector::copyPlainRun;
+using vector::plainRun;
+using vector::segmentEnd;
+#else
+using plain::allBankText;
+using plain::copyPlainRun;
+using plain::plainRun;
+using plain::segmentEnd;
+#endif
+
+}  // namespace remitconv::scan

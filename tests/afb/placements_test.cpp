@@ -1,0 +1,70 @@
+// The placement tables: every placement fits its field and reads an element that exists,
+// and the walk keeps exactly the elements the tables and the checks read.
+#include "afb/placements.hpp"
+
+#include <gtest/gtest.h>
+
+#include "afb/record_layouts.hpp"
+#include "edifact/segment_parse.hpp"
+
+namespace remitconv {
+namespace {
+
+TEST(Placements, EachFitsItsFieldAndReadsAnElementThatExists) {
+  for (const auto formats : {afb320Placements(), afb160Placements()}) {
+    for (const RecordPlacements& record : formats) {
+      const RecordLayout layout =
+          record.afb320 ? afb320Layout(record.recordType) : afb160Layout(record.recordType);
+      ASSERT_FALSE(layout.empty());
+      for (const Placement& p : record.placements) {
+        const std::string where = std::to_string(record.recordType) + "." + std::to_string(p.field);
+        ASSERT_GE(p.field, 1) << where;
+        ASSERT_LE(p.field, layout[0].position) << where;
+        EXPECT_GT(p.takes, 0) << where;
+        EXPECT_LE(p.takes, layout[static_cast<std::size_t>(p.field)].length) << where;
+        if (p.image == ImageName::kNone) {
+          EXPECT_EQ(p.element, 0) << where;
+          if (p.how == How::kLiteral) {
+            EXPECT_EQ(static_cast<std::size_t>(p.takes), p.literal.size()) << where;
+          }
+          continue;
+        }
+        const std::string_view element = elementText(SegmentImages{}, p.image, p.element);
+        ASSERT_FALSE(element.empty()) << where;
+        if (p.how == How::kCopy || p.how == How::kCode) {
+          EXPECT_LE(static_cast<std::size_t>(p.takes), element.size()) << where;
+        }
+      }
+    }
+  }
+}
+
+TEST(Placements, TheWalkKeepsWhatTheTablesAndTheChecksRead) {
+  EXPECT_EQ(elementsRead(ImageName::kNad), std::uint32_t{1} << 23);  // the country only
+  EXPECT_EQ(elementsRead(ImageName::kSeq), 0u);
+  EXPECT_EQ(elementsRead(ImageName::kLin), 0u);
+  EXPECT_EQ(elementsRead(ImageName::kRff), 0b10u);
+  EXPECT_EQ(elementsRead(ImageName::kUnh), 0b1010u);  // type and release, checked
+  EXPECT_EQ(elementsRead(ImageName::kPaymentMoa), 0b110u);
+  // FII: account, holder, currency, institution, code list, agency, branch, name, place,
+  // country.
+  EXPECT_EQ(elementsRead(ImageName::kFii), 0b11100111110110u);
+}
+
+TEST(Placements, Record05NamesTheBankOneWay) {
+  // By BIC, by name and branch, or by place: exactly one way applies to any FII.
+  for (const char* fii :
+       {"FII+BF+A+X:25:5", "FII+BF+A+:::B12", "FII+BF+A+::::::N:P", "FII+BF+A+X:25:17:B12"}) {
+    SegmentImages images;
+    images.fiiImage = {};
+    std::string text = std::string(fii) + "'";
+    parseSegment<FiiImage>(text, 0, images.fiiImage);
+    int ways = 0;
+    for (const When when : {When::kBankByBic, When::kBankByPlace}) ways += whenHolds(when, images);
+    ways += whenHolds(When::kBankByBranch, images);
+    EXPECT_EQ(ways, 1) << fii;
+  }
+}
+
+}  // namespace
+}  // namespace remitconv

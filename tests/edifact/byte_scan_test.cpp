@@ -1,0 +1,126 @@
+// The vector and the plain versions of each search give the same answer: on every byte
+// value at every offset and length up to 64, and on runs of release characters, terminators
+// and NULs in every arrangement of a few bytes. The copy never writes beyond its slot.
+#include "edifact/byte_scan.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace remitconv::scan {
+namespace {
+
+constexpr std::size_t kLongest = 64;
+constexpr std::size_t kCanary = 32;  // bytes after a slot that no copy may touch
+
+// A buffer of plain characters with one byte value at one offset.
+std::string withByte(char filler, char byte, std::size_t offset) {
+  std::string text(kLongest + 16, filler);
+  text[offset] = byte;
+  return text;
+}
+
+TEST(ByteScan, ThePlainVersionsFollowTheirRules) {
+  EXPECT_EQ(plain::segmentEnd("AB'", 3), 3);
+  EXPECT_EQ(plain::segmentEnd("A?'B'", 5), 5);  // a released terminator
+  EXPECT_EQ(plain::segmentEnd("A?"
+                              "?'",
+                              4),
+            4);                                     // a released release
+  EXPECT_EQ(plain::segmentEnd("A?\0'", 4), 4);      // a released NUL
+  EXPECT_EQ(plain::segmentEnd("A\0'", 3), kNoEnd);  // a NUL first
+  EXPECT_EQ(plain::segmentEnd("AB'", 2), kNoEnd);   // the limit first
+  EXPECT_EQ(plain::segmentEnd("A?", 2), kNoEnd);
+  EXPECT_EQ(plain::plainRun("AB*\0C:D", 7), 5u);
+  EXPECT_EQ(plain::plainRun("AB", 2), 2u);
+  EXPECT_TRUE(plain::allBankText("AZ09 /-?:().,'+", 15));
+  EXPECT_FALSE(plain::allBankText("a", 1));
+  EXPECT_FALSE(plain::allBankText(";", 1));
+  EXPECT_FALSE(plain::allBankText("*", 1));
+}
+
+#if defined(REMITCONV_HAS_VECTOR_SCAN)
+
+void compareCopies(const std::string& source, std::size_t length, std::size_t room) {
+  std::string plainSlot(room + kCanary, ' ');
+  std::string vectorSlot(room + kCanary, ' ');
+  std::fill(plainSlot.begin() + static_cast<std::ptrdiff_t>(room), plainSlot.end(), '#');
+  std::fill(vectorSlot.begin() + static_cast<std::ptrdiff_t>(room), vectorSlot.end(), '#');
+  const std::size_t plainCount = plain::copyPlainRun(source.data(), length, plainSlot.data(), room);
+  const std::size_t vectorCount =
+      vector::copyPlainRun(source.data(), length, vectorSlot.data(), room);
+  ASSERT_EQ(plainCount, vectorCount) << "length " << length << " room " << room;
+  ASSERT_EQ(plainSlot, vectorSlot) << "length " << length << " room " << room;
+}
+
+TEST(ByteScan, VectorAndPlainAgreeOnEveryByteAtEveryOffsetAndLength) {
+  for (int value = 0; value < 256; ++value) {
+    const char byte = static_cast<char>(value);
+    for (std::size_t offset = 0; offset < kLongest; ++offset) {
+      for (const char filler : {'A', '?'}) {
+        const std::string text = withByte(filler, byte, offset);
+        for (std::size_t length = 0; length <= kLongest; ++length) {
+          const auto limit = static_cast<std::ptrdiff_t>(length);
+          ASSERT_EQ(plain::segmentEnd(text.data(), limit), vector::segmentEnd(text.data(), limit))
+              << "byte " << value << " at " << offset << " of " << length << " after " << filler;
+          ASSERT_EQ(plain::plainRun(text.data(), length), vector::plainRun(text.data(), length))
+              << "byte " << value << " at " << offset << " of " << length;
+          ASSERT_EQ(plain::allBankText(text.data(), length),
+                    vector::allBankText(text.data(), length))
+              << "byte " << value << " at " << offset << " of " << length;
+          if (filler == 'A' && offset % 7 == 0) {
+            for (std::size_t room = 0; room <= kLongest; room += 1 + room / 8) {
+              compareCopies(text, length, room);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(ByteScan, VectorAndPlainAgreeOnRunsOfReleasesTerminatorsAndNuls) {
+  // Every arrangement of these four bytes over eight places, at offsets that put the
+  // arrangement across the sixteen-byte blocks, then random texts of them.
+  constexpr std::array<char, 4> kBytes = {'?', '\'', '\0', 'a'};
+  std::string text(kLongest, 'a');
+  for (int pattern = 0; pattern < (1 << 16); ++pattern) {
+    for (const std::size_t offset : {0U, 5U, 12U, 15U, 16U, 31U}) {
+      std::fill(text.begin(), text.end(), 'a');
+      for (std::size_t i = 0; i < 8; ++i) {
+        text[offset + i] = kBytes[static_cast<std::size_t>((pattern >> (2 * i)) & 3)];
+      }
+      for (const std::ptrdiff_t limit : {std::ptrdiff_t{40}, std::ptrdiff_t{64}}) {
+        ASSERT_EQ(plain::segmentEnd(text.data(), limit), vector::segmentEnd(text.data(), limit))
+            << "pattern " << pattern << " at " << offset;
+      }
+    }
+  }
+  std::mt19937 random(20261218);
+  for (int round = 0; round < 200000; ++round) {
+    const std::size_t length = random() % (kLongest + 1);
+    for (std::size_t i = 0; i < length; ++i) text[i] = kBytes[random() % 4];
+    const auto limit = static_cast<std::ptrdiff_t>(length);
+    ASSERT_EQ(plain::segmentEnd(text.data(), limit), vector::segmentEnd(text.data(), limit))
+        << text.substr(0, length);
+  }
+}
+
+TEST(ByteScan, ReleasesHiddenByRunsCarryIntoTheNextBlock) {
+  // n releases before a terminator: it ends the segment when n is even.
+  for (std::size_t n = 0; n < 40; ++n) {
+    std::string text(n, '?');
+    text += "'''";
+    const auto limit = static_cast<std::ptrdiff_t>(text.size());
+    const std::ptrdiff_t expected = static_cast<std::ptrdiff_t>(n) + (n % 2 == 0 ? 1 : 2);
+    EXPECT_EQ(vector::segmentEnd(text.data(), limit), expected) << n;
+  }
+}
+
+#endif
+
+}  // namespace
+}  // namespace remitconv::scan
