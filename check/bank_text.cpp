@@ -4,9 +4,7 @@
 
 #include <array>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "edifact/byte_scan.hpp"
 
 namespace remitconv::check {
 
@@ -36,57 +34,15 @@ constexpr std::array<TextProblem, 256> kKinds = classify();
 
 constexpr std::uint64_t kFractionScale = 100'000'000'000'000'000ULL;  // 10^17
 
-// 1 for every byte that is not plain bank text.
-constexpr std::array<unsigned char, 256> flagged() {
-  std::array<unsigned char, 256> flags{};
-  for (std::size_t c = 0; c < flags.size(); ++c) flags[c] = kKinds[c] != TextProblem::kNone;
-  return flags;
-}
-
-constexpr std::array<unsigned char, 256> kFlagged = flagged();
-
-}  // namespace
-
-namespace {
-
-// Whether every byte is plain bank text: sixteen bytes at a time where there are as many.
-bool allPlain(std::string_view text) {
-  std::size_t at = 0;
-#if defined(__SSE2__)
-  // Plain: space, 0x27-0x3A but "*", "?", and A-Z.
-  const __m128i low = _mm_set1_epi8(0x27);
-  const __m128i lowSpan = _mm_set1_epi8(0x3A - 0x27);
-  const __m128i upper = _mm_set1_epi8('A');
-  const __m128i upperSpan = _mm_set1_epi8('Z' - 'A');
-  const __m128i space = _mm_set1_epi8(' ');
-  const __m128i star = _mm_set1_epi8('*');
-  const __m128i question = _mm_set1_epi8('?');
-  for (; text.size() - at >= 16; at += 16) {
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-    const __m128i fromLow = _mm_sub_epi8(c, low);
-    const __m128i inLow = _mm_cmpeq_epi8(_mm_min_epu8(fromLow, lowSpan), fromLow);
-    const __m128i fromUpper = _mm_sub_epi8(c, upper);
-    const __m128i inUpper = _mm_cmpeq_epi8(_mm_min_epu8(fromUpper, upperSpan), fromUpper);
-    const __m128i plain =
-        _mm_or_si128(_mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi8(c, star), inLow), inUpper),
-                     _mm_or_si128(_mm_cmpeq_epi8(c, space), _mm_cmpeq_epi8(c, question)));
-    if (_mm_movemask_epi8(plain) != 0xFFFF) return false;
-  }
-#endif
-  unsigned char any = 0;
-  for (; at < text.size(); ++at) any |= kFlagged[static_cast<unsigned char>(text[at])];
-  return any == 0;
-}
-
 }  // namespace
 
 bool isPlainText(std::string_view text) {
-  return allPlain(text);
+  return scan::allBankText(text.data(), text.size());
 }
 
 TextFinding findTextProblem(std::string_view text) {
   // Nearly all text is plain: one pass that only asks whether any byte is not.
-  if (allPlain(text)) return {};
+  if (isPlainText(text)) return {};
   TextFinding worst;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const TextProblem kind = kKinds[static_cast<unsigned char>(text[i])];

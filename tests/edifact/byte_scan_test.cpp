@@ -16,13 +16,6 @@ namespace {
 constexpr std::size_t kLongest = 64;
 constexpr std::size_t kCanary = 32;  // bytes after a slot that no copy may touch
 
-// A buffer of plain characters with one byte value at one offset.
-std::string withByte(char filler, char byte, std::size_t offset) {
-  std::string text(kLongest + 16, filler);
-  text[offset] = byte;
-  return text;
-}
-
 TEST(ByteScan, ThePlainVersionsFollowTheirRules) {
   EXPECT_EQ(plain::segmentEnd("AB'", 3), 3);
   EXPECT_EQ(plain::segmentEnd("A?'B'", 5), 5);  // a released terminator
@@ -43,6 +36,13 @@ TEST(ByteScan, ThePlainVersionsFollowTheirRules) {
 }
 
 #if defined(REMITCONV_HAS_VECTOR_SCAN)
+
+// A buffer of plain characters with one byte value at one offset.
+std::string withByte(char filler, char byte, std::size_t offset) {
+  std::string text(kLongest + 16, filler);
+  text[offset] = byte;
+  return text;
+}
 
 void compareCopies(const std::string& source, std::size_t length, std::size_t room) {
   std::string plainSlot(room + kCanary, ' ');
