@@ -1,6 +1,7 @@
 // The few searches over bytes that the reader and the checker make: the end of a segment
-// (its terminator, past release characters, or a NUL first), runs of plain value
-// characters (copied into a slot, or only counted) and bank text. Each has a plain version,
+// (its terminator, past release characters, or a NUL first), the service characters of a
+// block that no release hides, runs of plain value characters (copied into a slot, or only
+// counted) and bank text. Each has a plain version,
 // one byte at a time, always compiled, and a vector version, sixteen bytes at a time, where
 // the machine has SSE2 and the build has not turned vector code off (the CMake option
 // REMITCONV_VECTOR_SCAN). The two give the same answer on every input; a test compares them
@@ -79,6 +80,22 @@ inline bool allBankText(const char* text, std::size_t length) {
     if (!isBankByte(text[i])) return false;
   }
   return true;
+}
+
+// The service bytes among bytes[0, count) (count at most 16) that no release character
+// hides, as bits: the terminator, the separators and the release characters themselves.
+// hidden (0 or 1) tells on entry that bytes[0] is hidden by a release before it, and on
+// return the same of bytes[count].
+inline std::uint32_t serviceBits(const char* bytes, std::ptrdiff_t count, std::uint32_t& hidden) {
+  std::uint32_t bits = 0;
+  std::ptrdiff_t i = hidden;
+  for (; i < count; ++i) {
+    if (!isServiceByte(bytes[i])) continue;
+    bits |= std::uint32_t{1} << i;
+    if (bytes[i] == kReleaseByte) ++i;  // the byte after it is hidden
+  }
+  hidden = i > count ? 1 : 0;
+  return bits;
 }
 
 }  // namespace plain
@@ -175,6 +192,17 @@ inline std::size_t copyPlainRun(const char* source, std::size_t length, char* sl
   return at + plain::copyPlainRun(source + at, length - at, slot + at, room - at);
 }
 
+inline std::uint32_t serviceBits(const char* bytes, std::ptrdiff_t count, std::uint32_t& hidden) {
+  if (count < 16) return plain::serviceBits(bytes, count, hidden);
+  const __m128i chunk = load(bytes);
+  const std::uint32_t releases = maskOf(chunk, kReleaseByte);
+  const std::uint32_t service = serviceMask(chunk);
+  if ((releases | hidden) == 0) return service;
+  const std::uint32_t hiddenBits = hiddenBytes(releases, hidden);
+  hidden = hiddenBits >> 16U;
+  return service & ~hiddenBits & 0xFFFFU;
+}
+
 inline bool allBankText(const char* text, std::size_t length) {
   // Bank text by ranges: "'" to ":" (0x27-0x3A) but "*", the capitals, space and "?".
   const __m128i low = _mm_set1_epi8(0x27);
@@ -202,11 +230,13 @@ using vector::allBankText;
 using vector::copyPlainRun;
 using vector::plainRun;
 using vector::segmentEnd;
+using vector::serviceBits;
 #else
 using plain::allBankText;
 using plain::copyPlainRun;
 using plain::plainRun;
 using plain::segmentEnd;
+using plain::serviceBits;
 #endif
 
 }  // namespace remitconv::scan

@@ -1,13 +1,19 @@
 // The parse of a segment into its image, as a template over the image (its layout known
-// when compiling) and the elements to keep: every element is read and its syntax checked
-// by the reader its terminator selects, but only the kept ones are written into their
-// slots. The parse operations of segment_reader.hpp keep every element; the walk keeps those
-// that a builder or a check reads (convert/walk.cpp), so that it does not blank and fill
-// slots nobody looks at.
+// when compiling) and the elements to keep. The parse goes from one service character of
+// the segment to the next, found sixteen bytes at a time by the scanning module, and moves
+// through the layout's elements as the element readers would: a ":" closes an element that
+// ends with ":", a "+" one that ends with "+" (and the ":" elements of its data element
+// before it, which stay empty), the terminator every element that remains; any other
+// meeting is a syntax error, as is a release character before a byte its reader does not
+// release, or the end of the input. A kept element is blanked and filled from its span of
+// the input when the parse leaves it; the others are only checked. The parse operations of
+// segment_reader.hpp keep every element; the walk keeps those that a builder or a check
+// reads (convert/walk.cpp).
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstring>
-#include <utility>
 
 #include "edifact/byte_scan.hpp"
 #include "edifact/segment_reader.hpp"
@@ -21,138 +27,197 @@ namespace parse_detail {
 
 inline constexpr Position kTagAndSeparator = 4;  // "MOA+": skipped unexamined
 
-enum class Ending : std::uint8_t { kNotConsumed, kConsumed, kError };
+// The elements of a layout as the parse walks them.
+template <std::size_t N>
+struct ElementTable {
+  std::array<char, N> terminator{};
+  std::array<std::int16_t, N> offset{};
+  std::array<std::int16_t, N> width{};
+  // For an element that ends with ":", the element that closes its data element: the first
+  // one after it that ends with "+" or with the segment's terminator.
+  std::array<std::int16_t, N> closer{};
+};
 
-// What the reader of an element whose terminator is `terminator` does with a service byte
-// other than the release character: the segment terminator always ends it, not consumed;
-// its own terminator ends it, consumed; a "+" also ends a ":" element, not consumed, so that
-// the reader that closes the data element meets it; anything else is a syntax error.
-template <std::int32_t terminator>
-constexpr Ending endingAt(char byte) {
-  if (byte == kSegmentTerminator) return Ending::kNotConsumed;
-  if (byte == terminator) return Ending::kConsumed;
-  if (byte == kElementSeparator && terminator == kComponentSeparator) return Ending::kNotConsumed;
-  return Ending::kError;
+template <typename Image>
+constexpr auto elementTable() {
+  constexpr const auto& layout = Image::kLayoutTable;
+  constexpr auto count = static_cast<std::size_t>(Image::kElementCount);
+  ElementTable<count> table;
+  std::int16_t offset = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    table.terminator[k] = static_cast<char>(layout[k].terminator);
+    table.offset[k] = offset;
+    table.width[k] = static_cast<std::int16_t>(layout[k].width);
+    offset = static_cast<std::int16_t>(offset + layout[k].width);
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    std::size_t closer = k;
+    while (closer + 1 < count && table.terminator[closer] == kComponentSeparator) ++closer;
+    table.closer[k] = static_cast<std::int16_t>(closer);
+  }
+  return table;
 }
 
-// Whether the reader releases the byte after a "?": every reader releases the terminator,
-// the separators and "?" itself; "*" only a reader whose element ends with "+".
-template <std::int32_t terminator>
-constexpr bool releases(char byte) {
+// Spaces into a slot of up to 70 bytes, sixteen at a time where it has them.
+[[gnu::always_inline]] inline void blank(char* slot, std::size_t width) {
+  static constexpr char kSpaces[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  if (width >= 16) {
+    for (std::size_t at = 0; at + 16 < width; at += 16) std::memcpy(slot + at, kSpaces, 16);
+    std::memcpy(slot + width - 16, kSpaces, 16);
+  } else {
+    if ((width & 8U) != 0) std::memcpy(slot + (width & 7U), kSpaces, 8);
+    if ((width & 4U) != 0) std::memcpy(slot + (width & 3U), kSpaces, 4);
+    if ((width & 2U) != 0) std::memcpy(slot + (width & 1U), kSpaces, 2);
+    if ((width & 1U) != 0) slot[0] = ' ';
+  }
+}
+
+// Copies count bytes (count at most the slot's width) without a call for small counts.
+[[gnu::always_inline]] inline void copy(char* slot, const char* from, std::size_t count) {
+  if (count >= 16) {
+    for (std::size_t at = 0; at + 16 < count; at += 16) std::memcpy(slot + at, from + at, 16);
+    std::memcpy(slot + count - 16, from + count - 16, 16);
+  } else if (count >= 8) {
+    std::memcpy(slot, from, 8);
+    std::memcpy(slot + count - 8, from + count - 8, 8);
+  } else if (count >= 4) {
+    std::memcpy(slot, from, 4);
+    std::memcpy(slot + count - 4, from + count - 4, 4);
+  } else {
+    for (std::size_t at = 0; at < count; ++at) slot[at] = from[at];
+  }
+}
+
+// Whether the reader of an element that ends with `terminator` releases the byte after a
+// "?": every reader releases the terminator, the separators and "?" itself; "*" only a
+// reader whose element ends with "+".
+constexpr bool releases(char terminator, char byte) {
   return byte == kSegmentTerminator || byte == kElementSeparator || byte == kComponentSeparator ||
          byte == kReleaseCharacter ||
          (byte == kRepetitionSeparator && terminator == kElementSeparator);
 }
 
-struct Cursor {
-  const char* byte;
-  const char* end;  // the end of the input
-  std::uint32_t cut;
-};
+template <typename Image, std::uint32_t kept>
+struct Parse {
+  static constexpr auto kTable = elementTable<Image>();
+  static constexpr auto kCount = static_cast<std::int32_t>(Image::kElementCount);
 
-// Reads one element from c.byte; when slot is given (kept), stores its first width value
-// characters there and notes a longer value as cut. False on a syntax error, with c.byte on
-// the byte at fault (or at the end of the input).
-template <std::int32_t terminator, std::int32_t width, bool kept>
-[[gnu::always_inline]] inline bool readElement(Cursor& c, char* slot, bool& cut) {
-  char* stored = slot;
-  char* const full = slot + width;
-  for (;;) {
-    if (c.byte == c.end) return false;  // the element runs into the end of the input
-    if (!scan::isServiceByte(*c.byte)) {
-      const auto available = static_cast<std::size_t>(c.end - c.byte);
-      std::size_t run = 0;
-      if constexpr (kept) {
-        if (stored != full) {
-          run = scan::copyPlainRun(c.byte, available, stored,
-                                   static_cast<std::size_t>(full - stored));
-          stored += run;
-        }
-        if (stored == full && run < available) {  // the rest of a long value is dropped
-          const std::size_t dropped = scan::plainRun(c.byte + run, available - run);
-          cut = cut || dropped > 0;
-          run += dropped;
-        }
-      } else {
-        run = scan::plainRun(c.byte, available);
-      }
-      c.byte += run;
-      if (c.byte == c.end) return false;
+  const char* data;
+  Image& image;
+  std::uint32_t cut = 0;
+
+  static constexpr bool isKept(std::int32_t element) { return ((kept >> element) & 1U) != 0; }
+
+  // The parse leaves element e, whose value is bytes [from, to) of the input, with release
+  // characters in it when released: blanked and filled when kept.
+  [[gnu::always_inline]] inline void leave(std::int32_t e, Position from, Position to,
+                                           bool released) {
+    if (!isKept(e)) return;
+    const auto index = static_cast<std::size_t>(e);
+    char* const slot = image.text.data() + kTable.offset[index];
+    const auto width = static_cast<std::size_t>(kTable.width[index]);
+    blank(slot, width);
+    const char* const value = data + from;
+    const auto length = static_cast<std::size_t>(to - from);
+    if (!released) {
+      copy(slot, value, length < width ? length : width);
+      if (length > width) cut |= std::uint32_t{1} << index;
+      return;
     }
-    const char byte = *c.byte;
-    if (byte == kReleaseCharacter) {
-      if (c.end - c.byte < 2 || !releases<terminator>(c.byte[1])) return false;
-      if constexpr (kept) {
-        if (stored != full) {
-          *stored++ = c.byte[1];
+    std::size_t stored = 0;
+    for (std::size_t at = 0; at < length; ++at) {
+      if (value[at] == kReleaseCharacter) ++at;  // the byte after it, whatever it is
+      if (stored == width) {
+        cut |= std::uint32_t{1} << index;
+        return;
+      }
+      slot[stored++] = value[at];
+    }
+  }
+
+  // Elements first to last reached without a value of their own: blanked when kept.
+  [[gnu::always_inline]] inline void leaveEmpty(std::int32_t first, std::int32_t last) {
+    for (std::int32_t e = first; e <= last; ++e) {
+      if (isKept(e)) {
+        const auto index = static_cast<std::size_t>(e);
+        blank(image.text.data() + kTable.offset[index],
+              static_cast<std::size_t>(kTable.width[index]));
+      }
+    }
+  }
+
+  Parsed run(Position start, Position end) {
+    std::int32_t e = 0;        // the element being read
+    Position from = start;     // where its value begins
+    bool released = false;     // whether a release character stands in it
+    std::uint32_t hidden = 0;  // whether the next block's first byte is released
+    const auto fail = [&](Position at) {
+      leave(e, from, at, released);
+      image.cut = cut;
+      return Parsed{at + 1, true};
+    };
+    for (Position block = start; block < end; block += 16) {
+      const Position count = end - block < 16 ? end - block : 16;
+      std::uint32_t bits = scan::serviceBits(data + block, count, hidden);
+      while (bits != 0) {
+        const Position at = block + std::countr_zero(bits);
+        bits &= bits - 1;
+        const char byte = data[at];
+        const char terminator = kTable.terminator[static_cast<std::size_t>(e)];
+        if (byte == kReleaseCharacter) {
+          if (at + 1 >= end || !releases(terminator, data[at + 1])) return fail(at);
+          released = true;
+        } else if (byte == kSegmentTerminator) {
+          leave(e, from, at, released);
+          leaveEmpty(e + 1, kCount - 1);  // every later reader meets the terminator
+          image.cut = cut;
+          return {at + 1, false};
+        } else if (byte == terminator) {  // ":" or "+" closes its own element
+          leave(e, from, at, released);
+          ++e;
+          from = at + 1;
+          released = false;
+        } else if (byte == kElementSeparator && terminator == kComponentSeparator) {
+          // A "+" ends the components left in its data element; the element that closes it
+          // takes the "+", unless it is the last one, which refuses it.
+          leave(e, from, at, released);
+          released = false;
+          const std::int32_t closer = kTable.closer[static_cast<std::size_t>(e)];
+          leaveEmpty(e + 1, closer);
+          e = closer;
+          if (kTable.terminator[static_cast<std::size_t>(closer)] != kElementSeparator) {
+            image.cut = cut;
+            return Parsed{at + 1, true};
+          }
+          ++e;
+          from = at + 1;
         } else {
-          cut = true;
+          return fail(at);  // a ":" where "+" or the terminator must close, a "+" in the last
         }
       }
-      c.byte += 2;
-      continue;
     }
-    switch (endingAt<terminator>(byte)) {
-      case Ending::kConsumed:
-        ++c.byte;
-        return true;
-      case Ending::kNotConsumed:
-        return true;
-      case Ending::kError:
-        return false;
-    }
+    return fail(end);  // the element runs into the end of the input
   }
-}
-
-// Element K (counted from 0) of the image's layout: its slot blanked and filled when kept.
-template <typename Image, std::uint32_t kept, std::size_t K>
-[[gnu::always_inline]] inline bool readElementOf(Cursor& c, Image& image) {
-  constexpr const auto& layout = Image::kLayoutTable;
-  constexpr std::int32_t width = layout[K].width;
-  constexpr std::int32_t terminator = layout[K].terminator;
-  constexpr bool keep = ((kept >> K) & 1U) != 0;
-  bool cut = false;
-  bool read = false;
-  if constexpr (keep) {
-    char* const slot = image.text.data() + elementOffset(layout, static_cast<std::int32_t>(K) + 1);
-    std::memset(slot, ' ', static_cast<std::size_t>(width));
-    read = readElement<terminator, width, true>(c, slot, cut);
-  } else {
-    read = readElement<terminator, width, false>(c, nullptr, cut);
-  }
-  if (cut) c.cut |= std::uint32_t{1} << K;
-  return read;
-}
-
-template <typename Image, std::uint32_t kept, std::size_t... K>
-[[gnu::always_inline]] inline Parsed readElements(std::string_view input, Position start,
-                                                  Image& image, std::index_sequence<K...>) {
-  Cursor c{input.data() + start, input.data() + input.size(), 0};
-  // Once an element has failed, the later ones are not read: their slots keep what they held.
-  const bool read = (readElementOf<Image, kept, K>(c, image) && ...);
-  image.cut = c.cut;
-  return {c.byte - input.data() + 1, !read};
-}
+};
 
 }  // namespace parse_detail
 
 // Parses the segment whose tag stands at `segment` into image, keeping the elements whose
 // bits are set in kept (bit k - 1 for element k); the image notes the kept ones that were
-// cut.
+// cut. After a syntax error the slots of the elements after the failing one keep what
+// they held.
 template <typename Image, std::uint32_t kept = kEveryElement>
 Parsed parseSegment(std::string_view input, Position segment, Image& image) {
   const Position start = segment + parse_detail::kTagAndSeparator;
-  if (start < 0 || start >= static_cast<Position>(input.size())) {
-    // The first element runs into the end of the input.
-    if constexpr ((kept & 1U) != 0) {
-      std::memset(image.text.data(), ' ', static_cast<std::size_t>(Image::kLayoutTable[0].width));
-    }
+  const auto end = static_cast<Position>(input.size());
+  parse_detail::Parse<Image, kept> parse{input.data(), image};
+  if (start < 0 || start >= end) {  // the first element runs into the end of the input
+    parse.leaveEmpty(0, 0);
     image.cut = 0;
     return {start + 1, true};
   }
-  return parse_detail::readElements<Image, kept>(
-      input, start, image,
-      std::make_index_sequence<static_cast<std::size_t>(Image::kElementCount)>{});
+  return parse.run(start, end);
 }
 
 }  // namespace remitconv

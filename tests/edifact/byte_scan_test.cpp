@@ -33,6 +33,13 @@ TEST(ByteScan, ThePlainVersionsFollowTheirRules) {
   EXPECT_FALSE(plain::allBankText("a", 1));
   EXPECT_FALSE(plain::allBankText(";", 1));
   EXPECT_FALSE(plain::allBankText("*", 1));
+  std::uint32_t hidden = 0;
+  EXPECT_EQ(plain::serviceBits("A+B?:C'", 7, hidden), 0b1001010u);  // the released ":" hidden
+  EXPECT_EQ(hidden, 0u);
+  EXPECT_EQ(plain::serviceBits("AB?", 3, hidden), 0b100u);
+  EXPECT_EQ(hidden, 1u);  // the next block's first byte is released
+  EXPECT_EQ(plain::serviceBits("'B", 2, hidden), 0u);
+  EXPECT_EQ(hidden, 0u);
 }
 
 #if defined(REMITCONV_HAS_VECTOR_SCAN)
@@ -66,6 +73,16 @@ TEST(ByteScan, VectorAndPlainAgreeOnEveryByteAtEveryOffsetAndLength) {
           const auto limit = static_cast<std::ptrdiff_t>(length);
           ASSERT_EQ(plain::segmentEnd(text.data(), limit), vector::segmentEnd(text.data(), limit))
               << "byte " << value << " at " << offset << " of " << length << " after " << filler;
+          if (length == 16) {
+            for (std::uint32_t hidden = 0; hidden <= 1; ++hidden) {
+              std::uint32_t plainHidden = hidden;
+              std::uint32_t vectorHidden = hidden;
+              ASSERT_EQ(plain::serviceBits(text.data(), 16, plainHidden),
+                        vector::serviceBits(text.data(), 16, vectorHidden))
+                  << "byte " << value << " at " << offset << " hidden " << hidden;
+              ASSERT_EQ(plainHidden, vectorHidden);
+            }
+          }
           ASSERT_EQ(plain::plainRun(text.data(), length), vector::plainRun(text.data(), length))
               << "byte " << value << " at " << offset << " of " << length;
           ASSERT_EQ(plain::allBankText(text.data(), length),
@@ -96,6 +113,16 @@ TEST(ByteScan, VectorAndPlainAgreeOnRunsOfReleasesTerminatorsAndNuls) {
       for (const std::ptrdiff_t limit : {std::ptrdiff_t{40}, std::ptrdiff_t{64}}) {
         ASSERT_EQ(plain::segmentEnd(text.data(), limit), vector::segmentEnd(text.data(), limit))
             << "pattern " << pattern << " at " << offset;
+      }
+      // The service characters of the block of sixteen that holds the arrangement, with
+      // the hiding release carried in from the block before, as the parse reads them.
+      std::uint32_t plainHidden = 0;
+      std::uint32_t vectorHidden = 0;
+      for (std::size_t block = 0; block < 4; ++block) {
+        ASSERT_EQ(plain::serviceBits(text.data() + block * 16, 16, plainHidden),
+                  vector::serviceBits(text.data() + block * 16, 16, vectorHidden))
+            << "pattern " << pattern << " at " << offset << " block " << block;
+        ASSERT_EQ(plainHidden, vectorHidden) << "pattern " << pattern << " at " << offset;
       }
     }
   }
