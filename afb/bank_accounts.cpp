@@ -14,47 +14,55 @@ bool isCapital(char c) {
   return c >= 'A' && c <= 'Z';
 }
 
-bool allDigits(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), isDigit);
-}
-
 // The remainder modulo 97 of the IBAN's number: its first four characters moved to the
 // end, each letter read as two digits (A = 10 ... Z = 35). checkDigits stand in for
-// characters 3 and 4.
-std::uint32_t ibanRemainder(std::string_view iban, std::string_view checkDigits) {
-  std::uint32_t remainder = 0;
-  const auto add = [&remainder](char c) {
-    if (isDigit(c)) {
-      remainder = (remainder * 10 + static_cast<std::uint32_t>(c - '0')) % 97;
-    } else {
-      remainder = (remainder * 100 + static_cast<std::uint32_t>(c - 'A' + 10)) % 97;
-    }
+// characters 3 and 4. The number is gathered in a 64-bit value and reduced only when it
+// grows large, so that a 34-character IBAN costs a few divisions.
+std::uint64_t ibanRemainder(std::string_view iban, std::string_view checkDigits) {
+  constexpr std::uint64_t kReduceAbove = 1'000'000'000'000'000ULL;  // leaves room for 2 digits
+  std::uint64_t number = 0;
+  const auto add = [&number](char c) {
+    number = isDigit(c) ? number * 10 + static_cast<std::uint64_t>(c - '0')
+                        : number * 100 + static_cast<std::uint64_t>(c - 'A' + 10);
+    if (number >= kReduceAbove) number %= 97;
   };
   for (const char c : iban.substr(4)) add(c);
   add(iban[0]);
   add(iban[1]);
   add(checkDigits[0]);
   add(checkDigits[1]);
-  return remainder;
+  return number % 97;
 }
 
 // The digit a RIB gives a character of its account: digits stand for themselves, letters
 // by the RIB's table (A and J 1, B, K and S 2, ..., I, R and Z 9).
-std::uint32_t ribDigit(char c) {
-  if (isDigit(c)) return static_cast<std::uint32_t>(c - '0');
-  if (c <= 'I') return static_cast<std::uint32_t>(c - 'A' + 1);
-  if (c <= 'R') return static_cast<std::uint32_t>(c - 'J' + 1);
-  return static_cast<std::uint32_t>(c - 'S' + 2);
+constexpr std::array<std::uint8_t, 256> kRibDigits = [] {
+  std::array<std::uint8_t, 256> digits{};
+  for (int c = '0'; c <= '9'; ++c)
+    digits[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - '0');
+  for (int c = 'A'; c <= 'Z'; ++c) {
+    const int digit = c <= 'I' ? c - 'A' + 1 : c <= 'R' ? c - 'J' + 1 : c - 'S' + 2;
+    digits[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(digit);
+  }
+  return digits;
+}();
+
+// The number that count characters of a RIB stand for, letters read by the table.
+std::uint64_t ribNumber(std::string_view rib, std::size_t from, std::size_t count) {
+  std::uint64_t number = 0;
+  for (std::size_t i = from; i < from + count; ++i) {
+    number = number * 10 + kRibDigits[static_cast<unsigned char>(rib[i])];
+  }
+  return number;
 }
 
-// The remainder modulo 97 of the RIB's digits, as many as the text has.
-std::uint32_t ribRemainder(std::string_view rib) {
-  std::uint32_t remainder = 0;
-  for (const char c : rib) remainder = (remainder * 10 + ribDigit(c)) % 97;
-  return remainder;
+// The remainder modulo 97 of the first 21 characters of a RIB followed by "00": bank
+// (5 digits), branch (5) and account (11), weighted by 10^18, 10^13 and 10^2 modulo 97.
+std::uint64_t ribRemainder(std::string_view rib) {
+  return (89 * ribNumber(rib, 0, 5) + 15 * ribNumber(rib, 5, 5) + 3 * ribNumber(rib, 10, 11)) % 97;
 }
 
-std::array<char, 2> twoDigits(std::uint32_t value) {
+std::array<char, 2> twoDigits(std::uint64_t value) {
   return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
 }
 
@@ -93,21 +101,21 @@ std::array<char, 2> expectedIbanCheckDigits(std::string_view iban) {
 
 RibProblem checkRib(std::string_view rib) {
   if (rib.size() != kRibLength && rib.size() != kRibLengthWithoutKey) return RibProblem::kNotRib;
-  if (!allDigits(rib.substr(0, 10))) return RibProblem::kNotRib;
-  const std::string_view account = rib.substr(10, 11);
-  if (!std::all_of(account.begin(), account.end(),
-                   [](char c) { return isDigit(c) || isCapital(c); })) {
-    return RibProblem::kNotRib;
+  bool valid = true;
+  for (std::size_t i = 0; i < 10; ++i) valid = valid && isDigit(rib[i]);
+  for (std::size_t i = 10; i < kRibLengthWithoutKey; ++i) {
+    valid = valid && (isDigit(rib[i]) || isCapital(rib[i]));
   }
+  if (!valid) return RibProblem::kNotRib;
   if (rib.size() == kRibLengthWithoutKey) return RibProblem::kNone;
-  if (!allDigits(rib.substr(21, 2))) return RibProblem::kNotRib;
-  return ribRemainder(rib) == 0 ? RibProblem::kNone : RibProblem::kWrongKey;
+  if (!isDigit(rib[21]) || !isDigit(rib[22])) return RibProblem::kNotRib;
+  const std::uint64_t key = ribNumber(rib, 21, 2);
+  return (ribRemainder(rib) + key) % 97 == 0 ? RibProblem::kNone : RibProblem::kWrongKey;
 }
 
 std::array<char, 2> ribKey(std::string_view rib) {
   // The key k makes the first 21 digits followed by k divisible by 97.
-  const std::uint32_t remainder = ribRemainder(rib.substr(0, kRibLengthWithoutKey)) * 100 % 97;
-  return twoDigits(97 - remainder);
+  return twoDigits(97 - ribRemainder(rib));
 }
 
 bool ibanAcceptable(std::string_view value) {

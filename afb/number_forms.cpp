@@ -41,6 +41,27 @@ AmountDigits formatAmount(std::span<char> destination, std::string_view amount) 
   return result;
 }
 
+PlainAmount readAmount(std::string_view amount) {
+  PlainAmount result{0, 0, true, true};
+  std::int32_t separators = 0;
+  std::int32_t digits = 0;
+  for (const char c : amount) {
+    if (c == ' ') continue;
+    result.blank = false;
+    if (c == '.' || c == ',') {
+      ++separators;
+    } else if (c >= '0' && c <= '9') {
+      result.value = result.value * 10 + static_cast<std::uint64_t>(c - '0');
+      ++digits;
+      result.decimals += separators;  // a digit after the (first) separator
+    } else {
+      result.plain = false;
+    }
+  }
+  if (separators > 1 || digits == 0) result.plain = false;
+  return result;
+}
+
 namespace {
 
 // ISO 4217 codes whose minor unit is not the hundredth.
@@ -106,32 +127,59 @@ bool toMinorUnits(std::span<char> digits, std::int32_t decimals, std::int32_t ex
 
 namespace {
 
-constexpr std::uint64_t powerOfTen(std::int32_t exponent) {
+constexpr std::uint64_t kFractionScale = 100'000'000'000'000'000ULL;  // 10^17
+
+// 10^0 to 10^18, looked up rather than multiplied out for each amount.
+constexpr std::array<std::uint64_t, 19> kPowersOfTen = [] {
+  std::array<std::uint64_t, 19> powers{};
   std::uint64_t power = 1;
-  for (std::int32_t i = 0; i < exponent; ++i) power *= 10;
-  return power;
-}
-
-constexpr std::uint64_t kFractionScale = powerOfTen(kExactFractionDigits);
-
-// 10^0 to 10^kExactFractionDigits, looked up rather than multiplied out for each amount.
-constexpr std::array<std::uint64_t, kExactFractionDigits + 1> kPowersOfTen = [] {
-  std::array<std::uint64_t, kExactFractionDigits + 1> powers{};
-  for (std::size_t i = 0; i < powers.size(); ++i)
-    powers[i] = powerOfTen(static_cast<std::int32_t>(i));
+  for (std::uint64_t& entry : powers) {
+    entry = power;
+    power *= 10;
+  }
   return powers;
+}();
+
+// "00" to "99": two digits of a number written in one step.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[i * 2] = static_cast<char>('0' + i / 10);
+    pairs[i * 2 + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
 }();
 
 }  // namespace
 
-ExactAmount exactAmount(std::string_view digits, std::int32_t decimals) {
-  std::uint64_t value = 0;
-  for (const char c : digits) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+std::uint64_t powerOfTen(std::int32_t exponent) {
+  return kPowersOfTen[static_cast<std::size_t>(std::clamp(exponent, 0, 18))];
+}
+
+bool writeDigits(std::uint64_t value, std::span<char> destination) {
+  if (destination.size() < 19 && value >= kPowersOfTen[destination.size()]) return false;
+  std::size_t at = destination.size();
+  for (; at >= 2; at -= 2, value /= 100) {
+    const auto pair = static_cast<std::size_t>(value % 100) * 2;
+    destination[at - 2] = kDigitPairs[pair];
+    destination[at - 1] = kDigitPairs[pair + 1];
+  }
+  if (at == 1) destination[0] = static_cast<char>('0' + value % 10);
+  return true;
+}
+
+ExactAmount exactValue(std::uint64_t value, std::int32_t decimals) {
   const std::int32_t d = std::clamp(decimals, 0, kExactFractionDigits);
   const std::uint64_t divisor = kPowersOfTen[static_cast<std::size_t>(d)];
   return {value / divisor,
           (value % divisor) * kPowersOfTen[static_cast<std::size_t>(kExactFractionDigits - d)],
           false};
+}
+
+ExactAmount exactAmount(std::string_view digits, std::int32_t decimals) {
+  std::uint64_t value = 0;
+  for (const char c : digits) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  return exactValue(value, decimals);
 }
 
 ExactAmount addAmounts(const ExactAmount& a, const ExactAmount& b) {
@@ -183,16 +231,6 @@ void formatShortDate(std::span<char, 5> destination, std::string_view date) {
     destination[i] = kSourceIndex[i] < date.size() ? date[kSourceIndex[i]] : ' ';
   }
 }
-
-// "00" to "99": two digits of a number written in one step.
-constexpr std::array<char, 200> kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (std::size_t i = 0; i < 100; ++i) {
-    pairs[i * 2] = static_cast<char>('0' + i / 10);
-    pairs[i * 2 + 1] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
 
 SixDigits sixDigitNumber(std::int32_t number) {
   SixDigits text{};

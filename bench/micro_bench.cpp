@@ -32,9 +32,7 @@ std::string payments(int count) {
 void stepOverSegments(benchmark::State& state) {
   const std::string input = payments(10000);
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
-    std::int32_t window = static_cast<std::int32_t>(input.size());
-    std::int32_t error = 0;
-    benchmark::DoNotOptimize(findSegment(input, "XYZ", 0, window, error));
+    benchmark::DoNotOptimize(findSegment(input, "XYZ", 0, static_cast<Position>(input.size())));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
 }
@@ -45,9 +43,7 @@ void parse(benchmark::State& state) {
   const std::string input = *Segment;
   Image image;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
-    std::int32_t consumed = 0;
-    std::int32_t error = 0;
-    benchmark::DoNotOptimize(Parse(input, image, consumed, 0, error));
+    benchmark::DoNotOptimize(Parse(input, 0, image));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
@@ -58,13 +54,11 @@ BENCHMARK(parse<NadImage, parseNad, &kNad>)->Name("parseNad");
 SegmentImages filledImages() {
   SegmentImages images;
   const std::string input = payments(1);
-  std::int32_t consumed = 0;
-  std::int32_t error = 0;
-  parseMoa(input, images.seqMoaImage, consumed, static_cast<Position>(input.find("MOA")), error);
-  parseRff(input, images.rffImage, consumed, static_cast<Position>(input.find("RFF")), error);
-  parseFii(input, images.fiiImage, consumed, static_cast<Position>(input.find("FII")), error);
-  parseNad(input, images.nadImage, consumed, static_cast<Position>(input.find("NAD")), error);
-  parseDtm(input, images.dtmImage, consumed, static_cast<Position>(input.find("DTM")), error);
+  parseMoa(input, static_cast<Position>(input.find("MOA")), images.seqMoaImage);
+  parseRff(input, static_cast<Position>(input.find("RFF")), images.rffImage);
+  parseFii(input, static_cast<Position>(input.find("FII")), images.fiiImage);
+  parseNad(input, static_cast<Position>(input.find("NAD")), images.nadImage);
+  parseDtm(input, static_cast<Position>(input.find("DTM")), images.dtmImage);
   images.linMoaImage = images.seqMoaImage;
   return images;
 }
@@ -76,7 +70,7 @@ void build(benchmark::State& state) {
   BuiltRecords records;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     builders.recordNumber = 1;
-    builders.paymentSum = exactAmount("425000", 2);  // the batch total equals one payment
+    builders.paymentSum = exactValue(425000, 2);  // the batch total equals one payment
     benchmark::DoNotOptimize(Build(images, builders, records));
     benchmark::ClobberMemory();
   }
@@ -90,13 +84,12 @@ BENCHMARK(build<buildTotal160>)->Name("buildTotal160");
 
 void amount(benchmark::State& state) {
   const std::string entry = "1234567.89        ";
-  std::array<char, 14> digits{};
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
-    benchmark::DoNotOptimize(formatAmount(digits, entry));
+    benchmark::DoNotOptimize(readAmount(entry));
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(amount)->Name("formatAmount");
+BENCHMARK(amount)->Name("readAmount");
 
 }  // namespace
 }  // namespace remitconv

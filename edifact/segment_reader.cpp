@@ -140,7 +140,8 @@ Position findSegment(std::string_view input, std::string_view tag, Position star
 Position findSegment(std::string_view input, std::string_view tag, Position start, Position end,
                      SegmentChain& chain) {
   // The entry the search starts from: start is where a step of the chain began or a
-  // segment start of it. Searches along a chain go forwards: the last one's entry first.
+  // segment start of it. Searches along a chain go forwards from where the last one began
+  // or found its segment, so those entries are tried first.
   const auto startsAt = [&chain, start](std::int32_t i) {
     const auto e = static_cast<std::size_t>(i);
     return chain.from[e] == start || chain.at[e] == start;
@@ -159,7 +160,10 @@ Position findSegment(std::string_view input, std::string_view tag, Position star
   for (std::int32_t i = entry; i < chain.count; ++i) {
     const auto e = static_cast<std::size_t>(i);
     const Position position = chain.at[e];
-    if (position + kTagLength <= last && chain.tag[e] == wanted) return position;
+    if (chain.tag[e] == wanted && position + kTagLength <= last) {
+      chain.hint = i;
+      return position;
+    }
     if (position >= end) return kNoSegment;
   }
   if (chain.ends) return kNoSegment;
