@@ -69,25 +69,15 @@ bool inEuro(const MoaImage& moa) {
 // goes to `value`. False with the reason when it cannot be written so.
 bool minorUnitAmount(const MoaImage& moa, bool blankIsZero, std::array<char, kAmountWidth>& digits,
                      ExactAmount& value, Refusal& why) {
-  const PlainAmount amount = readAmount(moa.element<2>());
+  const AmountDigits amount = formatAmount(digits, moa.element<2>());
   why = Refusal::kAmountNotPlain;
   if (!amount.plain && !(blankIsZero && amount.blank)) return false;
   why = Refusal::kAmountTooLarge;
-  if (amount.value >= powerOfTen(kAmountWidth)) return false;
+  if (amount.overflow) return false;
   why = Refusal::kNotInMinorUnits;
   const std::int32_t exponent = currencyExponent(moa.element<3>());
-  std::uint64_t minor = amount.value;
-  if (amount.decimals < exponent) {
-    const std::uint64_t scale = powerOfTen(exponent - amount.decimals);
-    if (minor >= powerOfTen(kAmountWidth) / scale) return false;
-    minor *= scale;
-  } else if (amount.decimals > exponent) {
-    const std::uint64_t scale = powerOfTen(amount.decimals - exponent);
-    if (minor % scale != 0) return false;
-    minor /= scale;
-  }
-  writeDigits(minor, digits);
-  value = exactValue(minor, exponent);
+  if (!toMinorUnits(digits, amount.decimals, exponent)) return false;
+  value = exactAmount({digits.data(), digits.size()}, exponent);
   return true;
 }
 

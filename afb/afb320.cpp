@@ -55,10 +55,10 @@ bool buildTransaction320(const SegmentImages& images, BuilderState& state, Built
   const MoaImage& moa = images.seqMoaImage;
   if (moa.wasCut<2>() || moa.wasCut<3>()) return refuse(records, Refusal::kValueCut);
   std::array<char, kTransactionAmountWidth> amount{};
-  const PlainAmount digits = readAmount(moa.element<2>());
+  const AmountDigits digits = formatAmount(amount, moa.element<2>());
   if (!digits.plain) return refuse(records, Refusal::kAmountNotPlain);
   if (digits.decimals > kMostDecimals) return refuse(records, Refusal::kTooManyDecimals);
-  if (!writeDigits(digits.value, amount)) return refuse(records, Refusal::kAmountTooLarge);
+  if (digits.overflow) return refuse(records, Refusal::kAmountTooLarge);
   // One currency per file: the batch's, or else the first one a payment names.
   const CurrencyCode currency = currencyCode(moa.element<3>());
   const CurrencyCode batch = currencyCode(images.linMoaImage.element<3>());
@@ -84,7 +84,8 @@ bool buildTransaction320(const SegmentImages& images, BuilderState& state, Built
   placeFields<true, 5, placements::kAfb320Bank>(freshRecord(records, 1), images,
                                                 {.number = {second.data(), second.size()}});
 
-  state.paymentSum = addAmounts(state.paymentSum, exactValue(digits.value, digits.decimals));
+  state.paymentSum =
+      addAmounts(state.paymentSum, exactAmount({amount.data(), amount.size()}, digits.decimals));
   records.count = 2;
   return true;
 }
@@ -94,10 +95,10 @@ bool buildTotal320(const SegmentImages& images, BuilderState& state, BuiltRecord
     return refuse(records, Refusal::kValueCut);
   }
   std::array<char, kTotalAmountWidth> total{};
-  const PlainAmount digits = readAmount(images.linMoaImage.element<2>());
+  const AmountDigits digits = formatAmount(total, images.linMoaImage.element<2>());
   if (!digits.plain && !digits.blank) return refuse(records, Refusal::kAmountNotPlain);
-  if (!writeDigits(digits.value, total)) return refuse(records, Refusal::kAmountTooLarge);
-  if (!(exactValue(digits.value, digits.decimals) == state.paymentSum)) {
+  if (digits.overflow) return refuse(records, Refusal::kAmountTooLarge);
+  if (!(exactAmount({total.data(), total.size()}, digits.decimals) == state.paymentSum)) {
     return refuse(records, Refusal::kTotalMismatch);
   }
   if (state.recordNumber >= kLastRecordNumber) {

@@ -41,27 +41,6 @@ AmountDigits formatAmount(std::span<char> destination, std::string_view amount) 
   return result;
 }
 
-PlainAmount readAmount(std::string_view amount) {
-  PlainAmount result{0, 0, true, true};
-  std::int32_t separators = 0;
-  std::int32_t digits = 0;
-  for (const char c : amount) {
-    if (c == ' ') continue;
-    result.blank = false;
-    if (c == '.' || c == ',') {
-      ++separators;
-    } else if (c >= '0' && c <= '9') {
-      result.value = result.value * 10 + static_cast<std::uint64_t>(c - '0');
-      ++digits;
-      result.decimals += separators;  // a digit after the (first) separator
-    } else {
-      result.plain = false;
-    }
-  }
-  if (separators > 1 || digits == 0) result.plain = false;
-  return result;
-}
-
 namespace {
 
 // ISO 4217 codes whose minor unit is not the hundredth.
@@ -152,22 +131,9 @@ constexpr std::array<char, 200> kDigitPairs = [] {
 
 }  // namespace
 
-std::uint64_t powerOfTen(std::int32_t exponent) {
-  return kPowersOfTen[static_cast<std::size_t>(std::clamp(exponent, 0, 18))];
-}
+namespace {
 
-bool writeDigits(std::uint64_t value, std::span<char> destination) {
-  if (destination.size() < 19 && value >= kPowersOfTen[destination.size()]) return false;
-  std::size_t at = destination.size();
-  for (; at >= 2; at -= 2, value /= 100) {
-    const auto pair = static_cast<std::size_t>(value % 100) * 2;
-    destination[at - 2] = kDigitPairs[pair];
-    destination[at - 1] = kDigitPairs[pair + 1];
-  }
-  if (at == 1) destination[0] = static_cast<char>('0' + value % 10);
-  return true;
-}
-
+// The exact value of a number over 10^decimals.
 ExactAmount exactValue(std::uint64_t value, std::int32_t decimals) {
   const std::int32_t d = std::clamp(decimals, 0, kExactFractionDigits);
   const std::uint64_t divisor = kPowersOfTen[static_cast<std::size_t>(d)];
@@ -175,6 +141,8 @@ ExactAmount exactValue(std::uint64_t value, std::int32_t decimals) {
           (value % divisor) * kPowersOfTen[static_cast<std::size_t>(kExactFractionDigits - d)],
           false};
 }
+
+}  // namespace
 
 ExactAmount exactAmount(std::string_view digits, std::int32_t decimals) {
   std::uint64_t value = 0;

@@ -25,26 +25,6 @@ struct AmountDigits {
 // overflow. Only a plain amount may be written: the caller refuses any other.
 AmountDigits formatAmount(std::span<char> destination, std::string_view amount);
 
-// A plain amount read in one pass, left to right, for the builders: its digits as one
-// number (an amount element holds at most 18), how many of them follow the separator, and
-// whether the text is plain (digits with at most one separator "." or ",", one digit at
-// least; spaces ignored) or blank. For a plain amount the number written as digits is what
-// formatAmount writes, and decimals is what it returns.
-struct PlainAmount {
-  std::uint64_t value;
-  std::int32_t decimals;
-  bool plain;
-  bool blank;
-};
-PlainAmount readAmount(std::string_view amount);
-
-// 10^0 to 10^18.
-std::uint64_t powerOfTen(std::int32_t exponent);
-
-// The number as destination.size() digits, zeros in front: false, the destination
-// unchanged, when it has more digits than that.
-bool writeDigits(std::uint64_t value, std::span<char> destination);
-
 // The number of decimals of the currency's minor unit (2 for a blank or unknown code);
 // spaces in the code are ignored.
 std::int32_t currencyExponent(std::string_view currency);
@@ -71,9 +51,6 @@ inline constexpr std::int32_t kExactFractionDigits = 17;
 ExactAmount exactAmount(std::string_view digits, std::int32_t decimals);
 
 ExactAmount addAmounts(const ExactAmount& a, const ExactAmount& b);
-
-// The exact value of a number over 10^decimals (decimals at most 17).
-ExactAmount exactValue(std::uint64_t value, std::int32_t decimals);
 
 // The currency code of an MOA image's element 3: its characters without spaces, compared
 // byte for byte ("eur" is not "EUR").

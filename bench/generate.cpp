@@ -14,6 +14,8 @@
 //   big-batch   a batch group of 20000 segments before the first SEQ, then normal payments
 //   released    normal payments whose reference and names are full of release characters,
 //               each after an FTX segment of 2000 bytes made of released characters only
+//   dense       one FTX segment of "?a" pairs in the batch group, as long as the whole input
+//               is to be, before a single payment: every search of the batch steps over it
 //
 // Values come from a fixed pseudo-random sequence, so a kind and a size always give the
 // same bytes. The batch declares the sum of its payments, so every kind converts in full.
@@ -32,6 +34,7 @@ struct Generator {
   bool discard = false;             // a first pass that only sums the payments
   std::uint64_t sumCents = 0;       // of the payments generated so far
   std::uint64_t declaredCents = 0;  // the batch total the header declares
+  std::uint64_t denseBytes = 0;     // dense: the length of its FTX segment
 
   std::uint64_t next() {
     seed ^= seed << 13;
@@ -104,6 +107,12 @@ struct Generator {
     segment("LIN+1");
     segment("DTM+203:20261221:102");
     if (kind == "big-batch") noise(20000);
+    if (kind == "dense") {
+      std::string pairs;
+      pairs.reserve(static_cast<std::size_t>(denseBytes));
+      for (std::uint64_t i = 0; i + 2 <= denseBytes; i += 2) pairs += "?a";
+      segment("FTX+AAA+++" + pairs);
+    }
     // Always 18 characters, so that both passes give inputs of the same size.
     char total[32];
     std::snprintf(total, sizeof total, "%015llu.%02llu",
@@ -169,7 +178,7 @@ struct Generator {
 
 bool knownKind(const std::string& kind) {
   return kind == "normal" || kind == "no-dtm" || kind == "noise" || kind == "full-width" ||
-         kind == "big-batch" || kind == "released";
+         kind == "big-batch" || kind == "released" || kind == "dense";
 }
 
 }  // namespace
@@ -177,7 +186,7 @@ bool knownKind(const std::string& kind) {
 int main(int argc, char** argv) {
   if (argc < 3 || !knownKind(argv[1]) || (std::strcmp(argv[2], "--bytes") == 0 && argc < 4)) {
     std::fprintf(stderr,
-                 "usage: generate normal|no-dtm|noise|full-width|big-batch|released COUNT\n"
+                 "usage: generate normal|no-dtm|noise|full-width|big-batch|released|dense COUNT\n"
                  "       generate KIND --bytes SIZE\n");
     return 2;
   }
@@ -192,10 +201,15 @@ int main(int argc, char** argv) {
     generator.kind = kind;
     generator.discard = discard;
     generator.declaredCents = declaredCents;
+    // A dense input is its one segment and one payment: the segment takes the size asked.
+    if (kind == "dense") generator.denseBytes = bySize ? limit : limit * 240;
     std::uint64_t written = 0;
     payments = 0;
     generator.header();
-    while (bySize ? written + generator.out.size() < limit : payments < limit) {
+    const std::uint64_t wanted = kind == "dense" ? 1 : limit;
+    while (kind == "dense"
+               ? payments < 1
+               : (bySize ? written + generator.out.size() < wanted : payments < wanted)) {
       generator.payment(++payments);
       if (generator.out.size() > (1u << 20)) {
         written += generator.out.size();

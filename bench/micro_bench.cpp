@@ -70,7 +70,7 @@ void build(benchmark::State& state) {
   BuiltRecords records;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     builders.recordNumber = 1;
-    builders.paymentSum = exactValue(425000, 2);  // the batch total equals one payment
+    builders.paymentSum = exactAmount("425000", 2);  // the batch total equals one payment
     benchmark::DoNotOptimize(Build(images, builders, records));
     benchmark::ClobberMemory();
   }
@@ -84,12 +84,13 @@ BENCHMARK(build<buildTotal160>)->Name("buildTotal160");
 
 void amount(benchmark::State& state) {
   const std::string entry = "1234567.89        ";
+  std::array<char, 14> digits{};
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
-    benchmark::DoNotOptimize(readAmount(entry));
+    benchmark::DoNotOptimize(formatAmount(digits, entry));
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(amount)->Name("readAmount");
+BENCHMARK(amount)->Name("formatAmount");
 
 }  // namespace
 }  // namespace remitconv

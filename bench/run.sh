@@ -148,7 +148,7 @@ if [ "${1:-}" = "--check" ]; then
   exit 0
 fi
 
-kinds="no-dtm noise full-width big-batch released"
+kinds="no-dtm noise full-width big-batch released dense"
 : >"$scratch/cases"
 for n in $sizes; do
   for mode in $(modes_for "$n"); do echo "normal-$n $scratch/normal-$n.edi $mode" >>"$scratch/cases"; done
@@ -182,13 +182,14 @@ row() {  # NAME KIND PAYMENTS INPUT MODE
       -v m="$(median <"$scratch/$name-$mode.mapratio")" \
       -v i="$(cat "$scratch/count-$kind-$mode.instructions")" -v cn="$count_n" \
       -v peak="$(peak_kib "$converter" "$mode" "$input" "$scratch/out.afb")" \
-      -v base="${6:-0}" 'BEGIN {
+      -v cb="$(stat -c %s "$scratch/count-$kind.edi")" \
+      -v ibase="${7:-0}" -v base="${6:-0}" 'BEGIN {
     mb = b / 1e6
     per_byte = t / b
     per_payment = cn > 0 ? sprintf("%.0f", i / cn) : "-"
     printf "| %s | %s | %d | %.1f | %.3f | %.0f | %.2f | %.2f | %s | %.1f | %.1f |", kind, mode,
       n, mb, t / 1e9, mb / (t / 1e9), r, m, per_payment, peak / 1024, b / 1048576
-    if (base > 0) printf " %.2f |", per_byte / base
+    if (base > 0) printf " %.2f | %.2f |", per_byte / base, (i / cb) / ibase
     printf "\n"
   }'
 }
@@ -201,15 +202,19 @@ for n in $sizes; do
   for mode in $(modes_for "$n"); do row "normal-$n" normal "$n" "$scratch/normal-$n.edi" "$mode"; done
 done
 echo
-echo "Adversarial interchanges of the size of the $adversarial_size-payment one; the last column"
-echo "is the time per input byte relative to that normal input in the same mode:"
+echo "Adversarial interchanges of the size of the $adversarial_size-payment one; the last columns"
+echo "are the time per input byte and the instructions per input byte (at the counted size)"
+echo "relative to the normal input in the same mode:"
 echo
-echo "| input | mode | payments | MB | s | MB/s | ratio to floor | ratio to mapped floor | instructions/payment | peak MiB | input MiB | per byte vs normal |"
-echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
+echo "| input | mode | payments | MB | s | MB/s | ratio to floor | ratio to mapped floor | instructions/payment | peak MiB | input MiB | time per byte vs normal | instructions per byte vs normal |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 for kind in $kinds; do
   for mode in 0 1; do
         base="$(awk -v t="$(median <"$scratch/normal-$adversarial_size-$mode.convert")" \
       -v b="$adversarial_bytes" 'BEGIN { print t / b }')"
-    row "$kind" "$kind" "$(payments_in "$scratch/$kind.count")" "$scratch/$kind.edi" "$mode" "$base"
+    ibase="$(awk -v i="$(cat "$scratch/count-normal-$mode.instructions")" -v b="$count_bytes" \
+      'BEGIN { print i / b }')"
+    row "$kind" "$kind" "$(payments_in "$scratch/$kind.count")" "$scratch/$kind.edi" "$mode" \
+      "$base" "$ibase"
   done
 done

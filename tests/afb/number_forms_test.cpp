@@ -81,33 +81,6 @@ TEST(FormatAmount, KeepsTheRightmostDigitsAndReportsWhatWasLost) {
   checkAmounts(cases);
 }
 
-// The builders read amounts with readAmount: for every plain amount it gives the digits and
-// decimals formatAmount gives, and it tells plain and blank texts as formatAmount does.
-TEST(ReadAmount, AgreesWithFormatAmount) {
-  for (const char* text : {"1234.56", "1234,5", "1500", "12.", ".5", "1 234.56", "0.1234567890123",
-                           "", "000000000001001.01", "999999999999999999", "123456789012345678",
-                           "1.234,56", "-12.50", "12A4.00", ",", "00.000", "1 2 3"}) {
-    std::string amount(text);
-    amount.resize(18, ' ');
-    for (const std::size_t width : {14U, 16U, 18U}) {
-      std::string digits(width, '#');
-      const AmountDigits formatted = formatAmount(digits, amount);
-      const PlainAmount read = readAmount(amount);
-      EXPECT_EQ(read.plain, formatted.plain) << text;
-      EXPECT_EQ(read.blank, formatted.blank) << text;
-      if (!read.plain) continue;
-      EXPECT_EQ(read.decimals, formatted.decimals) << text;
-      std::string written(width, '#');
-      EXPECT_EQ(writeDigits(read.value, written), !formatted.overflow) << text << " " << width;
-      if (!formatted.overflow) {
-        EXPECT_EQ(written, digits) << text << " " << width;
-        EXPECT_EQ(exactValue(read.value, read.decimals), exactAmount(digits, formatted.decimals))
-            << text;
-      }
-    }
-  }
-}
-
 TEST(CurrencyExponent, TheMinorUnitOfEachCurrency) {
   const std::vector<std::pair<std::string, std::int32_t>> cases = {
       {"EUR", 2}, {"USD", 2}, {"   ", 2}, {"XYZ", 2}, {"JPY", 0},  {"XPF", 0}, {"XOF", 0},
