@@ -15,7 +15,7 @@
 namespace remitconv {
 
 // The images of SegmentImages, by name.
-enum class ImageName : std::uint8_t {
+enum class ImageName : std::int32_t {
   kNone,  // a value that comes from no image: a literal or the record number
   kUnh,
   kBgm,
@@ -32,7 +32,7 @@ enum class ImageName : std::uint8_t {
 // The tag of an image's segment ("MOA" for both MOA images).
 std::string_view tagOf(ImageName image);
 
-enum class How : std::uint8_t {
+enum class How : std::int32_t {
   kLiteral,       // the literal, `takes` characters of it
   kCopy,          // the element's first `takes` characters: its text, cut or padded
   kCode,          // the same copy of a code that the field abridges by design (a first letter)
@@ -48,7 +48,7 @@ enum class How : std::uint8_t {
 };
 
 // When a placement applies: always, or by the beneficiary's bank in the FII (record 05).
-enum class When : std::uint8_t {
+enum class When : std::int32_t {
   kAlways,
   kBankByBic,         // FII 3.2 is "25" and 3.3 is "5": the BIC in 3.1
   kBankByBranch,      // otherwise, when FII 3.4 is given: the name and the branch number
@@ -63,8 +63,8 @@ struct Placement {
   ImageName image = ImageName::kNone;
   std::int32_t element = 0;  // in the image's layout, from 1
   std::int32_t takes = 0;    // characters that reach the field
-  std::string_view literal = {};
   When when = When::kAlways;
+  std::string_view literal = {};
 };
 
 // The placements of one record layout, in the order the builder makes them; a later one may
@@ -84,33 +84,33 @@ using enum When;
 
 // AFB 320 record 03, the header.
 inline constexpr Placement kAfb320Header[] = {
-    {1, kLiteral, kNone, 0, 2, "03"},
-    {2, kLiteral, kNone, 0, 2, "PI"},
-    {3, kLiteral, kNone, 0, 6, "000001"},
+    {1, kLiteral, kNone, 0, 2, kAlways, "03"},
+    {2, kLiteral, kNone, 0, 2, kAlways, "PI"},
+    {3, kLiteral, kNone, 0, 6, kAlways, "000001"},
     {4, kDate, kDtm, 2, 8},
     {5, kCopy, kFii, 3, 35},
     {8, kCopy, kBgm, 5, 16},
     {9, kCopy, kFii, 6, 11},
-    {10, kLiteral, kNone, 0, 1, "0"},
+    {10, kLiteral, kNone, 0, 1, kAlways, "0"},
     {11, kCopy, kFii, 2, 34},
     {12, kCopy, kFii, 5, 3},
-    {18, kLiteral, kNone, 0, 1, "1"},
-    {19, kLiteral, kNone, 0, 1, "1"},
+    {18, kLiteral, kNone, 0, 1, kAlways, "1"},
+    {19, kLiteral, kNone, 0, 1, kAlways, "1"},
     {20, kDate, kDtm, 2, 8},
     {21, kCopy, kBatchMoa, 3, 3},
 };
 
 // AFB 320 record 04, the payment.
 inline constexpr Placement kAfb320Payment[] = {
-    {1, kLiteral, kNone, 0, 2, "04"},
-    {2, kLiteral, kNone, 0, 2, "PI"},
+    {1, kLiteral, kNone, 0, 2, kAlways, "04"},
+    {2, kLiteral, kNone, 0, 2, kAlways, "PI"},
     {3, kRecordNumber, kNone, 0, 6},
-    {4, kLiteral, kNone, 0, 1, "0"},
+    {4, kLiteral, kNone, 0, 1, kAlways, "0"},
     {5, kCopy, kFii, 2, 34},
     {6, kCopy, kFii, 3, 35},
     {9, kCopy, kNad, 24, 2},
     {10, kCopy, kRff, 2, 16},
-    {11, kLiteral, kNone, 0, 1, "T"},
+    {11, kLiteral, kNone, 0, 1, kAlways, "T"},
     {13, kAmount, kPaymentMoa, 2, 14},
     {14, kDecimals, kPaymentMoa, 2, 1},
 };
@@ -119,45 +119,58 @@ inline constexpr Placement kAfb320Payment[] = {
 // number over the name's first 17 characters; or by its place, which covers the whole name,
 // so that the name is not placed then. Its country comes from the FII, else from the NAD.
 inline constexpr Placement kAfb320Bank[] = {
-    {1, kLiteral, kNone, 0, 2, "05"},
-    {2, kLiteral, kNone, 0, 2, "PI"},
+    {1, kLiteral, kNone, 0, 2, kAlways, "05"},
+    {2, kLiteral, kNone, 0, 2, kAlways, "PI"},
     {3, kRecordNumber, kNone, 0, 6},
-    {6, kCopy, kFii, 6, 11, {}, kBankByBic},
-    {5, kCopy, kFii, 12, 35, {}, kBankByBranch},
-    {5, kCopy, kFii, 9, 17, {}, kBankByBranch},
-    {5, kCopy, kFii, 13, 70, {}, kBankByPlace},
-    {7, kCopy, kFii, 14, 2, {}, kCountryOfBank},
-    {7, kCopy, kNad, 24, 2, {}, kCountryOfAddress},
+    {6, kCopy, kFii, 6, 11, kBankByBic},
+    {5, kCopy, kFii, 12, 35, kBankByBranch},
+    {5, kCopy, kFii, 9, 17, kBankByBranch},
+    {5, kCopy, kFii, 13, 70, kBankByPlace},
+    {7, kCopy, kFii, 14, 2, kCountryOfBank},
+    {7, kCopy, kNad, 24, 2, kCountryOfAddress},
 };
 
 // AFB 320 record 08, the total, over a copy of the header record.
 inline constexpr Placement kAfb320Total[] = {
-    {1, kLiteral, kNone, 0, 2, "08"}, {2, kLiteral, kNone, 0, 2, "PI"},
-    {3, kRecordNumber, kNone, 0, 6},  {5, kBlank, kNone, 0, 140},
-    {8, kBlank, kNone, 0, 11},        {14, kBlank, kNone, 0, 49},
+    {1, kLiteral, kNone, 0, 2, kAlways, "08"},
+    {2, kLiteral, kNone, 0, 2, kAlways, "PI"},
+    {3, kRecordNumber, kNone, 0, 6},
+    {5, kBlank, kNone, 0, 140},
+    {8, kBlank, kNone, 0, 11},
+    {14, kBlank, kNone, 0, 49},
     {13, kAmount, kBatchMoa, 2, 18},
 };
 
 // AFB 160 record 03, the header.
 inline constexpr Placement kAfb160Header[] = {
-    {1, kLiteral, kNone, 0, 2, "03"}, {2, kLiteral, kNone, 0, 2, "02"}, {7, kShortDate, kDtm, 2, 5},
-    {8, kCopy, kFii, 3, 24},          {9, kCopy, kBgm, 5, 7},           {12, kCode, kFii, 5, 1},
-    {14, kRibBranch, kFii, 2, 5},     {15, kRibAccount, kFii, 2, 11},   {18, kRibBank, kFii, 2, 5},
+    {1, kLiteral, kNone, 0, 2, kAlways, "03"},
+    {2, kLiteral, kNone, 0, 2, kAlways, "02"},
+    {7, kShortDate, kDtm, 2, 5},
+    {8, kCopy, kFii, 3, 24},
+    {9, kCopy, kBgm, 5, 7},
+    {12, kCode, kFii, 5, 1},
+    {14, kRibBranch, kFii, 2, 5},
+    {15, kRibAccount, kFii, 2, 11},
+    {18, kRibBank, kFii, 2, 5},
 };
 
 // AFB 160 record 06, the payment.
 inline constexpr Placement kAfb160Payment[] = {
-    {1, kLiteral, kNone, 0, 2, "06"},  {2, kLiteral, kNone, 0, 2, "02"},
-    {5, kCopy, kRff, 2, 12},           {6, kCopy, kFii, 3, 24},
-    {9, kRibBranch, kFii, 2, 5},       {10, kRibAccount, kFii, 2, 11},
-    {11, kAmount, kPaymentMoa, 2, 16}, {12, kCopy, kRff, 2, 31},
+    {1, kLiteral, kNone, 0, 2, kAlways, "06"},
+    {2, kLiteral, kNone, 0, 2, kAlways, "02"},
+    {5, kCopy, kRff, 2, 12},
+    {6, kCopy, kFii, 3, 24},
+    {9, kRibBranch, kFii, 2, 5},
+    {10, kRibAccount, kFii, 2, 11},
+    {11, kAmount, kPaymentMoa, 2, 16},
+    {12, kCopy, kRff, 2, 31},
     {13, kRibBank, kFii, 2, 5},
 };
 
 // AFB 160 record 08, the total.
 inline constexpr Placement kAfb160Total[] = {
-    {1, kLiteral, kNone, 0, 2, "08"},
-    {2, kLiteral, kNone, 0, 2, "02"},
+    {1, kLiteral, kNone, 0, 2, kAlways, "08"},
+    {2, kLiteral, kNone, 0, 2, kAlways, "02"},
     {6, kAmount, kBatchMoa, 2, 16},
 };
 
