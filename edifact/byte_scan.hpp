@@ -1,9 +1,8 @@
 // The few searches over bytes that the reader and the checker make: the end of a segment
 // (its terminator, past release characters, or a NUL first), the service characters of a
-// block that no release hides, runs of plain value characters (copied into a slot, or only
-// counted) and bank text. Each has a plain version,
-// one byte at a time, always compiled, and a vector version, sixteen bytes at a time, where
-// the machine has SSE2 and the build has not turned vector code off (the CMake option
+// block that no release hides, runs of plain value characters and bank text. Each has a plain
+// version, one byte at a time, always compiled, and a vector version, sixteen bytes at a time,
+// where the machine has SSE2 and the build has not turned vector code off (the CMake option
 // REMITCONV_VECTOR_SCAN). The two give the same answer on every input; a test compares them
 // on every byte value at every offset and length up to 64.
 #pragma once
@@ -59,18 +58,6 @@ inline std::ptrdiff_t segmentEnd(const char* bytes, std::ptrdiff_t limit) {
 inline std::size_t plainRun(const char* bytes, std::size_t length) {
   std::size_t count = 0;
   while (count < length && !isServiceByte(bytes[count])) ++count;
-  return count;
-}
-
-// Copies the bytes at the start of source[0, length) that are not service bytes into
-// slot[0, room), as many as fit; returns how many.
-inline std::size_t copyPlainRun(const char* source, std::size_t length, char* slot,
-                                std::size_t room) {
-  std::size_t count = 0;
-  while (count < length && count < room && !isServiceByte(source[count])) {
-    slot[count] = source[count];
-    ++count;
-  }
   return count;
 }
 
@@ -164,34 +151,6 @@ inline std::size_t plainRun(const char* bytes, std::size_t length) {
   return at + plain::plainRun(bytes + at, length - at);
 }
 
-// The first count bytes of chunk, then spaces.
-inline __m128i keptThenSpaces(__m128i chunk, int count) {
-  const __m128i indexes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  const __m128i kept = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(count)), indexes);
-  return _mm_or_si128(_mm_and_si128(kept, chunk), _mm_andnot_si128(kept, _mm_set1_epi8(' ')));
-}
-
-// As plain::copyPlainRun, sixteen bytes at a time while sixteen remain in both the source
-// and the slot; a store that ends the run puts spaces after the copied bytes, inside the
-// slot, which the caller has blanked.
-inline std::size_t copyPlainRun(const char* source, std::size_t length, char* slot,
-                                std::size_t room) {
-  std::size_t at = 0;
-  while (length - at >= 16 && room - at >= 16) {
-    const __m128i chunk = load(source + at);
-    const std::uint32_t service = serviceMask(chunk);
-    if (service == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(slot + at), chunk);
-      at += 16;
-      continue;
-    }
-    const int count = std::countr_zero(service);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(slot + at), keptThenSpaces(chunk, count));
-    return at + static_cast<std::size_t>(count);
-  }
-  return at + plain::copyPlainRun(source + at, length - at, slot + at, room - at);
-}
-
 inline std::uint32_t serviceBits(const char* bytes, std::ptrdiff_t count, std::uint32_t& hidden) {
   if (count < 16) return plain::serviceBits(bytes, count, hidden);
   const __m128i chunk = load(bytes);
@@ -227,13 +186,11 @@ inline bool allBankText(const char* text, std::size_t length) {
 }  // namespace vector
 
 using vector::allBankText;
-using vector::copyPlainRun;
 using vector::plainRun;
 using vector::segmentEnd;
 using vector::serviceBits;
 #else
 using plain::allBankText;
-using plain::copyPlainRun;
 using plain::plainRun;
 using plain::segmentEnd;
 using plain::serviceBits;

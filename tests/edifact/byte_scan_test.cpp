@@ -1,6 +1,6 @@
 // The vector and the plain versions of each search give the same answer: on every byte
 // value at every offset and length up to 64, and on runs of release characters, terminators
-// and NULs in every arrangement of a few bytes. The copy never writes beyond its slot.
+// and NULs in every arrangement of a few bytes.
 #include "edifact/byte_scan.hpp"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@ namespace remitconv::scan {
 namespace {
 
 constexpr std::size_t kLongest = 64;
-constexpr std::size_t kCanary = 32;  // bytes after a slot that no copy may touch
 
 TEST(ByteScan, ThePlainVersionsFollowTheirRules) {
   EXPECT_EQ(plain::segmentEnd("AB'", 3), 3);
@@ -51,18 +50,6 @@ std::string withByte(char filler, char byte, std::size_t offset) {
   return text;
 }
 
-void compareCopies(const std::string& source, std::size_t length, std::size_t room) {
-  std::string plainSlot(room + kCanary, ' ');
-  std::string vectorSlot(room + kCanary, ' ');
-  std::fill(plainSlot.begin() + static_cast<std::ptrdiff_t>(room), plainSlot.end(), '#');
-  std::fill(vectorSlot.begin() + static_cast<std::ptrdiff_t>(room), vectorSlot.end(), '#');
-  const std::size_t plainCount = plain::copyPlainRun(source.data(), length, plainSlot.data(), room);
-  const std::size_t vectorCount =
-      vector::copyPlainRun(source.data(), length, vectorSlot.data(), room);
-  ASSERT_EQ(plainCount, vectorCount) << "length " << length << " room " << room;
-  ASSERT_EQ(plainSlot, vectorSlot) << "length " << length << " room " << room;
-}
-
 TEST(ByteScan, VectorAndPlainAgreeOnEveryByteAtEveryOffsetAndLength) {
   for (int value = 0; value < 256; ++value) {
     const char byte = static_cast<char>(value);
@@ -88,11 +75,6 @@ TEST(ByteScan, VectorAndPlainAgreeOnEveryByteAtEveryOffsetAndLength) {
           ASSERT_EQ(plain::allBankText(text.data(), length),
                     vector::allBankText(text.data(), length))
               << "byte " << value << " at " << offset << " of " << length;
-          if (filler == 'A' && offset % 7 == 0) {
-            for (std::size_t room = 0; room <= kLongest; room += 1 + room / 8) {
-              compareCopies(text, length, room);
-            }
-          }
         }
       }
     }

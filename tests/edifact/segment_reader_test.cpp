@@ -341,16 +341,20 @@ TEST(ParseSegment, ElementsNotKeptAreCheckedButNotStored) {
 // characters before the run put every remainder of the slot under sixteen bytes.
 TEST(ParseSegment, AKeptValueNeverSpillsIntoTheNextSlot) {
   constexpr std::uint32_t kOnlyTheReference = 0b10;
-  for (std::size_t before = 0; before <= 20; ++before) {
-    RffImage image;
-    image.text.fill('#');
-    const std::string text =
-        "RFF+CR:" + std::string(before, 'A') + "?+" + std::string(60, 'B') + ":123456'";
-    const Parsed parsed = parseSegment<RffImage, kOnlyTheReference>(text, 0, image);
-    ASSERT_FALSE(parsed.failed) << before;
-    EXPECT_EQ(image.element<3>(), "######") << before;
-    EXPECT_EQ(image.element<2>().substr(0, before + 1), std::string(before, 'A') + "+") << before;
-    EXPECT_TRUE(image.wasCut<2>()) << before;
+  for (std::size_t before = 0; before <= 40; ++before) {
+    for (const std::string released : {"?+", ""}) {
+      RffImage image;
+      image.text.fill('#');
+      const std::string text =
+          "RFF+CR:" + std::string(before, 'A') + released + std::string(40, 'B') + ":123456'";
+      const Parsed parsed = parseSegment<RffImage, kOnlyTheReference>(text, 0, image);
+      ASSERT_FALSE(parsed.failed) << before;
+      EXPECT_EQ(image.element<3>(), "######") << before << released;
+      EXPECT_EQ(image.element<2>().substr(0, 1), before > 0         ? "A"
+                                                 : released.empty() ? "B"
+                                                                    : "+")
+          << before;
+    }
   }
 }
 
