@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "check/warnings.hpp"
 #include "convert/walk.hpp"
@@ -19,6 +21,12 @@ struct FormatRun {
   // The images as the header builder saw them: the message's own date and the batch FII.
   std::unique_ptr<SegmentImages> header;
   Warnings* warnings = nullptr;
+  std::string_view input;
+  // The payments' problems the walk went past, in order, and whether one of them leaves
+  // the sum of the payments unknown (an amount or currency refused), so that the total
+  // cannot be checked against it.
+  std::vector<Finding> problems;
+  bool sumUnknown = false;
 };
 
 }  // namespace remitconv::check

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 
 #include "check/interchange_warnings.hpp"
 #include "check/records_watch.hpp"
@@ -11,6 +12,52 @@
 #include "convert/formats.hpp"
 
 namespace remitconv::check {
+
+namespace {
+
+// Whether a refusal concerns the payment's amount or currency, whose value then cannot join
+// the sum of the payments.
+bool aboutTheAmount(const WalkState& s, Refusal refusal) {
+  switch (refusal) {
+    case Refusal::kAmountNotPlain:
+    case Refusal::kTooManyDecimals:
+    case Refusal::kAmountTooLarge:
+    case Refusal::kNotInMinorUnits:
+    case Refusal::kCurrencyMismatch:
+    case Refusal::kNotEuro:
+      return true;
+    case Refusal::kValueCut:
+      return s.images.seqMoaImage.wasCut<2>() || s.images.seqMoaImage.wasCut<3>();
+    default:
+      return false;
+  }
+}
+
+// A payment's problem, taken as it comes; the walk goes on. A payment refused for its
+// account or missing a segment after its MOA still counts in the sum the total is checked
+// against, as the bank would count it once the payment is mended.
+void seeProblem(void* context, WalkState& state, const WalkStop& problem) {
+  auto& run = *static_cast<FormatRun*>(context);
+  Finding finding = describeProblem(run.input, state, problem, run.afb320);
+  finding.formats = run.key;
+  run.problems.push_back(std::move(finding));
+  const bool amountRead = state.report.paymentMoaPos > state.report.seqPos;
+  if (!amountRead ||
+      (problem.cause == StopCause::kRefused && aboutTheAmount(state, problem.refusal))) {
+    run.sumUnknown = true;
+    return;
+  }
+  std::array<char, 18> digits{};
+  const AmountDigits amount = formatAmount(digits, state.images.seqMoaImage.element<2>());
+  if (!amount.plain || amount.overflow) {
+    run.sumUnknown = true;
+    return;
+  }
+  state.builders.paymentSum = addAmounts(
+      state.builders.paymentSum, exactAmount({digits.data(), digits.size()}, amount.decimals));
+}
+
+}  // namespace
 
 FileReport checkInterchange(std::string_view name, std::string_view bytes,
                             const CheckOptions& options) {
@@ -30,6 +77,8 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
   if (!options.mode || *options.mode != 0) addRun(false);
   for (FormatRun& run : runs) {
     run.warnings = &repeated;
+    run.input = bytes;
+    run.state->problems = {seeProblem, &run};
     run.result =
         examine(bytes, run.afb320 ? afb320Format() : afb160Format(), *run.state, watchingSink(run));
     report.results.push_back({run.key, run.name, run.result, run.state->report.records});
@@ -38,19 +87,32 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
   const std::int64_t seqSegments = warnAboutLongElements(bytes, repeated);
   summarize(bytes, seqSegments, runs.front(), report);
 
-  // One error per cause: the formats that stop alike share it.
-  for (const FormatRun& run : runs) {
+  // Every payment's problem, then what ended the walk; one error per cause: the formats
+  // that stop alike share it.
+  for (FormatRun& run : runs) {
     if (run.result == 0) continue;
-    Finding finding = describeStop(bytes, *run.state, run.afb320);
-    finding.formats = run.key;
-    const auto same =
-        std::find_if(report.errors.begin(), report.errors.end(), [&](const Finding& e) {
-          return e.message == finding.message && e.offset == finding.offset;
-        });
-    if (same != report.errors.end()) {
-      same->formats += " " + run.key;
-    } else {
-      report.errors.push_back(std::move(finding));
+    std::vector<Finding> findings = std::move(run.problems);
+    const WalkState& s = *run.state;
+    const WalkStop& last = findings.empty() ? s.report.stop : s.current;
+    if (last.cause != StopCause::kFinished) {
+      Finding finding = describeProblem(bytes, s, last, run.afb320);
+      if (last.cause == StopCause::kRefused && last.refusal == Refusal::kTotalMismatch &&
+          run.sumUnknown) {
+        finding.message += "; the sum leaves out the payments whose amount could not be read";
+      }
+      finding.formats = run.key;
+      findings.push_back(std::move(finding));
+    }
+    for (Finding& finding : findings) {
+      const auto same =
+          std::find_if(report.errors.begin(), report.errors.end(), [&](const Finding& e) {
+            return e.message == finding.message && e.offset == finding.offset;
+          });
+      if (same != report.errors.end()) {
+        if (same->formats.find(run.key) == std::string::npos) same->formats += " " + run.key;
+      } else {
+        report.errors.push_back(std::move(finding));
+      }
     }
   }
   for (Finding& error : report.errors) {

@@ -144,8 +144,8 @@ std::string dateReason(std::string_view date, DateProblem problem) {
 }
 
 // The error a builder's refusal stands for, placed on the value at fault.
-Finding describeRefusal(std::string_view input, const WalkState& s, bool afb320) {
-  const WalkStop& stop = s.report.stop;
+Finding describeRefusal(std::string_view input, const WalkState& s, const WalkStop& stop,
+                        bool afb320) {
   const BuilderCall call = refusingCall(stop);
   const bool payment = call == BuilderCall::kPayment;
   const std::int32_t number = s.report.payments;
@@ -349,7 +349,11 @@ Finding describeRefusal(std::string_view input, const WalkState& s, bool afb320)
 }  // namespace
 
 Finding describeStop(std::string_view input, const WalkState& s, bool afb320) {
-  const WalkStop& stop = s.report.stop;
+  return describeProblem(input, s, s.report.stop, afb320);
+}
+
+Finding describeProblem(std::string_view input, const WalkState& s, const WalkStop& stop,
+                        bool afb320) {
   const auto size = static_cast<Position>(input.size());
   const std::int32_t payment = s.report.payments;
   auto seqPlace = [&] {
@@ -427,7 +431,7 @@ Finding describeStop(std::string_view input, const WalkState& s, bool afb320) {
       }
     }
     case StopCause::kRefused:
-      return describeRefusal(input, s, afb320);
+      return describeRefusal(input, s, stop, afb320);
   }
   return {};
 }

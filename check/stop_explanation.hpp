@@ -13,4 +13,8 @@ namespace remitconv::check {
 // the message in full.
 Finding describeStop(std::string_view input, const WalkState& state, bool afb320);
 
+// The same for a problem that the walk noted and went past, with the state as it stood then.
+Finding describeProblem(std::string_view input, const WalkState& state, const WalkStop& problem,
+                        bool afb320);
+
 }  // namespace remitconv::check

@@ -27,22 +27,22 @@ Position endOf(const WalkState& s) {
   return static_cast<Position>(s.input.size());
 }
 
-// The walk ends here; the first cause noted stands.
+// The walk ends here, for the reason noted in s.current; the first stop is the walk's.
 bool stop(WalkState& s, WalkPhase phase, StopCause cause, ConversionResult result) {
-  WalkStop& stop = s.report.stop;
-  if (stop.cause == StopCause::kFinished) {
-    stop.cause = cause;
-    stop.phase = phase;
+  s.current.cause = cause;
+  s.current.phase = phase;
+  if (s.report.stop.cause == StopCause::kFinished) {
+    s.report.stop = s.current;
+    s.error = result;
   }
-  if (s.error == kResultSuccess) s.error = result;
   return false;
 }
 
 // A search that finds nothing it needs ends the walk.
 bool notFound(WalkState& s, WalkPhase phase, std::string_view tag, Position from, Position end) {
-  s.report.stop.sought = tag;
-  s.report.stop.searchFrom = from;
-  s.report.stop.searchEnd = end;
+  s.current.sought = tag;
+  s.current.searchFrom = from;
+  s.current.searchEnd = end;
   return stop(s, phase, StopCause::kNotFound, kResultSuccess);
 }
 
@@ -53,8 +53,8 @@ bool parsed(WalkState& s, WalkPhase phase, Position segment, Image& image, Posit
   const Parsed result = parseSegment<Image, elementsRead(name)>(s.input, segment, image);
   next = result.next;
   if (!result.failed) return true;
-  s.report.stop.segment = segment;
-  s.report.stop.position = result.next - 1;
+  s.current.segment = segment;
+  s.current.position = result.next - 1;
   return stop(s, phase, StopCause::kSyntaxError, kResultFileOrSyntax);
 }
 
@@ -66,7 +66,7 @@ bool parsedAtCursor(WalkState& s, WalkPhase phase, Image& image) {
   if (!parsed<name>(s, phase, s.cursor, image, next)) return false;
   s.cursor = next;
   if (s.cursor < endOf(s)) return true;
-  s.report.stop.position = endOf(s);
+  s.current.position = endOf(s);
   return stop(s, phase, StopCause::kEndOfInput, kResultSuccess);
 }
 
@@ -89,7 +89,7 @@ bool built(WalkState& s, WalkPhase phase, RecordBuilder builder, const RecordFor
                              ? BuiltRecords(std::span<char, kMaxBuiltBytes>(room, kMaxBuiltBytes))
                              : BuiltRecords();
   if (!builder(s.images, s.builders, records)) {
-    s.report.stop.refusal = records.refusal;
+    s.current.refusal = records.refusal;
     return stop(s, phase, StopCause::kRefused, kResultIncomplete);
   }
   const std::size_t length =
@@ -97,7 +97,8 @@ bool built(WalkState& s, WalkPhase phase, RecordBuilder builder, const RecordFor
   if (!sink.accept(sink.context, s, records, length)) {
     return stop(s, WalkPhase::kWriteOutput, StopCause::kOutputFile, kResultFileOrSyntax);
   }
-  s.report.records += records.count;
+  // Records built after the walk's first stop (a checker going on) are not the converter's.
+  if (s.report.stop.cause == StopCause::kFinished) s.report.records += records.count;
   return true;
 }
 
@@ -110,7 +111,7 @@ bool readMessageHeader(WalkState& s) {
   UnhImage& header = s.images.unhImage;
   if (!parsedAtCursor<ImageName::kUnh>(s, WalkPhase::kReadMessageHeader, header)) return false;
   if (header.element<2>() != "PAYMUL" || header.element<4>() != "96A") {
-    s.report.stop.segment = unh;
+    s.current.segment = unh;
     return stop(s, WalkPhase::kReadMessageHeader, StopCause::kNotPaymul96A, kResultNotPaymul96A);
   }
   return readSegment<ImageName::kBgm>(s, WalkPhase::kReadOrder, "BGM"sv, endOf(s),
@@ -173,7 +174,7 @@ NextPayment findPayment(WalkState& s, Position& seq) {
   if (seq == kNoSegment) return NextPayment::kNone;
   const Position second = findFirstSegment(s.input, kBatchOrMessageStart, s.cursor, seq);
   if (second == kNoSegment) return NextPayment::kFound;
-  s.report.stop.position = second;
+  s.current.position = second;
   stop(s, WalkPhase::kFindPayment, StopCause::kSecondBatch, kResultIncomplete);
   return NextPayment::kStopped;
 }
@@ -206,7 +207,7 @@ bool readPayment(WalkState& s, Position seq) {
       findFirstSegment(s.input, kPaymentGroupEnd, s.cursor, endOf(s), s.groupChain);
   s.groupEnd = end != kNoSegment ? end : endOf(s);
   if (s.cursor >= endOf(s)) {
-    s.report.stop.position = endOf(s);
+    s.current.position = endOf(s);
     return stop(s, WalkPhase::kReadPayment, StopCause::kEndOfInput, kResultSuccess);
   }
 
@@ -226,6 +227,21 @@ bool readPayment(WalkState& s, Position seq) {
          readPaymentSegment<ImageName::kNad>(s, "NAD"sv, s.images.nadImage);
 }
 
+// After a payment's problem: whether a watcher takes it and the walk goes on with the next
+// SEQ group. Only a missing segment of the group and a refused payment go on; the problem
+// is handed over with the state as it stands.
+bool goOn(WalkState& s) {
+  const bool payment = (s.current.cause == StopCause::kNotFound &&
+                        s.current.phase == WalkPhase::kReadPayment) ||
+                       (s.current.cause == StopCause::kRefused &&
+                        s.current.phase == WalkPhase::kWritePayment);
+  if (s.problems.see == nullptr || !payment) return false;
+  s.problems.see(s.problems.context, s, s.current);
+  if (s.current.cause == StopCause::kNotFound) s.cursor = s.groupEnd;
+  s.current = WalkStop{};
+  return true;
+}
+
 }  // namespace
 
 ConversionResult walkMessage(WalkState& s, const RecordFormat& format, const RecordSink& sink) {
@@ -237,14 +253,20 @@ ConversionResult walkMessage(WalkState& s, const RecordFormat& format, const Rec
       const NextPayment next = findPayment(s, seq);
       if (next == NextPayment::kStopped) return false;
       if (next == NextPayment::kNone) break;
-      if (!readPayment(s, seq)) return false;
-      if (!built(s, WalkPhase::kWritePayment, format.buildTransaction, format, sink)) return false;
+      if (!readPayment(s, seq) ||
+          !built(s, WalkPhase::kWritePayment, format.buildTransaction, format, sink)) {
+        if (!goOn(s)) return false;
+      }
     }
     return built(s, WalkPhase::kWriteTotal, format.buildTotal, format, sink);
   }();
   s.report.cursor = s.cursor;
-  // A walk that ends without the total has not converted the message in full.
-  if (!finished && s.error == kResultSuccess) s.error = kResultIncomplete;
+  // A walk that ends without the total has not converted the message in full; a walk that
+  // went on past a payment's problem reports the first stop.
+  if (!finished || s.report.stop.cause != StopCause::kFinished) {
+    if (s.report.stop.cause == StopCause::kFinished) s.report.stop = s.current;
+    if (s.error == kResultSuccess) s.error = kResultIncomplete;
+  }
   return s.error;
 }
 

@@ -88,6 +88,14 @@ struct RecordSink {
   void* context;
 };
 
+// The checker's way to see every payment's problem: when see is set, a payment whose group
+// lacks a segment, or whose records its builder refuses, is handed to it, and the walk goes
+// on with the next SEQ group; the result and the report stay those of the first stop.
+struct ProblemWatch {
+  void (*see)(void* context, WalkState& state, const WalkStop& problem) = nullptr;
+  void* context = nullptr;
+};
+
 // What the walk works with.
 struct WalkState {
   std::string_view input;
@@ -98,6 +106,8 @@ struct WalkState {
   SegmentImages images;
   BuilderState builders;
   WalkReport report;
+  WalkStop current;  // the stop being noted; the first one becomes report.stop
+  ProblemWatch problems;
 };
 
 // Walks the message in state.input (less than 2 GiB) for one format. The result is -4 when
