@@ -89,6 +89,7 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
 
   // Every payment's problem, then what ended the walk; one error per cause: the formats
   // that stop alike share it.
+  std::vector<Finding> totalUnchecked;
   for (FormatRun& run : runs) {
     if (run.result == 0) continue;
     std::vector<Finding> findings = std::move(run.problems);
@@ -96,12 +97,18 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
     const WalkStop& last = findings.empty() ? s.report.stop : s.current;
     if (last.cause != StopCause::kFinished) {
       Finding finding = describeProblem(bytes, s, last, run.afb320);
+      finding.formats = run.key;
       if (last.cause == StopCause::kRefused && last.refusal == Refusal::kTotalMismatch &&
           run.sumUnknown) {
-        finding.message += "; the sum leaves out the payments whose amount could not be read";
+        // With a payment's amount unread, the total cannot be told wrong: a warning.
+        finding.message = fmt::format(
+            "{}: {}; the sum leaves out the payments whose amount or currency was refused, "
+            "so the total cannot be checked",
+            run.name, finding.message);
+        totalUnchecked.push_back(std::move(finding));
+      } else {
+        findings.push_back(std::move(finding));
       }
-      finding.formats = run.key;
-      findings.push_back(std::move(finding));
     }
     for (Finding& finding : findings) {
       const auto same =
@@ -123,6 +130,7 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
   }
 
   warnAboutStart(bytes, report.warnings);
+  for (Finding& warning : totalUnchecked) report.warnings.push_back(std::move(warning));
   repeated.moveInto(report.warnings);
   const FormatRun* finished = nullptr;
   for (const FormatRun& run : runs) {

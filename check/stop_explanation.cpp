@@ -45,13 +45,11 @@ std::string elementAt(std::string_view input, Position segment, Position fault) 
     }
   }
   const std::string tag = tagAt(input, segment);
-  std::string where = fmt::format("data element {}, component {}", dataElement, component);
   const SegmentLayout layout = layoutOfTag(tag);
-  if (layout.empty()) return where;
   std::int32_t d = 1;
   std::int32_t c = 1;
   for (std::int32_t e = 1; e <= elementCount(layout); ++e) {
-    if (d == dataElement && c == component) return fmt::format("element {} ({})", e, where);
+    if (d == dataElement && c == component) return elementLabel(tag, e);
     if (layout[static_cast<std::size_t>(e - 1)].terminator == kComponentSeparator) {
       ++c;
     } else {
@@ -59,7 +57,7 @@ std::string elementAt(std::string_view input, Position segment, Position fault) 
       c = 1;
     }
   }
-  return fmt::format("{}, beyond the elements the layout has", where);
+  return fmt::format("{} {}.{}, beyond the elements the segment has", tag, dataElement, component);
 }
 
 std::string syntaxMessage(std::string_view input, const WalkStop& stop) {
@@ -84,7 +82,7 @@ std::string syntaxMessage(std::string_view input, const WalkStop& stop) {
   } else {
     reason = fmt::format("unexpected \"{}\"", printable(std::string_view(&byte, 1)));
   }
-  return fmt::format("syntax error in the {} segment, {}: {}", tag, element, reason);
+  return fmt::format("syntax error in {}: {}", element, reason);
 }
 
 std::string segmentName(std::string_view input, Position position) {

@@ -110,11 +110,11 @@ TEST(CheckInterchange, EachCauseHasItsMessageAndPlace) {
        "the batch total 301.05 differs from the sum of the 2 payments, 301.00 (difference +0.05)",
        "301.05:EUR", -4},
       {replaced(two, "RFF+CR:INVOICE2", "RFF+CR:INVOICE?X2"),
-       "syntax error in the RFF segment, element 2 (data element 1, component 2): \"?\" releases "
+       "syntax error in RFF 1.2 (reference): \"?\" releases "
        "\"X\"",
        "?X2", -1},
       {replaced(two, "RFF+CR:INVOICE2", "RFF+CR:INVOICE2+A:B:C:D"),
-       "syntax error in the RFF segment, element 6 (data element 2, component 3): a component "
+       "syntax error in RFF 2.3: a component "
        "separator",
        ":D'", -1},
       {two.substr(0, two.rfind("FOCH")), "the input ends inside the NAD segment", "", -1},
