@@ -282,8 +282,8 @@ FileReport checkAfbFile(std::string_view name, std::string_view bytes, bool afb3
     addFinding(file, true, static_cast<std::int64_t>(records), "",
                "the file has no total record 08: it is not complete");
   }
-  report.summary = {{"records", fmt::format("{}", records)},
-                    {"payments", fmt::format("{}", payments)}};
+  report.summary = {{"records", fmt::format("{}", records), static_cast<std::int64_t>(records)},
+                    {"payments", fmt::format("{}", payments), payments}};
   return report;
 }
 

@@ -98,15 +98,48 @@ std::string_view trimmed(std::string_view text) {
   return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
 }
 
+namespace {
+
+// The length of the valid UTF-8 sequence at text[at] (a character above U+007F, not an
+// overlong form, a surrogate or beyond U+10FFFF), or 0.
+std::size_t utf8Sequence(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+  const auto follows = [&](std::size_t i) {
+    return at + i < text.size() && (byte(i) & 0xC0U) == 0x80U;
+  };
+  const unsigned char first = byte(0);
+  if (first >= 0xC2 && first <= 0xDF) return follows(1) ? 2 : 0;
+  if (first >= 0xE0 && first <= 0xEF) {
+    if (!follows(1) || !follows(2)) return 0;
+    if (first == 0xE0 && byte(1) < 0xA0) return 0;   // overlong
+    if (first == 0xED && byte(1) >= 0xA0) return 0;  // a surrogate
+    return 3;
+  }
+  if (first >= 0xF0 && first <= 0xF4) {
+    if (!follows(1) || !follows(2) || !follows(3)) return 0;
+    if (first == 0xF0 && byte(1) < 0x90) return 0;   // overlong
+    if (first == 0xF4 && byte(1) >= 0x90) return 0;  // beyond U+10FFFF
+    return 4;
+  }
+  return 0;
+}
+
+}  // namespace
+
 std::string printable(std::string_view text) {
   std::string shown;
   shown.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte > 0x7e) {
-      shown += fmt::format("\\x{:02X}", byte);
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte == '\\') {
+      shown += "\\\\";
+    } else if (byte >= 0x20 && byte <= 0x7e) {
+      shown += text[at];
+    } else if (const std::size_t length = byte >= 0x80 ? utf8Sequence(text, at) : 0; length > 0) {
+      shown.append(text.substr(at, length));
+      at += length - 1;
     } else {
-      shown += c;
+      shown += fmt::format("\\x{:02X}", byte);
     }
   }
   return shown;

@@ -137,7 +137,8 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
     if (run.result == 0) finished = &run;
   }
   if (finished != nullptr) warnAboutTrailer(bytes, finished->state->report.cursor, report.warnings);
-  if (options.segments) listSegments(bytes, report);
+  report.input = bytes;
+  report.listSegments = options.segments;
   return report;
 }
 

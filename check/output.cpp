@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <nlohmann/json.hpp>
+#include "check/summary.hpp"
 
 namespace remitconv::check {
 
@@ -30,105 +30,265 @@ void printFinding(std::FILE* out, const FileReport& report, const Finding& findi
   if (!where.empty()) fmt::print(out, "    ({})\n", where);
 }
 
-nlohmann::json findingJson(const Finding& finding) {
-  nlohmann::json object = {{"message", finding.message}};
-  auto optional = [&object](const char* key, const std::optional<std::int64_t>& value) {
-    if (value) object[key] = *value;
-  };
-  optional("line", finding.line);
-  optional("column", finding.column);
-  optional("offset", finding.offset);
-  optional("segment", finding.segment);
-  optional("payment", finding.payment);
-  optional("record", finding.record);
-  if (!finding.field.empty()) object["field"] = finding.field;
-  if (!finding.formats.empty()) object["formats"] = finding.formats;
-  if (!finding.excerpt.empty()) object["excerpt"] = finding.excerpt;
-  optional("caret", finding.caret);
-  return object;
+void writeOptional(JsonWriter& json, const char* key, const std::optional<std::int64_t>& value) {
+  if (!value) return;
+  json.key(key);
+  json.number(*value);
 }
+
+void writeFinding(JsonWriter& json, const Finding& finding) {
+  json.beginObject();
+  json.key("message");
+  json.string(finding.message);
+  writeOptional(json, "line", finding.line);
+  writeOptional(json, "column", finding.column);
+  writeOptional(json, "offset", finding.offset);
+  writeOptional(json, "segment", finding.segment);
+  writeOptional(json, "payment", finding.payment);
+  writeOptional(json, "record", finding.record);
+  if (!finding.field.empty()) {
+    json.key("field");
+    json.string(finding.field);
+  }
+  if (!finding.formats.empty()) {
+    json.key("formats");
+    json.beginArray();
+    std::string_view formats = finding.formats;
+    while (!formats.empty()) {
+      const std::size_t space = formats.find(' ');
+      json.string(formats.substr(0, space));
+      formats = space == std::string_view::npos ? std::string_view() : formats.substr(space + 1);
+    }
+    json.endArray();
+  }
+  if (!finding.excerpt.empty()) {
+    json.key("excerpt");
+    json.string(finding.excerpt);
+  }
+  writeOptional(json, "caret", finding.caret);
+  if (!finding.more.empty()) {
+    json.key("count");
+    json.number(static_cast<std::int64_t>(finding.more.size()) + 1);
+    json.key("occurrences");  // the others, after the one described
+    json.beginArray();
+    for (const Occurrence& o : finding.more) {
+      json.beginObject();
+      writeOptional(json, "offset", o.offset);
+      writeOptional(json, "payment", o.payment);
+      writeOptional(json, "record", o.record);
+      json.endObject();
+    }
+    json.endArray();
+  }
+  json.endObject();
+}
+
+// A CSV field: quoted when it holds a comma, a quote or a line end, quotes doubled.
+std::string csv(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
+constexpr const char* kPaymentColumns[] = {"number",
+                                           "line",
+                                           "execution date",
+                                           "ordering account",
+                                           "beneficiary name",
+                                           "beneficiary account",
+                                           "bic",
+                                           "amount",
+                                           "currency",
+                                           "reference"};
 
 }  // namespace
 
-void printText(std::FILE* out, const std::vector<FileReport>& reports) {
-  for (const FileReport& report : reports) {
-    const std::string_view kind = report.kind == "edifact"  ? "EDIFACT interchange"
-                                  : report.kind == "afb320" ? "AFB 320 file"
-                                                            : "AFB 160 file";
-    fmt::print(out, "{}: {}\n", report.file, kind);
-    for (const auto& [key, value] : report.summary) fmt::print(out, "  {}: {}\n", key, value);
-    for (const FormatResult& result : report.results) {
-      fmt::print(out, "  {}: result {} (exit status {}), {} record{}\n", result.name, result.result,
-                 exitStatusOf(result.result), result.records, result.records == 1 ? "" : "s");
-    }
-    for (const Finding& error : report.errors) printFinding(out, report, error, "error");
-    for (const Finding& warning : report.warnings) printFinding(out, report, warning, "warning");
-    for (const SegmentEntry& segment : report.segments) {
+void printText(std::FILE* out, const FileReport& report) {
+  const std::string_view kind = report.kind == "edifact"  ? "EDIFACT interchange"
+                                : report.kind == "afb320" ? "AFB 320 file"
+                                                          : "AFB 160 file";
+  fmt::print(out, "{}: {}\n", report.file, kind);
+  for (const SummaryItem& item : report.summary) {
+    if (!item.text.empty()) fmt::print(out, "  {}: {}\n", item.key, item.text);
+  }
+  for (const FormatResult& result : report.results) {
+    fmt::print(out, "  {}: result {} (exit status {}), {} record{}\n", result.name, result.result,
+               exitStatusOf(result.result), result.records, result.records == 1 ? "" : "s");
+  }
+  for (const Finding& error : report.errors) printFinding(out, report, error, "error");
+  for (const Finding& warning : report.warnings) printFinding(out, report, warning, "warning");
+  if (report.listSegments) {
+    forEachListedSegment(report.input, [out](const ListedSegment& segment) {
       fmt::print(out, "  {:>6}  offset {:>8}  line {:>6}  {}\n", segment.number, segment.offset,
                  segment.line, segment.text);
-    }
-    for (const DumpedRecord& record : report.dump) {
-      fmt::print(out, "  record {} ({})\n", record.number, record.code);
-      for (const DumpedField& field : record.fields) {
-        fmt::print(out, "    {:>3}-{:<3} {:>3}  {:>2} {:<24} \"{}\"\n", field.position,
-                   field.position + field.length - 1, field.length, field.number, field.name,
-                   field.value);
-      }
-    }
-    fmt::print(out, "  {} error{}, {} warning{}\n", report.errors.size(),
-               report.errors.size() == 1 ? "" : "s", report.warnings.size(),
-               report.warnings.size() == 1 ? "" : "s");
+    });
   }
+  for (const DumpedRecord& record : report.dump) {
+    fmt::print(out, "  record {} ({})\n", record.number, record.code);
+    for (const DumpedField& field : record.fields) {
+      fmt::print(out, "    {:>3}-{:<3} {:>3}  {:>2} {:<24} \"{}\"\n", field.position,
+                 field.position + field.length - 1, field.length, field.number, field.name,
+                 field.value);
+    }
+  }
+  fmt::print(out, "  {} error{}, {} warning{}\n", report.errors.size(),
+             report.errors.size() == 1 ? "" : "s", report.warnings.size(),
+             report.warnings.size() == 1 ? "" : "s");
 }
 
-std::string toJson(const std::vector<FileReport>& reports) {
-  nlohmann::json documents = nlohmann::json::array();
-  for (const FileReport& report : reports) {
-    nlohmann::json object = {{"file", report.file}, {"kind", report.kind}};
-    nlohmann::json summary = nlohmann::json::object();
-    for (const auto& [key, value] : report.summary) summary[key] = value;
-    object["summary"] = summary;
-    if (report.kind == "edifact") {
-      nlohmann::json results = nlohmann::json::object();
-      nlohmann::json records = nlohmann::json::object();
-      for (const FormatResult& result : report.results) {
-        results[result.key] = result.result;
-        records[result.key] = result.records;
-      }
-      object["results"] = results;
-      object["records"] = records;
-    }
-    object["errors"] = nlohmann::json::array();
-    for (const Finding& error : report.errors) object["errors"].push_back(findingJson(error));
-    object["warnings"] = nlohmann::json::array();
-    for (const Finding& warning : report.warnings)
-      object["warnings"].push_back(findingJson(warning));
-    if (!report.segments.empty()) {
-      nlohmann::json segments = nlohmann::json::array();
-      for (const SegmentEntry& s : report.segments) {
-        segments.push_back(
-            {{"number", s.number}, {"offset", s.offset}, {"line", s.line}, {"text", s.text}});
-      }
-      object["segments"] = segments;
-    }
-    if (!report.dump.empty()) {
-      nlohmann::json dump = nlohmann::json::array();
-      for (const DumpedRecord& record : report.dump) {
-        nlohmann::json fields = nlohmann::json::array();
-        for (const DumpedField& f : record.fields) {
-          fields.push_back({{"field", f.number},
-                            {"position", f.position},
-                            {"length", f.length},
-                            {"name", f.name},
-                            {"value", f.value}});
-        }
-        dump.push_back({{"record", record.number}, {"code", record.code}, {"fields", fields}});
-      }
-      object["dump"] = dump;
-    }
-    documents.push_back(object);
+void printPaymentsCsv(std::FILE* out, const FileReport& report) {
+  std::string header;
+  for (const char* column : kPaymentColumns) header += (header.empty() ? "" : ",") + csv(column);
+  fmt::print(out, "{}\r\n", header);
+  for (const PaymentLine& p : report.payments) {
+    fmt::print(out, "{},{},{},{},{},{},{},{},{},{}\r\n", p.number, p.line, csv(p.executionDate),
+               csv(p.orderingAccount), csv(p.beneficiary), csv(p.beneficiaryAccount), csv(p.bic),
+               csv(p.amount), csv(p.currency), csv(p.reference));
   }
-  return documents.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  const std::string currency =
+      report.payments.empty() ? std::string() : csv(report.payments.front().currency);
+  fmt::print(out, "declared total,,,,,,,{},{},\r\n", csv(report.declaredTotal), currency);
+  fmt::print(out, "sum,,,,,,,{},{},\r\n", csv(report.paymentSum), currency);
+}
+
+void writeJson(JsonWriter& json, const FileReport& report, bool ok) {
+  json.beginObject();
+  json.key("file");
+  json.string(report.file);
+  json.key("kind");
+  json.string(report.kind);
+  json.key("ok");
+  json.boolean(ok);
+  if (report.kind == "unreadable") {
+    json.key("error");
+    json.string(report.unreadable);
+    json.endObject();
+    return;
+  }
+  json.key("summary");
+  json.beginObject();
+  for (const SummaryItem& item : report.summary) {
+    json.key(item.key);
+    if (item.number) {
+      json.number(*item.number);
+    } else {
+      json.string(item.text);
+    }
+  }
+  json.endObject();
+  if (report.kind == "edifact") {
+    json.key("formats");
+    json.beginArray();
+    for (const FormatResult& result : report.results) json.string(result.key);
+    json.endArray();
+    json.key("results");
+    json.beginObject();
+    for (const FormatResult& result : report.results) {
+      json.key(result.key);
+      json.number(result.result);
+    }
+    json.endObject();
+    json.key("records");
+    json.beginObject();
+    for (const FormatResult& result : report.results) {
+      json.key(result.key);
+      json.number(result.records);
+    }
+    json.endObject();
+  }
+  json.key("errors");
+  json.beginArray();
+  for (const Finding& error : report.errors) writeFinding(json, error);
+  json.endArray();
+  json.key("warnings");
+  json.beginArray();
+  for (const Finding& warning : report.warnings) writeFinding(json, warning);
+  json.endArray();
+  if (report.listSegments) {
+    json.key("segments");
+    json.beginArray();
+    forEachListedSegment(report.input, [&json](const ListedSegment& segment) {
+      json.beginObject();
+      json.key("number");
+      json.number(segment.number);
+      json.key("offset");
+      json.number(segment.offset);
+      json.key("line");
+      json.number(segment.line);
+      json.key("text");
+      json.string(segment.text);
+      json.endObject();
+    });
+    json.endArray();
+  }
+  if (!report.dump.empty()) {
+    json.key("dump");
+    json.beginArray();
+    for (const DumpedRecord& record : report.dump) {
+      json.beginObject();
+      json.key("record");
+      json.number(record.number);
+      json.key("code");
+      json.string(record.code);
+      json.key("fields");
+      json.beginArray();
+      for (const DumpedField& f : record.fields) {
+        json.beginObject();
+        json.key("field");
+        json.number(f.number);
+        json.key("position");
+        json.number(f.position);
+        json.key("length");
+        json.number(f.length);
+        json.key("name");
+        json.string(f.name);
+        json.key("value");
+        json.string(f.value);
+        json.endObject();
+      }
+      json.endArray();
+      json.endObject();
+    }
+    json.endArray();
+  }
+  if (report.listPayments) {
+    json.key("payments");
+    json.beginArray();
+    for (const PaymentLine& p : report.payments) {
+      json.beginObject();
+      json.key("number");
+      json.number(p.number);
+      json.key("line");
+      json.number(p.line);
+      const std::pair<const char*, const std::string*> texts[] = {
+          {"executionDate", &p.executionDate},
+          {"orderingAccount", &p.orderingAccount},
+          {"beneficiaryName", &p.beneficiary},
+          {"beneficiaryAccount", &p.beneficiaryAccount},
+          {"bic", &p.bic},
+          {"amount", &p.amount},
+          {"currency", &p.currency},
+          {"reference", &p.reference}};
+      for (const auto& [key, value] : texts) {
+        json.key(key);
+        json.string(*value);
+      }
+      json.endObject();
+    }
+    json.endArray();
+    json.key("declaredTotal");
+    json.string(report.declaredTotal);
+    json.key("sumOfPayments");
+    json.string(report.paymentSum);
+  }
+  const std::int64_t notUtf8 = json.takeNotUtf8();
+  json.key("notUtf8");  // bytes that are not UTF-8, written as their Latin-1 reading
+  json.number(notUtf8);
+  json.endObject();
 }
 
 }  // namespace remitconv::check

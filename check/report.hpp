@@ -4,13 +4,19 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace remitconv::check {
+
+// Another occurrence of a warning that repeats: where it stands.
+struct Occurrence {
+  std::optional<std::int64_t> offset;
+  std::optional<std::int64_t> payment;
+  std::optional<std::int64_t> record;
+};
 
 struct Finding {
   std::string message;
@@ -24,6 +30,7 @@ struct Finding {
   std::string formats;                  // the formats it concerns, "" for the file itself
   std::string excerpt;                  // the segment's text, shown with a caret
   std::optional<std::int64_t> caret;    // index into excerpt of the byte at fault
+  std::vector<Occurrence> more;         // a repeated warning's other occurrences
 };
 
 // The converter's outcome for one format.
@@ -34,11 +41,25 @@ struct FormatResult {
   std::int64_t records = 0;
 };
 
-struct SegmentEntry {
-  std::int64_t number;
-  std::int64_t offset;
-  std::int64_t line;
+// One entry of the summary: a text, or a count.
+struct SummaryItem {
+  std::string key;
   std::string text;
+  std::optional<std::int64_t> number;
+};
+
+// One payment of an interchange, for the treasurer's list.
+struct PaymentLine {
+  std::int64_t number = 0;
+  std::int64_t line = 0;
+  std::string executionDate;
+  std::string orderingAccount;
+  std::string beneficiary;
+  std::string beneficiaryAccount;
+  std::string bic;
+  std::string amount;
+  std::string currency;
+  std::string reference;
 };
 
 struct DumpedField {
@@ -57,13 +78,19 @@ struct DumpedRecord {
 
 struct FileReport {
   std::string file;
-  std::string kind;                                          // "edifact", "afb320" or "afb160"
-  std::vector<std::pair<std::string, std::string>> summary;  // in the order shown
+  std::string kind;                  // "edifact", "afb320", "afb160" or "unreadable"
+  std::string unreadable;            // why the file cannot be read
+  std::vector<SummaryItem> summary;  // in the order shown
   std::vector<FormatResult> results;
   std::vector<Finding> errors;
   std::vector<Finding> warnings;
-  std::vector<SegmentEntry> segments;  // with --segments
-  std::vector<DumpedRecord> dump;      // with --dump
+  std::string_view input;          // the file's bytes, for the listings written as they go
+  bool listSegments = false;       // with --segments, an interchange
+  std::vector<DumpedRecord> dump;  // with --dump
+  bool listPayments = false;       // with --payments, an interchange
+  std::vector<PaymentLine> payments;
+  std::string declaredTotal;  // for the payment list
+  std::string paymentSum;
 };
 
 // The exit status of a converter result, as the shell sees it.

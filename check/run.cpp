@@ -8,12 +8,16 @@
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "app/command_line.hpp"
 #include "check/afb_check.hpp"
 #include "check/interchange_check.hpp"
+#include "check/json_writer.hpp"
 #include "check/output.hpp"
 
 namespace remitconv::check {
@@ -24,8 +28,15 @@ constexpr int kClean = 0;
 constexpr int kFound = 1;
 constexpr int kUsage = 2;
 
+struct InputFile {
+  std::string bytes;
+  // Whether the converter could learn the file's size (it seeks to the end): not for a
+  // pipe, a FIFO or a socket, which it refuses with -2.
+  bool sizeKnown = true;
+};
+
 // The whole file, or nothing with errno set.
-std::optional<std::string> readWhole(const std::string& path) {
+std::optional<InputFile> readWhole(const std::string& path) {
   const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (handle < 0) return std::nullopt;
   struct stat info {};
@@ -36,8 +47,9 @@ std::optional<std::string> readWhole(const std::string& path) {
     errno = saved;
     return std::nullopt;
   }
-  std::string bytes;
-  if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<std::size_t>(info.st_size));
+  InputFile file;
+  file.sizeKnown = ::lseek(handle, 0, SEEK_END) >= 0 && ::lseek(handle, 0, SEEK_SET) == 0;
+  if (S_ISREG(info.st_mode)) file.bytes.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[1 << 16];
   for (;;) {
     const ssize_t got = ::read(handle, buffer, sizeof buffer);
@@ -49,10 +61,94 @@ std::optional<std::string> readWhole(const std::string& path) {
       return std::nullopt;
     }
     if (got == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
+    file.bytes.append(buffer, static_cast<std::size_t>(got));
   }
   ::close(handle);
-  return bytes;
+  return file;
+}
+
+// What the converter gives for an input whose size it cannot learn: -2, for each format.
+FileReport sizeUnknown(const std::string& path, const CheckOptions& options) {
+  FileReport report;
+  report.file = path;
+  report.kind = "edifact";
+  if (!options.mode || *options.mode == 0) report.results.push_back({"afb320", "AFB 320", -2, 0});
+  if (!options.mode || *options.mode != 0) report.results.push_back({"afb160", "AFB 160", -2, 0});
+  Finding finding;
+  finding.message =
+      "the converter cannot learn the size of this input (a pipe or a FIFO): it refuses it with "
+      "result -2; write the interchange to a file and convert that";
+  report.errors.push_back(std::move(finding));
+  return report;
+}
+
+struct Options {
+  CheckOptions check;
+  bool json = false;
+  bool strict = false;
+  std::vector<std::string> files;
+};
+
+int run(const Options& options, std::FILE* out, std::FILE* err) {
+  std::optional<JsonWriter> json;
+  if (options.json) {
+    json.emplace(out);
+    json->beginArray();
+  }
+  int status = kClean;
+  std::int64_t clean = 0;
+  std::int64_t withErrors = 0;
+  std::int64_t unreadable = 0;
+  for (const std::string& path : options.files) {
+    const std::optional<InputFile> file = readWhole(path);
+    FileReport report;
+    if (!file) {
+      const std::string why = std::strerror(errno);
+      fmt::print(err, "remitconv-check: {}: {}\n", path, why);
+      ++unreadable;
+      status = kUsage;
+      if (json) {
+        report.file = path;
+        report.kind = "unreadable";
+        report.unreadable = why;
+        writeJson(*json, report, false);
+      }
+      continue;
+    }
+    bool afb320 = false;
+    const bool afb = looksLikeAfb(file->bytes, afb320);
+    // Options that do not apply to this kind of file are said so, not silently dropped.
+    const auto notFor = [&](bool given, std::string_view option, std::string_view what) {
+      if (given)
+        fmt::print(err, "remitconv-check: {}: {} applies to {}; not to this file\n", path, option,
+                   what);
+    };
+    if (afb) {
+      notFor(options.check.segments, "--segments", "interchanges");
+      notFor(options.check.payments, "--payments", "interchanges");
+      report = checkAfbFile(path, file->bytes, afb320, options.check);
+    } else {
+      notFor(options.check.dump, "--dump", "AFB files");
+      report = file->sizeKnown ? checkInterchange(path, file->bytes, options.check)
+                               : sizeUnknown(path, options.check);
+    }
+    const bool ok = report.errors.empty() && !(options.strict && !report.warnings.empty());
+    (ok ? clean : withErrors) += 1;
+    if (!ok && status == kClean) status = kFound;
+    if (json) {
+      writeJson(*json, report, ok);
+    } else if (options.check.payments && !afb) {
+      printPaymentsCsv(out, report);
+    } else {
+      printText(out, report);
+    }
+  }
+  if (json) json->endArray();
+  if (!json && options.files.size() > 1) {
+    fmt::print(out, "{} files: {} without errors, {} with errors, {} unreadable\n",
+               options.files.size(), clean, withErrors, unreadable);
+  }
+  return status;
 }
 
 }  // namespace
@@ -62,57 +158,49 @@ int runChecker(int argc, const char* const* argv, std::FILE* out, std::FILE* err
       "Explains what remitconv does with an EDIFACT interchange (why and where a conversion "
       "stops) and validates AFB 320 and AFB 160 files.",
       "remitconv-check"};
-  std::optional<int> mode;
-  bool dump = false;
-  bool segments = false;
-  bool json = false;
-  bool strict = false;
-  std::vector<std::string> files;
+  std::optional<std::string> mode;
+  Options options;
   app.add_option("--mode", mode,
-                 "check only this converter mode: 0 for AFB 320, any other number for AFB 160");
-  app.add_flag("--dump", dump, "print every record of an AFB file field by field");
-  app.add_flag("--segments", segments, "list an interchange one segment a line");
-  app.add_flag("--json", json, "print one JSON document instead of text");
-  app.add_flag("--strict", strict, "count warnings as errors");
-  app.add_option("FILE", files, "interchanges or AFB files to check")->required();
+                 "check only the format that remitconv writes in this mode, read as remitconv "
+                 "reads it: 0 (or no digits) for AFB 320, any other number for AFB 160");
+  app.add_flag("--dump", options.check.dump, "print every record of an AFB file field by field");
+  app.add_flag("--segments", options.check.segments, "list an interchange one segment a line");
+  app.add_flag("--payments", options.check.payments,
+               "list the payments of an interchange as CSV (with --json, under \"payments\")");
+  app.add_flag("--json", options.json, "print one JSON document instead of text");
+  app.add_flag("--strict", options.strict, "count warnings as errors");
+  app.add_option("FILE", options.files, "interchanges or AFB files to check; - is a file name")
+      ->required();
   app.set_version_flag("--version", std::string("remitconv-check ") + REMITCONV_VERSION);
   try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    fmt::print(out, "{}", app.help());
-    return kClean;
-  } catch (const CLI::CallForVersion&) {
-    fmt::print(out, "remitconv-check {}\n", REMITCONV_VERSION);
-    return kClean;
-  } catch (const CLI::ParseError& e) {
-    fmt::print(err, "remitconv-check: {}\nRun with --help for more information.\n", e.what());
+    try {
+      app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+      fmt::print(out, "{}", app.help());
+      return std::fflush(out) == 0 ? kClean : kUsage;
+    } catch (const CLI::CallForVersion&) {
+      fmt::print(out, "remitconv-check {}\n", REMITCONV_VERSION);
+      return std::fflush(out) == 0 ? kClean : kUsage;
+    } catch (const CLI::ParseError& e) {
+      fmt::print(err, "remitconv-check: {}\nRun with --help for more information.\n", e.what());
+      return kUsage;
+    }
+    if (mode) options.check.mode = readConversionMode(mode->c_str());
+    const int status = run(options, out, err);
+    // A report that cannot be written is a failure of the checker, never a clean run.
+    if (std::fflush(out) != 0 || std::ferror(out) != 0) {
+      fmt::print(err, "remitconv-check: cannot write the report: {}\n", std::strerror(errno));
+      return kUsage;
+    }
+    return status;
+  } catch (const std::system_error& e) {
+    std::clearerr(out);
+    fmt::print(err, "remitconv-check: cannot write the report: {}\n", e.code().message());
+    return kUsage;
+  } catch (const std::bad_alloc&) {
+    std::fputs("remitconv-check: out of memory\n", err);
     return kUsage;
   }
-
-  const CheckOptions options{mode, dump, segments};
-  std::vector<FileReport> reports;
-  bool unreadable = false;
-  for (const std::string& path : files) {
-    const std::optional<std::string> bytes = readWhole(path);
-    if (!bytes) {
-      fmt::print(err, "remitconv-check: {}: {}\n", path, std::strerror(errno));
-      unreadable = true;
-      continue;
-    }
-    bool afb320 = false;
-    reports.push_back(looksLikeAfb(*bytes, afb320) ? checkAfbFile(path, *bytes, afb320, options)
-                                                   : checkInterchange(path, *bytes, options));
-  }
-  if (json) {
-    fmt::print(out, "{}", toJson(reports));
-  } else {
-    printText(out, reports);
-  }
-  if (unreadable) return kUsage;
-  for (const FileReport& report : reports) {
-    if (!report.errors.empty() || (strict && !report.warnings.empty())) return kFound;
-  }
-  return kClean;
 }
 
 }  // namespace remitconv::check

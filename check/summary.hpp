@@ -1,8 +1,11 @@
 // What the report lists about an interchange: its summary (message, order, date, account,
-// currency, payments, totals) and, with --segments, its segments one a line.
+// currency, payments, totals) and, with --segments, its segments one a line, handed over
+// one by one so that the listing is written as it is made.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "check/format_run.hpp"
@@ -13,6 +16,14 @@ namespace remitconv::check {
 void summarize(std::string_view input, std::int64_t seqSegments, const FormatRun& run,
                FileReport& report);
 
-void listSegments(std::string_view input, FileReport& report);
+// The segments one a line, numbered, with offset and line, as the searches step.
+struct ListedSegment {
+  std::int64_t number;
+  std::int64_t offset;
+  std::int64_t line;
+  std::string text;
+};
+void forEachListedSegment(std::string_view input,
+                          const std::function<void(const ListedSegment&)>& visit);
 
 }  // namespace remitconv::check

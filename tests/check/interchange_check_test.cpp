@@ -67,7 +67,15 @@ TEST(CheckInterchange, AWellFormedInterchangeGivesASummaryAndNoError) {
       {"declared total", paymulTotal(3)},
       {"sum of the payments", paymulTotal(3)},
   };
-  EXPECT_EQ(report.summary, expected);
+  std::vector<std::pair<std::string, std::string>> shown;
+  for (const SummaryItem& item : report.summary) {
+    if (!item.text.empty()) shown.emplace_back(item.key, item.text);
+  }
+  EXPECT_EQ(shown, expected);
+  // For programs, counts are numbers and the amounts come in minor units too.
+  EXPECT_EQ(report.summary[5].number, 3);
+  EXPECT_EQ(report.summary.back().key, "sum in minor units");
+  EXPECT_EQ(report.summary.back().number, 60150);
   EXPECT_EQ(check(paymul(1), 0).results.size(), 1u);  // --mode picks one format
 }
 
