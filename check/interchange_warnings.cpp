@@ -67,7 +67,7 @@ std::int64_t warnAboutLongElements(std::string_view input, Warnings& warnings) {
                          "bytes stand where a segment tag should: the segment after them is read "
                          "as part of them and never found (only line breaks may stand between "
                          "segments)");
-      });
+      }, {segment.start, std::nullopt, std::nullopt});
       return true;
     }
     if (length < 4) return true;
@@ -105,7 +105,7 @@ std::int64_t warnAboutLongElements(std::string_view input, Warnings& warnings) {
                                        "(cut; {} dropped)",
                                        elementLabel(tag, k), have, width,
                                        characters(static_cast<std::size_t>(have - width))));
-        });
+        }, {valueStart + width, std::nullopt, std::nullopt});
       }
       if (c == kSegmentTerminator) break;
       // Move to the layout element the separator opens.
@@ -131,8 +131,10 @@ void warnAboutTrailer(std::string_view input, Position from, std::vector<Finding
   forEachSegment(
       input,
       [&](Segment segment) {
+        // Only a segment of a kind the converter reads may be a misplaced part of a payment:
+        // control segments (UNT, UNZ, CNT, UNS) and the rest are no news.
         const std::string tag = tagAt(input, segment.start);
-        if (tag != "UNT" && tag != "UNZ") {
+        if (!layoutOfTag(tag).empty()) {
           if (first == kNoSegment) first = segment.start;
           ++ignored;
         }
@@ -143,8 +145,10 @@ void warnAboutTrailer(std::string_view input, Position from, std::vector<Finding
   warnings.push_back(findingAt(
       input, first,
       fmt::format(
-          "{} segment{} after the last payment, beginning with {}, {} ignored by the converter",
-          ignored, ignored == 1 ? "" : "s", tagAt(input, first), ignored == 1 ? "is" : "are")));
+          "{} segment{} that the converter reads in a payment stand{} after the last payment, "
+          "beginning with {}, and {} ignored",
+          ignored, ignored == 1 ? "" : "s", ignored == 1 ? "s" : "", tagAt(input, first),
+          ignored == 1 ? "is" : "are")));
 }
 
 }  // namespace remitconv::check

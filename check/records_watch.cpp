@@ -35,6 +35,9 @@ bool watchRecords(void* context, const WalkState& state, const BuiltRecords& rec
     const std::int64_t number = state.report.records + i + 1;
     const std::int64_t payment = recordType == 3 || recordType == 8 ? 0 : state.report.payments;
     const RecordLayout layout = run.afb320 ? afb320Layout(recordType) : afb160Layout(recordType);
+    const Occurrence occurrence{std::nullopt,
+                                payment > 0 ? std::optional<std::int64_t>(payment) : std::nullopt,
+                                number};
     auto place = [&](std::int32_t field, std::string message) {
       Finding finding;
       finding.message = std::move(message);
@@ -64,7 +67,8 @@ bool watchRecords(void* context, const WalkState& state, const BuiltRecords& rec
                             placement.takes, recordType, placement.field, spec.position,
                             spec.position + placement.takes - 1,
                             characters(value.size() - static_cast<std::size_t>(placement.takes))));
-          });
+          },
+          occurrence);
     }
     if (isPlainText(record)) continue;  // the common case: no field to look at
     for (std::size_t field = 1; field < layout.size(); ++field) {
@@ -88,7 +92,8 @@ bool watchRecords(void* context, const WalkState& state, const BuiltRecords& rec
                             layout[field].position,
                             layout[field].position + layout[field].length - 1,
                             describe(found.problem), printable(trimmed(value))));
-          });
+          },
+          occurrence);
     }
   }
   return true;

@@ -4,11 +4,14 @@
 
 namespace remitconv::check {
 
-void Warnings::add(const std::string& key, const std::function<Finding()>& make) {
+void Warnings::add(const std::string& key, const std::function<Finding()>& make,
+                   Occurrence place) {
   auto [it, inserted] = byKind_.try_emplace(key);
   if (inserted) {
     it->second.first = make();
     order_.push_back(key);
+  } else {
+    it->second.first.more.push_back(place);
   }
   ++it->second.count;
 }

@@ -12,8 +12,9 @@ namespace remitconv::check {
 
 class Warnings {
  public:
-  // Adds one occurrence of the warning of this key; make builds it the first time.
-  void add(const std::string& key, const std::function<Finding()>& make);
+  // Adds one occurrence of the warning of this key; make builds it the first time, and
+  // the place of each later occurrence is kept as an Occurrence.
+  void add(const std::string& key, const std::function<Finding()>& make, Occurrence place = {});
 
   // The warnings in the order their first occurrence came, each with its count.
   void moveInto(std::vector<Finding>& findings);

@@ -356,8 +356,9 @@ TEST(CheckInterchange, WarningsLeaveTheResultAlone) {
        "bytes outside printable ASCII"},
       {replaced(one, "BENEFICIARY 1+", "BENEFICIARY_1+"), "punctuation banks may refuse"},
       {replaced(one, "UNA:+.? '", "UNA:+.! '"), "declares \"!\" as the release character"},
-      {replaced(one, "UNZ+1+ICREF1'", "FTX+AAA+++LATE'UNZ+1+ICREF1'"),
-       "1 segment after the last payment, beginning with FTX, is ignored"},
+      {replaced(one, "UNZ+1+ICREF1'", "RFF+CR:LATE'UNZ+1+ICREF1'"),
+       "1 segment that the converter reads in a payment stands after the last payment, beginning "
+       "with RFF, and is ignored"},
       {replaced(one, "RFF+CR:INVOICE1", "RFF+CR:" + std::string(40, 'R')),
        "RFF 1.2 (reference) holds 40 characters; the converter keeps the first 35 (cut; 5 "
        "characters dropped)"},
@@ -371,6 +372,14 @@ TEST(CheckInterchange, WarningsLeaveTheResultAlone) {
     std::string all;
     for (const Finding& w : report.warnings) all += w.message + "\n";
     EXPECT_TRUE(found) << "wanted: " << c.warning << "\ngot:\n" << all;
+  }
+  // Control segments after the last payment are no news.
+  for (const char* trailer : {"CNT+2:1'", "UNS+S'", "FTX+AAA+++NOTE'"}) {
+    const FileReport report =
+        check(replaced(one, "UNT+20+1'", std::string(trailer) + "UNT+20+1'"));
+    EXPECT_FALSE(std::any_of(report.warnings.begin(), report.warnings.end(), [](const Finding& w) {
+      return w.message.find("after the last payment") != std::string::npos;
+    })) << trailer;
   }
   // A warning that repeats is told once, with its count.
   const FileReport repeated = check(replaced(
