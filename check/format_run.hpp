@@ -27,6 +27,9 @@ struct FormatRun {
   // cannot be checked against it.
   std::vector<Finding> problems;
   bool sumUnknown = false;
+  // With --payments, the run that lists the payments: one line per SEQ group.
+  bool listPayments = false;
+  std::vector<PaymentLine> payments;
 };
 
 }  // namespace remitconv::check

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "check/interchange_warnings.hpp"
+#include "check/payment_list.hpp"
 #include "check/records_watch.hpp"
 #include "check/stop_explanation.hpp"
 #include "check/summary.hpp"
@@ -38,6 +39,10 @@ bool aboutTheAmount(const WalkState& s, Refusal refusal) {
 // against, as the bank would count it once the payment is mended.
 void seeProblem(void* context, WalkState& state, const WalkStop& problem) {
   auto& run = *static_cast<FormatRun*>(context);
+  if (run.listPayments) {
+    run.payments.push_back(
+        paymentLine(run.input, state, batchExecutionDate(run.input, state.report)));
+  }
   Finding finding = describeProblem(run.input, state, problem, run.afb320);
   finding.formats = run.key;
   run.problems.push_back(std::move(finding));
@@ -75,6 +80,7 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
   };
   if (!options.mode || *options.mode == 0) addRun(true);
   if (!options.mode || *options.mode != 0) addRun(false);
+  runs.front().listPayments = options.payments;
   for (FormatRun& run : runs) {
     run.warnings = &repeated;
     run.input = bytes;
@@ -139,6 +145,8 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
   if (finished != nullptr) warnAboutTrailer(bytes, finished->state->report.cursor, report.warnings);
   report.input = bytes;
   report.listSegments = options.segments;
+  report.listPayments = options.payments;
+  report.payments = std::move(runs.front().payments);
   return report;
 }
 

@@ -62,12 +62,15 @@ std::int64_t warnAboutLongElements(std::string_view input, Warnings& warnings) {
     const char* const start = bytes + segment.start;
     const Position length = segment.end - segment.start;
     if (length < 3 || !isUpper(start[0]) || !isUpper(start[1]) || !isUpper(start[2])) {
-      warnings.add("untagged", [&] {
-        return findingAt(input, segment.start,
+      warnings.add("untagged",
+                   [&] {
+                     return findingAt(
+                         input, segment.start,
                          "bytes stand where a segment tag should: the segment after them is read "
                          "as part of them and never found (only line breaks may stand between "
                          "segments)");
-      }, {segment.start, std::nullopt, std::nullopt});
+                   },
+                   {segment.start, std::nullopt, std::nullopt});
       return true;
     }
     if (length < 4) return true;
@@ -99,13 +102,16 @@ std::int64_t warnAboutLongElements(std::string_view input, Warnings& warnings) {
         const std::int32_t width = elementWidth(layout, element);
         const std::int32_t k = element;
         const std::int64_t have = valueLength;
-        warnings.add(fmt::format("long {} {}", tag, k), [&] {
-          return findingAt(input, valueStart + width,
+        warnings.add(fmt::format("long {} {}", tag, k),
+                     [&] {
+                       return findingAt(
+                           input, valueStart + width,
                            fmt::format("{} holds {} characters; the converter keeps the first {} "
                                        "(cut; {} dropped)",
                                        elementLabel(tag, k), have, width,
                                        characters(static_cast<std::size_t>(have - width))));
-        }, {valueStart + width, std::nullopt, std::nullopt});
+                     },
+                     {valueStart + width, std::nullopt, std::nullopt});
       }
       if (c == kSegmentTerminator) break;
       // Move to the layout element the separator opens.

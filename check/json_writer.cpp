@@ -49,7 +49,7 @@ void JsonWriter::endArray() {
 
 void JsonWriter::key(std::string_view name) {
   value();
-  string(name);
+  writeString(name);
   write(": ");
   afterKey_ = true;
 }
@@ -67,6 +67,10 @@ int hexDigit(char c) {
 
 void JsonWriter::string(std::string_view shown) {
   value();
+  writeString(shown);
+}
+
+void JsonWriter::writeString(std::string_view shown) {
   std::string text = "\"";
   for (std::size_t at = 0; at < shown.size(); ++at) {
     const char c = shown[at];

@@ -32,6 +32,7 @@ class JsonWriter {
  private:
   void value();  // the comma and the line before a value
   void write(std::string_view text);
+  void writeString(std::string_view shown);
 
   std::FILE* out_;
   std::vector<bool> first_;  // per open object or array: no member written yet

@@ -5,6 +5,7 @@
 #include "afb/field_names.hpp"
 #include "afb/placements.hpp"
 #include "check/bank_text.hpp"
+#include "check/payment_list.hpp"
 #include "check/segment_places.hpp"
 
 namespace remitconv::check {
@@ -28,6 +29,11 @@ bool watchRecords(void* context, const WalkState& state, const BuiltRecords& rec
   auto& run = *static_cast<FormatRun*>(context);
   const std::size_t length = run.afb320 ? kAfb320RecordLength : kAfb160RecordLength;
   if (!run.header) run.header = std::make_unique<SegmentImages>(state.images);
+  if (run.listPayments && records.count > 0 &&
+      (records.bytes[1] == '4' || records.bytes[1] == '6') && records.bytes[0] == '0') {
+    run.payments.push_back(
+        paymentLine(run.input, state, batchExecutionDate(run.input, state.report)));
+  }
   for (std::int32_t i = 0; i < records.count; ++i) {
     const std::string_view record(records.bytes.data() + static_cast<std::size_t>(i) * length,
                                   length);
@@ -35,9 +41,8 @@ bool watchRecords(void* context, const WalkState& state, const BuiltRecords& rec
     const std::int64_t number = state.report.records + i + 1;
     const std::int64_t payment = recordType == 3 || recordType == 8 ? 0 : state.report.payments;
     const RecordLayout layout = run.afb320 ? afb320Layout(recordType) : afb160Layout(recordType);
-    const Occurrence occurrence{std::nullopt,
-                                payment > 0 ? std::optional<std::int64_t>(payment) : std::nullopt,
-                                number};
+    const Occurrence occurrence{
+        std::nullopt, payment > 0 ? std::optional<std::int64_t>(payment) : std::nullopt, number};
     auto place = [&](std::int32_t field, std::string message) {
       Finding finding;
       finding.message = std::move(message);

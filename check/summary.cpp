@@ -72,7 +72,10 @@ void summarize(std::string_view input, std::int64_t seqSegments, const FormatRun
     return SummaryItem{std::move(key), fmt::format("{}", value), value};
   };
   report.summary = {
-      {"message", fmt::format("{} {}:{}:{}", unh(1), unh(2), unh(3), unh(4)), std::nullopt},
+      {"message",
+       s.report.unhPos == kNoSegment ? std::string("none")
+                                     : fmt::format("{} {}:{}:{}", unh(1), unh(2), unh(3), unh(4)),
+       std::nullopt},
       {"order", text(at.bgmImage.element<5>()), std::nullopt},
       {"date", text(at.dtmImage.element<2>()), std::nullopt},
       {"ordering account", text(at.fiiImage.element<2>()), std::nullopt},

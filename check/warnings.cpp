@@ -4,8 +4,7 @@
 
 namespace remitconv::check {
 
-void Warnings::add(const std::string& key, const std::function<Finding()>& make,
-                   Occurrence place) {
+void Warnings::add(const std::string& key, const std::function<Finding()>& make, Occurrence place) {
   auto [it, inserted] = byKind_.try_emplace(key);
   if (inserted) {
     it->second.first = make();

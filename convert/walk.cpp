@@ -217,11 +217,14 @@ bool readPayment(WalkState& s, Position seq) {
   }
   // A payment may carry its own date; the cursor does not move for it.
   const Position dtm = findSegment(s.input, "DTM"sv, s.cursor, s.groupEnd, s.groupChain);
-  if (dtm != kNoSegment &&
-      !parsed<ImageName::kDtm>(s, WalkPhase::kReadPayment, dtm, s.images.dtmImage, next)) {
-    return false;
+  if (dtm != kNoSegment) {
+    s.report.paymentDtmPos = dtm;
+    if (!parsed<ImageName::kDtm>(s, WalkPhase::kReadPayment, dtm, s.images.dtmImage, next)) {
+      return false;
+    }
   }
-  return readPaymentSegment<ImageName::kRff>(s, "RFF"sv, s.images.rffImage) &&
+  return readPaymentSegment<ImageName::kRff>(s, "RFF"sv, s.images.rffImage,
+                                             &s.report.paymentRffPos) &&
          readPaymentSegment<ImageName::kFii>(s, "FII"sv, s.images.fiiImage,
                                              &s.report.paymentFiiPos) &&
          readPaymentSegment<ImageName::kNad>(s, "NAD"sv, s.images.nadImage);
@@ -231,10 +234,9 @@ bool readPayment(WalkState& s, Position seq) {
 // SEQ group. Only a missing segment of the group and a refused payment go on; the problem
 // is handed over with the state as it stands.
 bool goOn(WalkState& s) {
-  const bool payment = (s.current.cause == StopCause::kNotFound &&
-                        s.current.phase == WalkPhase::kReadPayment) ||
-                       (s.current.cause == StopCause::kRefused &&
-                        s.current.phase == WalkPhase::kWritePayment);
+  const bool payment =
+      (s.current.cause == StopCause::kNotFound && s.current.phase == WalkPhase::kReadPayment) ||
+      (s.current.cause == StopCause::kRefused && s.current.phase == WalkPhase::kWritePayment);
   if (s.problems.see == nullptr || !payment) return false;
   s.problems.see(s.problems.context, s, s.current);
   if (s.current.cause == StopCause::kNotFound) s.cursor = s.groupEnd;

@@ -72,6 +72,8 @@ struct WalkReport {
   Position batchFiiPos = kNoSegment;
   Position seqPos = kNoSegment;  // the SEQ of the last payment begun
   Position paymentMoaPos = kNoSegment;
+  Position paymentDtmPos = kNoSegment;
+  Position paymentRffPos = kNoSegment;
   Position paymentFiiPos = kNoSegment;
 };
 
