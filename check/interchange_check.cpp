@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 
+#include "check/bank_text.hpp"
 #include "check/interchange_warnings.hpp"
 #include "check/payment_list.hpp"
 #include "check/records_watch.hpp"
+#include "check/segment_places.hpp"
 #include "check/stop_explanation.hpp"
 #include "check/summary.hpp"
 #include "convert/formats.hpp"
@@ -60,6 +62,30 @@ void seeProblem(void* context, WalkState& state, const WalkStop& problem) {
   }
   state.builders.paymentSum = addAmounts(
       state.builders.paymentSum, exactAmount({digits.data(), digits.size()}, amount.decimals));
+}
+
+// The date the batch asks the bank to execute on (its DTM+203) against the date the header
+// record carries, the message date: a bank executes on the header's.
+void warnAboutExecutionDate(std::string_view input, const FormatRun& run,
+                            const std::vector<FormatRun>& runs, std::vector<Finding>& warnings) {
+  const WalkReport& report = run.state->report;
+  if (report.dtmPos == kNoSegment || report.linPos == kNoSegment) return;
+  const BatchDate batch = batchExecutionDate(input, report);
+  const std::string header = elementValue(input, report.dtmPos, dtmLayout, 2).text.substr(0, 8);
+  if (batch.at == kNoSegment || batch.date == header) return;
+  std::string fields;
+  for (const FormatRun& each : runs) {
+    fields += fields.empty() ? "" : ", ";
+    fields += each.afb320 ? "AFB 320 record 03 field 20 (positions 310-317)"
+                          : "AFB 160 record 03 positions 26-30";
+  }
+  warnings.push_back(findingAt(
+      input, elementValue(input, batch.at, dtmLayout, 2).start,
+      fmt::format("the batch asks for execution on {} (DTM+203 at line {}), but the header "
+                  "record carries the message date {} (DTM at line {}) in {}: the bank "
+                  "executes on the header's date",
+                  printable(batch.date), lineAndColumn(input, batch.at).line, printable(header),
+                  lineAndColumn(input, report.dtmPos).line, fields)));
 }
 
 }  // namespace
@@ -136,6 +162,7 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
   }
 
   warnAboutStart(bytes, report.warnings);
+  warnAboutExecutionDate(bytes, runs.front(), runs, report.warnings);
   for (Finding& warning : totalUnchecked) report.warnings.push_back(std::move(warning));
   repeated.moveInto(report.warnings);
   const FormatRun* finished = nullptr;

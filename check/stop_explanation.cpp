@@ -413,8 +413,25 @@ Finding describeProblem(std::string_view input, const WalkState& s, const WalkSt
         case WalkPhase::kReadMessageDate:
           return findingAt(input, stop.searchFrom,
                            "no DTM segment (the message date) after the BGM");
-        case WalkPhase::kReadBatch:
+        case WalkPhase::kReadBatch: {
+          // The message date is the first DTM after BGM: without one of its own, that is a
+          // DTM of the batch, and the search for LIN starts after the LIN.
+          const Position lin =
+              s.report.dtmPos == kNoSegment
+                  ? kNoSegment
+                  : findSegment(input, "LIN", s.report.unhPos, s.report.dtmPos);
+          if (lin != kNoSegment) {
+            return findingAt(
+                input, s.report.dtmPos,
+                fmt::format("the message has no DTM between BGM and LIN: the DTM taken as the "
+                            "message date is the batch's, at line {}, after the LIN at line {}, "
+                            "so the search for LIN starts after the LIN and finds none; add the "
+                            "message date (DTM+137) after BGM",
+                            lineAndColumn(input, s.report.dtmPos).line,
+                            lineAndColumn(input, lin).line));
+          }
           return findingAt(input, stop.searchFrom, "no LIN segment: the message has no batch");
+        }
         case WalkPhase::kReadBatchAccount:
           return findingAt(input, stop.searchFrom,
                            "the batch (its LIN here) has no ordering FII before its first SEQ");
