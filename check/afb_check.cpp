@@ -141,6 +141,48 @@ void dumpRecord(const AfbFile& file, std::int64_t record, std::string_view text,
   file.report.dump.push_back(std::move(dumped));
 }
 
+bool blank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+bool digitsOrCapitals(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
+  });
+}
+
+// The ISO 4217 codes in use (and the funds and metals codes banks list with them).
+constexpr std::string_view kCurrencies[] = {
+    "AED", "AFN", "ALL", "AMD", "ANG", "AOA", "ARS", "AUD", "AWG", "AZN", "BAM", "BBD", "BDT",
+    "BGN", "BHD", "BIF", "BMD", "BND", "BOB", "BOV", "BRL", "BSD", "BTN", "BWP", "BYN", "BZD",
+    "CAD", "CDF", "CHE", "CHF", "CHW", "CLF", "CLP", "CNY", "COP", "COU", "CRC", "CUP", "CVE",
+    "CZK", "DJF", "DKK", "DOP", "DZD", "EGP", "ERN", "ETB", "EUR", "FJD", "FKP", "GBP", "GEL",
+    "GHS", "GIP", "GMD", "GNF", "GTQ", "GYD", "HKD", "HNL", "HTG", "HUF", "IDR", "ILS", "INR",
+    "IQD", "IRR", "ISK", "JMD", "JOD", "JPY", "KES", "KGS", "KHR", "KMF", "KPW", "KRW", "KWD",
+    "KYD", "KZT", "LAK", "LBP", "LKR", "LRD", "LSL", "LYD", "MAD", "MDL", "MGA", "MKD", "MMK",
+    "MNT", "MOP", "MRU", "MUR", "MVR", "MWK", "MXN", "MXV", "MYR", "MZN", "NAD", "NGN", "NIO",
+    "NOK", "NPR", "NZD", "OMR", "PAB", "PEN", "PGK", "PHP", "PKR", "PLN", "PYG", "QAR", "RON",
+    "RSD", "RUB", "RWF", "SAR", "SBD", "SCR", "SDG", "SEK", "SGD", "SHP", "SLE", "SOS", "SRD",
+    "SSP", "STN", "SVC", "SYP", "SZL", "THB", "TJS", "TMT", "TND", "TOP", "TRY", "TTD", "TWD",
+    "TZS", "UAH", "UGX", "USD", "USN", "UYI", "UYU", "UYW", "UZS", "VED", "VES", "VND", "VUV",
+    "WST", "XAF", "XAG", "XAU", "XCD", "XDR", "XOF", "XPD", "XPF", "XPT", "XSU", "XUA", "YER",
+    "ZAR", "ZMW", "ZWG"};
+
+bool isCurrency(std::string_view code) {
+  return std::find(std::begin(kCurrencies), std::end(kCurrencies), code) != std::end(kCurrencies);
+}
+
+// A BIC: 4 letters (the bank), 2 letters (the country), 2 letters or digits (the place),
+// optionally 3 letters or digits (the branch); the field's trailing spaces do not count.
+bool isBic(std::string_view field) {
+  const std::string_view bic = trimmed(field);
+  if (bic.size() != 8 && bic.size() != 11) return false;
+  const auto letters = [](std::string_view t) {
+    return std::all_of(t.begin(), t.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  };
+  return letters(bic.substr(0, 6)) && digitsOrCapitals(bic.substr(6));
+}
+
 // What may follow a record of each code; "" stands for the end of the file.
 bool mayFollow(bool afb320, std::string_view previous, std::string_view code) {
   if (previous.empty()) return code == "03";
@@ -179,6 +221,18 @@ bool looksLikeAfb(std::string_view bytes, bool& afb320) {
   return false;
 }
 
+namespace {
+
+// Records that end with CR LF or LF, as many tools write them: the line end of every record,
+// or none when the file has none after its first record.
+std::size_t lineEndOf(std::string_view bytes, std::size_t length) {
+  if (bytes.size() > length + 1 && bytes.substr(length, 2) == "\r\n") return 2;
+  if (bytes.size() > length && bytes[length] == '\n') return 1;
+  return 0;
+}
+
+}  // namespace
+
 FileReport checkAfbFile(std::string_view name, std::string_view bytes, bool afb320,
                         const CheckOptions& options) {
   FileReport report;
@@ -186,7 +240,30 @@ FileReport checkAfbFile(std::string_view name, std::string_view bytes, bool afb3
   report.kind = afb320 ? "afb320" : "afb160";
   const std::size_t length = afb320 ? kAfb320RecordLength : kAfb160RecordLength;
   const AfbFile file{bytes, afb320, length, report};
+  // Records with line ends are read record by record, their line ends set aside.
+  const std::size_t lineEnd = lineEndOf(bytes, length);
+  const std::size_t stride = length + lineEnd;
+  std::string joined;
+  if (lineEnd > 0) {
+    addFinding(file, false, 1, "",
+               fmt::format("records end with {}; some banks want them without line ends",
+                           lineEnd == 2 ? "CR LF" : "LF"));
+    joined.reserve(bytes.size());
+    for (std::size_t at = 0; at < bytes.size(); at += stride) {
+      joined.append(bytes.substr(at, length));
+      const std::string_view end = bytes.substr(std::min(bytes.size(), at + length), lineEnd);
+      if (at + length < bytes.size() && end != (lineEnd == 2 ? "\r\n" : "\n")) {
+        addFinding(file, true, static_cast<std::int64_t>(at / stride + 1), "",
+                   fmt::format("record {} does not end with the line end the others have",
+                               at / stride + 1));
+        joined.append(bytes.substr(at + length));
+        break;
+      }
+    }
+    bytes = joined;
+  }
   const std::size_t records = bytes.size() / length;
+  std::string currency;  // AFB 320: the header's, whose decimals the total is read with
 
   std::string_view previous;
   std::int64_t payments = 0;
@@ -223,25 +300,86 @@ FileReport checkAfbFile(std::string_view name, std::string_view bytes, bool afb3
       }
     }
     checkCharacters(file, record, text, recordType);
+    // A field that must hold something, and one of digits (bank and branch codes).
+    const auto notBlank = [&](std::int32_t type, std::int32_t field, std::string_view what) {
+      if (blank(fieldText(file, text, type, field))) {
+        fieldFinding(file, true, record, type, field, fmt::format("{} is blank", what));
+      }
+    };
+    const auto codeDigits = [&](std::int32_t type, std::int32_t field, std::string_view what) {
+      const std::string_view value = fieldText(file, text, type, field);
+      if (!allDigits(value)) {
+        fieldFinding(file, true, record, type, field,
+                     fmt::format("the {} \"{}\" is not all digits", what, printable(value)));
+      }
+    };
+    const auto ribAccount = [&](std::int32_t type, std::int32_t field) {
+      const std::string_view value = fieldText(file, text, type, field);
+      if (!digitsOrCapitals(value)) {
+        fieldFinding(
+            file, true, record, type, field,
+            fmt::format("the account \"{}\" is not 11 digits or capitals", printable(value)));
+      }
+    };
     if (afb320 && recordType == 3) {
       checkDate(file, record, text, 3, 4);
       checkDate(file, record, text, 3, 20);
+      notBlank(3, 11, "the ordering account");
+      currency = std::string(trimmed(fieldText(file, text, 3, 21)));
+      if (!isCurrency(currency)) {
+        fieldFinding(file, true, record, 3, 21,
+                     fmt::format("\"{}\" is not an ISO 4217 currency code", printable(currency)));
+      }
+      const std::string_view bic = fieldText(file, text, 3, 9);
+      if (!blank(bic) && !isBic(bic)) {
+        fieldFinding(file, true, record, 3, 9,
+                     fmt::format("\"{}\" is not a BIC (4 letters, 2 letters, 2 letters or "
+                                 "digits, and 3 more for a branch)",
+                                 printable(trimmed(bic))));
+      }
     } else if (!afb320 && recordType == 3) {
       checkDate(file, record, text, 3, 7);
-    } else if (afb320 && recordType == 4) {
+      codeDigits(3, 18, "bank code");
+      codeDigits(3, 14, "branch code");
+      ribAccount(3, 15);
+    } else if (!afb320 && recordType == 6) {
+      codeDigits(6, 13, "bank code");
+      codeDigits(6, 9, "branch code");
+      ribAccount(6, 10);
+      notBlank(6, 6, "the beneficiary's name");
+    } else if (afb320 && recordType == 5) {
+      notBlank(5, 7, "the bank's country");
+      const std::string_view bic = fieldText(file, text, 5, 6);
+      if (!blank(bic) && !isBic(bic)) {
+        fieldFinding(file, true, record, 5, 6,
+                     fmt::format("\"{}\" is not a BIC (4 letters, 2 letters, 2 letters or "
+                                 "digits, and 3 more for a branch)",
+                                 printable(trimmed(bic))));
+      }
+    }
+    if (afb320 && recordType == 4) {
       ++payments;
+      notBlank(4, 5, "the beneficiary's account");
+      notBlank(4, 6, "the beneficiary's name");
+      notBlank(4, 9, "the beneficiary's country");
       checkDigits(file, record, text, 4, 13);
       checkDigits(file, record, text, 4, 14);
       const std::string_view amount = fieldText(file, text, 4, 13);
       const std::string_view decimals = fieldText(file, text, 4, 14);
       if (allDigits(amount) && allDigits(decimals)) {
         paymentSum = addAmounts(paymentSum, exactAmount(amount, number(decimals)));
+        if (amount.find_first_not_of('0') == std::string_view::npos) {
+          fieldFinding(file, false, record, 4, 13, "the amount is zero");
+        }
       }
     } else if (!afb320 && recordType == 6) {
       ++payments;
       checkDigits(file, record, text, 6, 11);
       const std::string_view amount = fieldText(file, text, 6, 11);
       if (allDigits(amount)) {
+        if (amount.find_first_not_of('0') == std::string_view::npos) {
+          fieldFinding(file, false, record, 6, 11, "the amount is zero");
+        }
         const auto value = static_cast<std::uint64_t>(std::stoull(std::string(amount)));
         sumTooLarge = sumTooLarge || value > UINT64_MAX - minorUnitSum;
         minorUnitSum += value;
@@ -255,11 +393,9 @@ FileReport checkAfbFile(std::string_view name, std::string_view bytes, bool afb3
       bool equal = false;
       std::string sumText;
       if (afb320) {
-        // Record 08 states no decimals: the total matches when some count of decimals
-        // makes its digits the sum of the payments.
-        for (std::int32_t d = 0; d <= kExactFractionDigits && !equal; ++d) {
-          equal = exactAmount(total, d) == paymentSum;
-        }
+        // Record 08 states no decimals: its digits are in the minor unit of the header's
+        // currency (ISO 4217; hundredths for a code the table does not list).
+        equal = exactAmount(total, currencyExponent(currency)) == paymentSum;
         sumText = amountText(paymentSum);
       } else {
         equal = !sumTooLarge && std::stoull(std::string(total)) == minorUnitSum;

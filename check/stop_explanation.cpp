@@ -416,10 +416,9 @@ Finding describeProblem(std::string_view input, const WalkState& s, const WalkSt
         case WalkPhase::kReadBatch: {
           // The message date is the first DTM after BGM: without one of its own, that is a
           // DTM of the batch, and the search for LIN starts after the LIN.
-          const Position lin =
-              s.report.dtmPos == kNoSegment
-                  ? kNoSegment
-                  : findSegment(input, "LIN", s.report.unhPos, s.report.dtmPos);
+          const Position lin = s.report.dtmPos == kNoSegment
+                                   ? kNoSegment
+                                   : findSegment(input, "LIN", s.report.unhPos, s.report.dtmPos);
           if (lin != kNoSegment) {
             return findingAt(
                 input, s.report.dtmPos,

@@ -86,8 +86,27 @@ TEST_P(AfbChecks, EachKindOfDamageIsFoundWithItsRecordAndPositions) {
     cases.push_back({damaged(3, 5, "000009"), "number \"000009\" where 000003 follows on", 3});
     cases.push_back({damaged(1, 11, "20041309"), "\"20041309\" is not a valid date", 1});
     cases.push_back({damaged(2, 240, "x"), "field 14 (decimals), positions 240-240", 2});
+    // What a bank refuses in the fields themselves.
+    cases.push_back({damaged(1, 201, std::string(34, ' ')), "the ordering account is blank", 1});
+    cases.push_back(
+        {damaged(2, 12, std::string(34, ' ')), "the beneficiary's account is blank", 2});
+    cases.push_back({damaged(2, 46, std::string(35, ' ')), "the beneficiary's name is blank", 2});
+    cases.push_back({damaged(2, 203, "  "), "the beneficiary's country is blank", 2});
+    cases.push_back({damaged(1, 318, "ZZZ"), "\"ZZZ\" is not an ISO 4217 currency code", 1});
+    cases.push_back({damaged(1, 189, "BNP-FRPPXXX"), "\"BNP-FRPPXXX\" is not a BIC", 1});
+    cases.push_back({damaged(1, 189, "BNPAFRPPXX "), "\"BNPAFRPPXX\" is not a BIC", 1});
+    // The total is read with the decimals of the header's currency: 100 times too much.
+    const std::string digits = clean.substr((total - 1) * 320 + totalAt - 1, 18);
+    cases.push_back({damaged(total, totalAt, digits.substr(2) + "00"), "differs from the sum",
+                     static_cast<std::int64_t>(total)});
   } else {
     cases.push_back({damaged(1, 26, "32074"), "\"32074\" is not a valid date", 1});
+    cases.push_back({damaged(1, 150, "     "), "the bank code \"     \" is not all digits", 1});
+    cases.push_back({damaged(2, 87, "0A123"), "the branch code \"0A123\" is not all digits", 2});
+    cases.push_back({damaged(2, 150, "3000 "), "the bank code \"3000 \" is not all digits", 2});
+    cases.push_back({damaged(2, 92, "1234567890a"), "is not 11 digits or capitals", 2});
+    cases.push_back({damaged(1, 92, std::string(11, ' ')), "is not 11 digits or capitals", 1});
+    cases.push_back({damaged(2, 31, std::string(24, ' ')), "the beneficiary's name is blank", 2});
   }
   for (const Case& c : cases) {
     const FileReport report = check(c.bytes);
@@ -99,6 +118,29 @@ TEST_P(AfbChecks, EachKindOfDamageIsFoundWithItsRecordAndPositions) {
     ASSERT_NE(found, findings.end()) << "wanted: " << c.message << "\ngot:\n"
                                      << allMessages(report.errors) << allMessages(report.warnings);
     EXPECT_EQ(found->record, c.record) << c.message;
+  }
+}
+
+TEST_P(AfbChecks, AZeroAmountIsAWarning) {
+  const std::size_t amountAt = afb320() ? 226 : 103;
+  const FileReport report = check(damaged(2, amountAt, std::string(afb320() ? 14 : 16, '0')));
+  EXPECT_TRUE(std::any_of(report.warnings.begin(), report.warnings.end(), [](const Finding& w) {
+    return w.message.find("the amount is zero") != std::string::npos;
+  })) << allMessages(report.warnings);
+}
+
+TEST_P(AfbChecks, RecordsEndingWithLineEndsAreReadAndSaidOnce) {
+  for (const std::string end : {"\r\n", "\n"}) {
+    std::string withEnds;
+    for (std::size_t at = 0; at < clean.size(); at += length()) {
+      withEnds += clean.substr(at, length()) + end;
+    }
+    const FileReport report = check(withEnds);
+    EXPECT_TRUE(report.errors.empty()) << allMessages(report.errors);
+    ASSERT_EQ(report.warnings.size(), 1u) << allMessages(report.warnings);
+    EXPECT_EQ(report.warnings.front().message,
+              end == "\n" ? "records end with LF; some banks want them without line ends"
+                          : "records end with CR LF; some banks want them without line ends");
   }
 }
 

@@ -103,7 +103,7 @@ TEST(CheckInterchange, EachCauseHasItsMessageAndPlace) {
       {without(two, "MOA+9:100.50:EUR'"), "payment 1 (its SEQ at line 1, column ", "SEQ++2", -4},
       {without(two, "RFF+CR:INVOICE2'"), "payment 2 (its SEQ at line 1, column", "UNT", -4},
       {without(two, fii2), "has no FII before UNT, which ends its group", "UNT", -4},
-      {without(two, "NAD+BE+++BENEFICIARY 2:1 AVENUE FOCH+LYON++69006+FR'"),
+      {without(two, "NAD+BE+++BENEFICIARY 2+1 AVENUE FOCH+LYON++69006+FR'"),
        "payment 2 (its SEQ at line 1, column", "UNT", -4},
       {replaced(two, "SEQ++2'", "LIN+2'SEQ++2'"), "a second batch (LIN) begins before payment 2",
        "LIN+2", -4},
@@ -375,8 +375,7 @@ TEST(CheckInterchange, WarningsLeaveTheResultAlone) {
   }
   // Control segments after the last payment are no news.
   for (const char* trailer : {"CNT+2:1'", "UNS+S'", "FTX+AAA+++NOTE'"}) {
-    const FileReport report =
-        check(replaced(one, "UNT+20+1'", std::string(trailer) + "UNT+20+1'"));
+    const FileReport report = check(replaced(one, "UNT+20+1'", std::string(trailer) + "UNT+20+1'"));
     EXPECT_FALSE(std::any_of(report.warnings.begin(), report.warnings.end(), [](const Finding& w) {
       return w.message.find("after the last payment") != std::string::npos;
     })) << trailer;

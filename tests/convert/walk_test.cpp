@@ -215,7 +215,7 @@ TEST_P(Walk, ABatchWithoutItsOwnFiiDoesNotBorrowTheFirstPayments) {
 }
 
 TEST_P(Walk, APaymentTakesItsSegmentsOnlyFromItsOwnGroup) {
-  const std::string nad1 = "NAD+BE+++BENEFICIARY 1:1 AVENUE FOCH+LYON++69006+FR'";
+  const std::string nad1 = "NAD+BE+++BENEFICIARY 1+1 AVENUE FOCH+LYON++69006+FR'";
   const std::string fii2 = "PAI+::2'FII+BF+" + testing::frenchIban(2) +
                            ":BENEFICIARY 2+CRLYFRPPXXX:25:5::::LCL:LYON+FR'";
   struct Case {
@@ -229,7 +229,7 @@ TEST_P(Walk, APaymentTakesItsSegmentsOnlyFromItsOwnGroup) {
       {without(three, "MOA+9:200.50:EUR'"), 1, "payment 2 has no MOA"},
       {without(three, "RFF+CR:INVOICE2'"), 1, "payment 2 has no RFF"},
       {without(three, fii2), 1, "payment 2 has no FII"},
-      {without(three, "NAD+BE+++BENEFICIARY 2:1 AVENUE FOCH+LYON++69006+FR'"), 1,
+      {without(three, "NAD+BE+++BENEFICIARY 2+1 AVENUE FOCH+LYON++69006+FR'"), 1,
        "payment 2 has no NAD"},
       // Payment 1's NAD stands after the segment that ends its group.
       {replaced(without(two, nad1), "SEQ++2'", "LIN+2'" + nad1 + "SEQ++2'"), 0, "a LIN ends it"},

@@ -70,7 +70,7 @@ std::string paymul(int payments) {
         "RFF+CR:INVOICE" + n,
         "PAI+::2",
         fii,
-        "NAD+BE+++BENEFICIARY " + n + ":1 AVENUE FOCH+LYON++69006+FR",
+        "NAD+BE+++BENEFICIARY " + n + "+1 AVENUE FOCH+LYON++69006+FR",
     });
   }
   text += interchange({"UNT+20+1", "UNZ+1+ICREF1"});
