@@ -88,6 +88,28 @@ void warnAboutExecutionDate(std::string_view input, const FormatRun& run,
                   lineAndColumn(input, report.dtmPos).line, fields)));
 }
 
+// AFB 320 record 08 carries the total without a decimals field: a bank reads its digits with
+// the decimals of the header's currency, and the converter writes them with the decimals
+// the batch's MOA has.
+void warnAboutTotalDecimals(std::string_view input, const FormatRun& run,
+                            std::vector<Finding>& warnings) {
+  const WalkState& s = *run.state;
+  if (!run.afb320 || run.result != 0 || s.report.batchMoaPos == kNoSegment) return;
+  std::array<char, 18> digits{};
+  const AmountDigits total = formatAmount(digits, s.images.linMoaImage.element<2>());
+  const std::int32_t exponent = currencyExponent(s.images.linMoaImage.element<3>());
+  if (!total.plain || total.decimals == exponent) return;
+  warnings.push_back(findingAt(
+      input, elementValue(input, s.report.batchMoaPos, moaLayout, 2).start,
+      fmt::format("AFB 320: the batch total {} has {} decimals, and record 08 states none: a bank "
+                  "reads its digits with the {} decimals of {}; write the total with {} decimals",
+                  printable(trimmed(s.images.linMoaImage.element<2>())), total.decimals, exponent,
+                  trimmed(s.images.linMoaImage.element<3>()).empty()
+                      ? std::string("a blank currency")
+                      : printable(trimmed(s.images.linMoaImage.element<3>())),
+                  exponent)));
+}
+
 }  // namespace
 
 FileReport checkInterchange(std::string_view name, std::string_view bytes,
@@ -163,6 +185,7 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
 
   warnAboutStart(bytes, report.warnings);
   warnAboutExecutionDate(bytes, runs.front(), runs, report.warnings);
+  for (const FormatRun& run : runs) warnAboutTotalDecimals(bytes, run, report.warnings);
   for (Finding& warning : totalUnchecked) report.warnings.push_back(std::move(warning));
   repeated.moveInto(report.warnings);
   const FormatRun* finished = nullptr;
