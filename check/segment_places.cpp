@@ -26,15 +26,51 @@ void forEachSegment(std::string_view input, const std::function<bool(Segment)>& 
   }
 }
 
+namespace {
+
+// Places are asked for in the order of the input, one finding after the other, on inputs of
+// any size: the last answer is kept, and a later offset in the same input counts on from it
+// instead of from the start.
+struct Remembered {
+  const char* data = nullptr;
+  std::size_t size = 0;
+  std::size_t at = 0;     // the offset of the last line answer
+  std::int64_t line = 1;  // its line
+  std::size_t lineStart = 0;
+  Position segmentStart = 0;  // the last segment met by the last segment answer
+  std::int64_t segments = 0;  // its number
+  Position segmentEnd = 0;
+};
+
+Remembered& remembered(std::string_view input) {
+  static thread_local Remembered last;
+  if (last.data != input.data() || last.size != input.size()) {
+    last = Remembered{};
+    last.data = input.data();
+    last.size = input.size();
+  }
+  return last;
+}
+
+}  // namespace
+
 LineAndColumn lineAndColumn(std::string_view input, Position offset) {
   const auto at = static_cast<std::size_t>(
       std::clamp<Position>(offset, 0, static_cast<Position>(input.size())));
-  LineAndColumn place;
-  place.line = 1 + std::count(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(at), '\n');
-  const std::size_t lineStart = at == 0 ? std::string_view::npos : input.rfind('\n', at - 1);
-  place.column =
-      static_cast<std::int64_t>(at - (lineStart == std::string_view::npos ? 0 : lineStart + 1)) + 1;
-  return place;
+  Remembered& last = remembered(input);
+  if (last.at > at) {
+    last.at = 0;
+    last.line = 1;
+    last.lineStart = 0;
+  }
+  for (std::size_t i = last.at; i < at; ++i) {
+    if (input[i] == '\n') {
+      ++last.line;
+      last.lineStart = i + 1;
+    }
+  }
+  last.at = at;
+  return {last.line, static_cast<std::int64_t>(at - last.lineStart) + 1};
 }
 
 namespace {
@@ -44,17 +80,34 @@ struct Around {
   Segment segment{0, 0};
 };
 
-// The segment that holds the byte at offset, as the searches step.
+// The segment that holds the byte at offset, as the searches step: counted on from the
+// segment of the last answer when the offset lies after its start.
 Around segmentAround(std::string_view input, Position offset) {
+  Remembered& last = remembered(input);
+  if (last.segments == 0 || last.segmentStart > offset) {
+    last.segments = 0;
+    last.segmentStart = 0;
+    last.segmentEnd = 0;
+  }
   Around around;
-  std::int64_t number = 0;
-  forEachSegment(input, [&](Segment segment) {
-    if (segment.start > offset) return false;
-    ++number;
-    around.number = number;
-    around.segment = segment;
-    return segment.end <= offset;
-  });
+  if (last.segments > 0) around = {last.segments, {last.segmentStart, last.segmentEnd}};
+  if (last.segments > 0 && last.segmentEnd > offset) return around;
+  std::int64_t number = last.segments;
+  forEachSegment(
+      input,
+      [&](Segment segment) {
+        if (segment.start > offset) return false;
+        ++number;
+        around.number = number;
+        around.segment = segment;
+        return segment.end <= offset;
+      },
+      last.segments > 0 ? last.segmentEnd : 0);
+  if (around.number > 0) {
+    last.segments = around.number;
+    last.segmentStart = around.segment.start;
+    last.segmentEnd = around.segment.end;
+  }
   return around;
 }
 

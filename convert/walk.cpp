@@ -234,9 +234,11 @@ bool readPayment(WalkState& s, Position seq) {
 // SEQ group. Only a missing segment of the group and a refused payment go on; the problem
 // is handed over with the state as it stands.
 bool goOn(WalkState& s) {
+  // Record numbers that run out concern every later payment alike: the walk ends there.
   const bool payment =
       (s.current.cause == StopCause::kNotFound && s.current.phase == WalkPhase::kReadPayment) ||
-      (s.current.cause == StopCause::kRefused && s.current.phase == WalkPhase::kWritePayment);
+      (s.current.cause == StopCause::kRefused && s.current.phase == WalkPhase::kWritePayment &&
+       s.current.refusal != Refusal::kRecordNumbersExhausted);
   if (s.problems.see == nullptr || !payment) return false;
   s.problems.see(s.problems.context, s, s.current);
   if (s.current.cause == StopCause::kNotFound) s.cursor = s.groupEnd;
