@@ -133,8 +133,10 @@ SplitResult splitInterchange(std::string_view input) {
         body += text(segment);
         ++count;
       }
-      part.text =
-          prefix + header + body + fmt::format("UNT+{}+{}'{}", count + 1, reference, lineEnd);
+      part.text = prefix;
+      part.text += header;
+      part.text += body;
+      part.text += fmt::format("UNT+{}+{}'{}", count + 1, reference, lineEnd);
       if (hasUnb) part.text += fmt::format("UNZ+1+{}'{}", interchangeReference, lineEnd);
       result.parts.push_back(std::move(part));
       j = k;
