@@ -321,6 +321,15 @@ FileReport checkAfbFile(std::string_view name, std::string_view bytes, bool afb3
             fmt::format("the account \"{}\" is not 11 digits or capitals", printable(value)));
       }
     };
+    const auto checkBic = [&](std::int32_t type, std::int32_t field) {
+      const std::string_view bic = fieldText(file, text, type, field);
+      if (!blank(bic) && !isBic(bic)) {
+        fieldFinding(file, true, record, type, field,
+                     fmt::format("\"{}\" is not a BIC (4 letters, 2 letters, 2 letters or "
+                                 "digits, and 3 more for a branch)",
+                                 printable(trimmed(bic))));
+      }
+    };
     if (afb320 && recordType == 3) {
       checkDate(file, record, text, 3, 4);
       checkDate(file, record, text, 3, 20);
@@ -330,13 +339,7 @@ FileReport checkAfbFile(std::string_view name, std::string_view bytes, bool afb3
         fieldFinding(file, true, record, 3, 21,
                      fmt::format("\"{}\" is not an ISO 4217 currency code", printable(currency)));
       }
-      const std::string_view bic = fieldText(file, text, 3, 9);
-      if (!blank(bic) && !isBic(bic)) {
-        fieldFinding(file, true, record, 3, 9,
-                     fmt::format("\"{}\" is not a BIC (4 letters, 2 letters, 2 letters or "
-                                 "digits, and 3 more for a branch)",
-                                 printable(trimmed(bic))));
-      }
+      checkBic(3, 9);
     } else if (!afb320 && recordType == 3) {
       checkDate(file, record, text, 3, 7);
       codeDigits(3, 18, "bank code");
@@ -349,13 +352,7 @@ FileReport checkAfbFile(std::string_view name, std::string_view bytes, bool afb3
       notBlank(6, 6, "the beneficiary's name");
     } else if (afb320 && recordType == 5) {
       notBlank(5, 7, "the bank's country");
-      const std::string_view bic = fieldText(file, text, 5, 6);
-      if (!blank(bic) && !isBic(bic)) {
-        fieldFinding(file, true, record, 5, 6,
-                     fmt::format("\"{}\" is not a BIC (4 letters, 2 letters, 2 letters or "
-                                 "digits, and 3 more for a branch)",
-                                 printable(trimmed(bic))));
-      }
+      checkBic(5, 6);
     }
     if (afb320 && recordType == 4) {
       ++payments;

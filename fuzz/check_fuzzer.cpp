@@ -21,26 +21,6 @@
 namespace remitconv {
 namespace {
 
-struct MemoryFile {
-  int handle;
-  std::string path;
-};
-
-MemoryFile memoryFile(const char* name) {
-  const int handle = ::memfd_create(name, MFD_CLOEXEC);
-  FUZZ_CHECK(handle >= 0);
-  return {handle, "/proc/self/fd/" + std::to_string(handle)};
-}
-
-std::string contentOf(const MemoryFile& file) {
-  struct stat info {};
-  FUZZ_CHECK(::fstat(file.handle, &info) == 0);
-  std::string content(static_cast<std::size_t>(info.st_size), '\0');
-  FUZZ_CHECK(::pread(file.handle, content.data(), content.size(), 0) ==
-             static_cast<ssize_t>(content.size()));
-  return content;
-}
-
 // The checker's JSON report of a file.
 nlohmann::json reportOf(const std::string& path) {
   char* text = nullptr;

@@ -16,26 +16,6 @@
 namespace remitconv {
 namespace {
 
-struct MemoryFile {
-  int handle;
-  std::string path;
-};
-
-MemoryFile memoryFile(const char* name) {
-  const int handle = ::memfd_create(name, MFD_CLOEXEC);
-  FUZZ_CHECK(handle >= 0);
-  return {handle, "/proc/self/fd/" + std::to_string(handle)};
-}
-
-std::string contentOf(const MemoryFile& file) {
-  struct stat info {};
-  FUZZ_CHECK(::fstat(file.handle, &info) == 0);
-  std::string content(static_cast<std::size_t>(info.st_size), '\0');
-  FUZZ_CHECK(::pread(file.handle, content.data(), content.size(), 0) ==
-             static_cast<ssize_t>(content.size()));
-  return content;
-}
-
 // Record codes must follow 03 (04 05)* 08 in AFB 320 and 03 06* 08 in AFB 160, the total
 // only last.
 void checkRecords(const std::string& output, std::size_t length, ConversionResult result) {

@@ -12,3 +12,34 @@
       std::abort();                                                                      \
     }                                                                                    \
   } while (false)
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace remitconv {
+
+// A file in memory that the programs' entry points open by its /proc path.
+struct MemoryFile {
+  int handle;
+  std::string path;
+};
+
+inline MemoryFile memoryFile(const char* name) {
+  const int handle = ::memfd_create(name, MFD_CLOEXEC);
+  FUZZ_CHECK(handle >= 0);
+  return {handle, "/proc/self/fd/" + std::to_string(handle)};
+}
+
+inline std::string contentOf(const MemoryFile& file) {
+  struct stat info {};
+  FUZZ_CHECK(::fstat(file.handle, &info) == 0);
+  std::string content(static_cast<std::size_t>(info.st_size), '\0');
+  FUZZ_CHECK(::pread(file.handle, content.data(), content.size(), 0) ==
+             static_cast<ssize_t>(content.size()));
+  return content;
+}
+
+}  // namespace remitconv
