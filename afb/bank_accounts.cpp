@@ -78,14 +78,6 @@ bool looksLikeIban(std::string_view value) {
          isDigit(value[3]);
 }
 
-CompactText withoutSpaces(std::string_view value) {
-  CompactText compact;
-  for (const char c : value) {
-    if (c != ' ' && compact.length < compact.bytes.size()) compact.bytes[compact.length++] = c;
-  }
-  return compact;
-}
-
 bool isIbanShaped(std::string_view iban) {
   return iban.size() >= kShortestIban && iban.size() <= kLongestIban && looksLikeIban(iban) &&
          std::all_of(iban.begin(), iban.end(), [](char c) { return isDigit(c) || isCapital(c); });

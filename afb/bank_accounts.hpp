@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "afb/number_forms.hpp"
+
 namespace remitconv {
 
 // The longest IBAN and the lengths of a RIB, with and without its key.
@@ -22,13 +24,11 @@ std::string_view accountValue(std::string_view element);
 // Whether a value is written as an IBAN: two letters A-Z, then two digits.
 bool looksLikeIban(std::string_view value);
 
-// The value without its spaces, as far as it fits 35 characters (an element's slot).
-struct CompactText {
-  std::array<char, 35> bytes{};
-  std::size_t length = 0;
-  std::string_view text() const { return {bytes.data(), length}; }
-};
-CompactText withoutSpaces(std::string_view value);
+// An account value without its spaces, as far as it fits 35 characters (an element's slot).
+using CompactText = Compact<35>;
+inline CompactText withoutSpaces(std::string_view value) {
+  return withoutSpaces<35>(value);
+}
 
 // Whether an IBAN without spaces is 15 to 34 characters of 0-9 and A-Z.
 bool isIbanShaped(std::string_view iban);

@@ -166,14 +166,6 @@ ExactAmount addAmounts(const ExactAmount& a, const ExactAmount& b) {
   return sum;
 }
 
-CurrencyCode currencyCode(std::string_view element) {
-  CurrencyCode code;
-  for (const char c : element) {
-    if (c != ' ' && code.length < code.letters.size()) code.letters[code.length++] = c;
-  }
-  return code;
-}
-
 DateProblem checkCalendarDate(std::string_view date) {
   constexpr std::size_t kLength = 8;
   if (date.size() < kLength) return DateProblem::kNotDigits;

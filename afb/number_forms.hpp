@@ -52,15 +52,30 @@ ExactAmount exactAmount(std::string_view digits, std::int32_t decimals);
 
 ExactAmount addAmounts(const ExactAmount& a, const ExactAmount& b);
 
-// The currency code of an MOA image's element 3: its characters without spaces, compared
-// byte for byte ("eur" is not "EUR").
-struct CurrencyCode {
-  std::array<char, 3> letters{};
+// A text without its spaces, as far as it fits N characters.
+template <std::size_t N>
+struct Compact {
+  std::array<char, N> bytes{};
   std::size_t length = 0;
-  std::string_view text() const { return {letters.data(), length}; }
+  std::string_view text() const { return {bytes.data(), length}; }
   bool blank() const { return length == 0; }
 };
-CurrencyCode currencyCode(std::string_view element);
+
+template <std::size_t N>
+Compact<N> withoutSpaces(std::string_view value) {
+  Compact<N> compact;
+  for (const char c : value) {
+    if (c != ' ' && compact.length < N) compact.bytes[compact.length++] = c;
+  }
+  return compact;
+}
+
+// The currency code of an MOA image's element 3: its characters without spaces, compared
+// byte for byte ("eur" is not "EUR").
+using CurrencyCode = Compact<3>;
+inline CurrencyCode currencyCode(std::string_view element) {
+  return withoutSpaces<3>(element);
+}
 
 // What keeps the first eight characters of a text from being a CCYYMMDD date of the
 // Gregorian calendar (any year 0000-9999).
