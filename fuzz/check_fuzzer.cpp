@@ -65,8 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const MemoryFile input = memoryFile("input.edi");
   static const MemoryFile output = memoryFile("output.afb");
 
-  FUZZ_CHECK(::ftruncate(input.handle, 0) == 0);
-  FUZZ_CHECK(::pwrite(input.handle, data, size, 0) == static_cast<ssize_t>(size));
+  replaceContent(input, data, size);
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   bool afb320 = false;
   if (check::looksLikeAfb(bytes, afb320)) return 0;  // the checker reads it as an AFB file

@@ -47,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const MemoryFile input = memoryFile("input.edi");
   static const MemoryFile output = memoryFile("output.afb");
 
-  FUZZ_CHECK(::ftruncate(input.handle, 0) == 0);
-  FUZZ_CHECK(::pwrite(input.handle, data, size, 0) == static_cast<ssize_t>(size));
+  replaceContent(input, data, size);
   for (const std::size_t length : {kAfb320RecordLength, kAfb160RecordLength}) {
     FUZZ_CHECK(::ftruncate(output.handle, 0) == 0);
     const ConversionResult result = length == kAfb320RecordLength

@@ -33,6 +33,12 @@ inline MemoryFile memoryFile(const char* name) {
   return {handle, "/proc/self/fd/" + std::to_string(handle)};
 }
 
+// Makes the file hold exactly these bytes.
+inline void replaceContent(const MemoryFile& file, const void* data, std::size_t size) {
+  FUZZ_CHECK(::ftruncate(file.handle, 0) == 0);
+  FUZZ_CHECK(::pwrite(file.handle, data, size, 0) == static_cast<ssize_t>(size));
+}
+
 inline std::string contentOf(const MemoryFile& file) {
   struct stat info {};
   FUZZ_CHECK(::fstat(file.handle, &info) == 0);
