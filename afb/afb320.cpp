@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "afb/bank_accounts.hpp"
+#include "afb/builder_checks.hpp"
 #include "afb/number_forms.hpp"
 #include "afb/place_fields.hpp"
 
@@ -13,6 +14,8 @@ namespace {
 constexpr std::int32_t kTransactionAmountWidth = 14;
 constexpr std::int32_t kTotalAmountWidth = 18;
 constexpr std::int32_t kMostDecimals = 9;  // record 04 states the decimals in one digit
+constexpr std::int32_t kTotalMostDecimals = kTotalAmountWidth;  // record 08 states none
+constexpr std::size_t kLongestAccount = 34;  // records 03 field 11 and 04 field 5
 
 char* recordAt(BuiltRecords& records, std::int32_t index) {
   return records.bytes.data() + static_cast<std::ptrdiff_t>(index) * kAfb320RecordLength;
@@ -24,28 +27,74 @@ char* freshRecord(BuiltRecords& records, std::int32_t index) {
   return record;
 }
 
-// Why an account of an FII cannot be written, or kNone: AFB 320 takes any account, whole,
-// but not none, and not an IBAN whose check digits fail.
-Refusal accountRefusal(const FiiImage& fii) {
-  if (fii.wasCut<2>()) return Refusal::kValueCut;
-  const std::string_view value = accountValue(fii.element<2>());
-  if (value.empty()) return Refusal::kAccountBlank;
-  if (!ibanAcceptable(value)) return Refusal::kIbanCheckFails;
+bool isDomestic(std::string_view country) {
+  const std::string_view code = accountValue(country);
+  return code == "FR" || code == "MC";
+}
+
+// Why an account of an FII cannot be written, or kNone: AFB 320 takes any account but none,
+// an IBAN that fails its checks, or a French one (domestic) that is no RIB; IBANs and RIBs
+// without spaces, and no longer than its field.
+Refusal accountRefusal(const FiiImage& fii, bool domestic, CompactText& compact,
+                       std::string_view& written) {
+  if (!fii.wasCut<2>() && accountValue(fii.element<2>()).empty()) return Refusal::kAccountBlank;
+  const AccountReading account = readAccount(fii, compact);
+  if (account.refusal != Refusal::kNone) return account.refusal;
+  if (!account.iban && account.rib.empty() && domestic) return ribRefusal(account.ribProblem);
+  if (account.written.size() > kLongestAccount) return Refusal::kAccountTooLong;
+  written = account.written;
   return Refusal::kNone;
+}
+
+// The beneficiary's country, placed in record 04 (the NAD's, else the FII's) and record 05
+// (the FII's, else the NAD's): each one given must be two letters, and one must be.
+Refusal countryRefusal(const SegmentImages& images) {
+  const std::string_view address = images.nadImage.element<24>();
+  const std::string_view bank = images.fiiImage.element<14>();
+  if (!isCountryAcceptable(address) || !isCountryAcceptable(bank)) {
+    return Refusal::kCountryMalformed;
+  }
+  return isBlank(address) && isBlank(bank) ? Refusal::kCountryBlank : Refusal::kNone;
+}
+
+// The country of record 04: the NAD's, else the FII's.
+std::string_view beneficiaryCountry(const SegmentImages& images) {
+  const std::string_view address = images.nadImage.element<24>();
+  return isBlank(address) ? images.fiiImage.element<14>() : address;
 }
 
 }  // namespace
 
 bool buildHeader320(const SegmentImages& images, BuilderState& state, BuiltRecords& records) {
   if (images.linMoaImage.wasCut<3>()) return refuse(records, Refusal::kValueCut);
-  if (checkCalendarDate(images.dtmImage.element<2>()) != DateProblem::kNone) {
-    return refuse(records, Refusal::kNotDate);
-  }
-  if (const Refusal why = accountRefusal(images.fiiImage); why != Refusal::kNone) {
+  if (const Refusal why = orderRefusal(images.bgmImage); why != Refusal::kNone) {
     return refuse(records, why);
   }
+  if (const Refusal why = headerDateRefusal(images); why != Refusal::kNone) {
+    return refuse(records, why);
+  }
+  if (!isIsoCurrency(images.linMoaImage.element<3>())) {
+    return refuse(records, Refusal::kNotIsoCurrency);
+  }
+  const std::string_view name = partyName(images.fiiImage, images.nadImage);
+  if (isBlank(name)) return refuse(records, Refusal::kNameBlank);
+  CompactText compact;
+  std::string_view account;
+  const bool domestic = isBlank(images.fiiImage.element<14>()) ||
+                        isDomestic(images.fiiImage.element<14>());
+  if (const Refusal why = accountRefusal(images.fiiImage, domestic, compact, account);
+      why != Refusal::kNone) {
+    return refuse(records, why);
+  }
+  if (!isBlank(images.fiiImage.element<6>()) && !isBicShaped(images.fiiImage.element<6>())) {
+    return refuse(records, Refusal::kBicMalformed);
+  }
   char* const record = freshRecord(records, 0);
-  placeFields<true, 3, placements::kAfb320Header>(record, images, {});
+  placeFields<true, 3, placements::kAfb320Header>(record, images,
+                                                  {.name = name, .account = account});
+  if (holdsControlByte({record, kAfb320RecordLength})) {
+    return refuse(records, Refusal::kControlByte);
+  }
   std::copy_n(record, kAfb320RecordLength, state.headerRecord.begin());
   records.count = 1;
   return true;
@@ -54,53 +103,73 @@ bool buildHeader320(const SegmentImages& images, BuilderState& state, BuiltRecor
 bool buildTransaction320(const SegmentImages& images, BuilderState& state, BuiltRecords& records) {
   const MoaImage& moa = images.seqMoaImage;
   if (moa.wasCut<2>() || moa.wasCut<3>()) return refuse(records, Refusal::kValueCut);
-  std::array<char, kTransactionAmountWidth> amount{};
-  const AmountDigits digits = formatAmount(amount, moa.element<2>());
-  if (!digits.plain) return refuse(records, Refusal::kAmountNotPlain);
-  if (digits.decimals > kMostDecimals) return refuse(records, Refusal::kTooManyDecimals);
-  if (digits.overflow) return refuse(records, Refusal::kAmountTooLarge);
-  // One currency per file: the batch's, or else the first one a payment names.
+  // One currency per file, the batch's: a payment names it or none.
   const CurrencyCode currency = currencyCode(moa.element<3>());
-  const CurrencyCode batch = currencyCode(images.linMoaImage.element<3>());
-  const CurrencyCode& reference = batch.blank() ? state.firstCurrency : batch;
-  if (!currency.blank() && !reference.blank() && currency.text() != reference.text()) {
+  const std::string_view batch = images.linMoaImage.element<3>();
+  if (!currency.blank() && currency.text() != currencyCode(batch).text()) {
     return refuse(records, Refusal::kCurrencyMismatch);
   }
-  if (const Refusal why = accountRefusal(images.fiiImage); why != Refusal::kNone) {
+  std::array<char, kTransactionAmountWidth> amount{};
+  ExactAmount value;
+  if (const Refusal why = minorUnitAmount(moa, batch, false, kMostDecimals, amount, value);
+      why != Refusal::kNone) {
     return refuse(records, why);
+  }
+  if (value == ExactAmount{}) return refuse(records, Refusal::kAmountZero);
+  if (const Refusal why = paymentDateRefusal(images); why != Refusal::kNone) {
+    return refuse(records, why);
+  }
+  const std::string_view name = partyName(images.fiiImage, images.nadImage);
+  if (isBlank(name)) return refuse(records, Refusal::kNameBlank);
+  if (const Refusal why = countryRefusal(images); why != Refusal::kNone) {
+    return refuse(records, why);
+  }
+  CompactText compact;
+  std::string_view account;
+  if (const Refusal why = accountRefusal(images.fiiImage, isDomestic(beneficiaryCountry(images)),
+                                         compact, account);
+      why != Refusal::kNone) {
+    return refuse(records, why);
+  }
+  if (whenHolds(When::kBankByBic, images) && !isBicShaped(images.fiiImage.element<6>())) {
+    return refuse(records, Refusal::kBicMalformed);
   }
   if (state.recordNumber > kLastRecordNumber - 2) {
     return refuse(records, Refusal::kRecordNumbersExhausted);
   }
-  if (reference.blank()) state.firstCurrency = currency;
 
-  const char decimals = static_cast<char>('0' + digits.decimals);
-  const SixDigits first = sixDigitNumber(++state.recordNumber);
+  const char decimals = static_cast<char>('0' + currencyExponent(batch));
+  const SixDigits first = sixDigitNumber(state.recordNumber + 1);
   const WorkedOut payment{.amount = {amount.data(), amount.size()},
                           .decimals = {&decimals, 1},
-                          .number = {first.data(), first.size()}};
+                          .number = {first.data(), first.size()},
+                          .name = name,
+                          .account = account};
   placeFields<true, 4, placements::kAfb320Payment>(freshRecord(records, 0), images, payment);
-  const SixDigits second = sixDigitNumber(++state.recordNumber);
+  const SixDigits second = sixDigitNumber(state.recordNumber + 2);
   placeFields<true, 5, placements::kAfb320Bank>(freshRecord(records, 1), images,
                                                 {.number = {second.data(), second.size()}});
+  if (holdsControlByte({recordAt(records, 0), 2 * kAfb320RecordLength})) {
+    return refuse(records, Refusal::kControlByte);
+  }
 
-  state.paymentSum =
-      addAmounts(state.paymentSum, exactAmount({amount.data(), amount.size()}, digits.decimals));
+  state.recordNumber += 2;
+  state.paymentSum = addAmounts(state.paymentSum, value);
   records.count = 2;
   return true;
 }
 
 bool buildTotal320(const SegmentImages& images, BuilderState& state, BuiltRecords& records) {
-  if (images.linMoaImage.wasCut<2>() || images.linMoaImage.wasCut<3>()) {
-    return refuse(records, Refusal::kValueCut);
-  }
+  const MoaImage& moa = images.linMoaImage;
+  if (moa.wasCut<2>() || moa.wasCut<3>()) return refuse(records, Refusal::kValueCut);
   std::array<char, kTotalAmountWidth> total{};
-  const AmountDigits digits = formatAmount(total, images.linMoaImage.element<2>());
-  if (!digits.plain && !digits.blank) return refuse(records, Refusal::kAmountNotPlain);
-  if (digits.overflow) return refuse(records, Refusal::kAmountTooLarge);
-  if (!(exactAmount({total.data(), total.size()}, digits.decimals) == state.paymentSum)) {
-    return refuse(records, Refusal::kTotalMismatch);
+  ExactAmount value;
+  if (const Refusal why =
+          minorUnitAmount(moa, moa.element<3>(), true, kTotalMostDecimals, total, value);
+      why != Refusal::kNone) {
+    return refuse(records, why);
   }
+  if (!(value == state.paymentSum)) return refuse(records, Refusal::kTotalMismatch);
   if (state.recordNumber >= kLastRecordNumber) {
     return refuse(records, Refusal::kRecordNumbersExhausted);
   }

@@ -33,10 +33,26 @@ enum class Refusal : std::uint8_t {
   kCurrencyMismatch,        // AFB 320: a payment in another currency than the batch's
   kNotEuro,                 // AFB 160: a payment or total in another currency than EUR
   kIbanCheckFails,          // an IBAN of the wrong form or whose check digits fail
-  kNotRib,                  // AFB 160: an account that is no French RIB
-  kRibKeyWrong,             // AFB 160: a RIB whose key fails
+  kNotRib,                  // an account that must be a French RIB and is not
+  kRibKeyWrong,             // a RIB whose key fails
   kAccountBlank,            // AFB 320: an FII without an account number
   kNotDate,                 // the message date is no CCYYMMDD date of the calendar
+  kNotIsoCurrency,          // AFB 320: the batch's currency is no ISO 4217 code
+  kAccountTooLong,          // AFB 320: an account written with more than 34 characters
+  kFrenchIbanLength,        // an FR or MC IBAN of another length than 27
+  kNameBlank,               // no name of the ordering party or of the beneficiary
+  kCountryBlank,            // AFB 320: no country of the beneficiary
+  kBicMalformed,            // AFB 320: a BIC that is not 8 or 11 characters of its shape
+  kNotOriginal,             // the message is no original order (BGM 3 neither blank nor 9)
+  kAmountZero,              // a payment of 0
+  kPaymentDateDiffers,      // a payment's DTM+203 names another date than the header's
+  kDateFormat,              // the message date's format code is not one of CCYYMMDD...
+  kExecutionDateFormat,     // the same for the batch's execution date
+  kExecutionNotDate,        // the batch's execution date is no date of the calendar
+  kIbanLowerCase,           // an IBAN written with a lower-case letter
+  kControlByte,             // a record would hold a byte below 0x20 or 0x7F
+  kCountryMalformed,        // AFB 320: a country that is not two letters A-Z
+  kAccountNotEuro,          // AFB 160: the ordering account is held in another currency
 };
 
 inline constexpr std::size_t kMaxBuiltBytes =
@@ -63,7 +79,6 @@ struct BuilderState {
   std::int32_t recordNumber = 1;  // AFB 320: the number of the last record handed over
   Afb320Record headerRecord{};    // AFB 320: record 03, from which record 08 is made
   ExactAmount paymentSum{};       // the values of the payment amounts written so far
-  CurrencyCode firstCurrency{};   // AFB 320: the first payment currency written, not blank
 };
 
 // A builder fills records from the images; false means it refused, with the reason in

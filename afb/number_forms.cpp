@@ -51,6 +51,23 @@ constexpr std::array<std::string_view, 7> kThreeDecimals = {"BHD", "IQD", "JOD",
                                                             "LYD", "OMR", "TND"};
 constexpr std::array<std::string_view, 2> kFourDecimals = {"CLF", "UYW"};
 
+// ISO 4217's active codes, in alphabetical order.
+constexpr std::array<std::string_view, 165> kIsoCurrencies = {
+    "AED", "AFN", "ALL", "AMD", "AOA", "ARS", "AUD", "AWG", "AZN", "BAM", "BBD", "BDT", "BGN",
+    "BHD", "BIF", "BMD", "BND", "BOB", "BOV", "BRL", "BSD", "BTN", "BWP", "BYN", "BZD", "CAD",
+    "CDF", "CHE", "CHF", "CHW", "CLF", "CLP", "CNY", "COP", "COU", "CRC", "CUP", "CVE", "CZK",
+    "DJF", "DKK", "DOP", "DZD", "EGP", "ERN", "ETB", "EUR", "FJD", "FKP", "GBP", "GEL", "GHS",
+    "GIP", "GMD", "GNF", "GTQ", "GYD", "HKD", "HNL", "HTG", "HUF", "IDR", "ILS", "INR", "IQD",
+    "IRR", "ISK", "JMD", "JOD", "JPY", "KES", "KGS", "KHR", "KMF", "KPW", "KRW", "KWD", "KYD",
+    "KZT", "LAK", "LBP", "LKR", "LRD", "LSL", "LYD", "MAD", "MDL", "MGA", "MKD", "MMK", "MNT",
+    "MOP", "MRU", "MUR", "MVR", "MWK", "MXN", "MXV", "MYR", "MZN", "NAD", "NGN", "NIO", "NOK",
+    "NPR", "NZD", "OMR", "PAB", "PEN", "PGK", "PHP", "PKR", "PLN", "PYG", "QAR", "RON", "RSD",
+    "RUB", "RWF", "SAR", "SBD", "SCR", "SDG", "SEK", "SGD", "SHP", "SLE", "SOS", "SRD", "SSP",
+    "STN", "SVC", "SYP", "SZL", "THB", "TJS", "TMT", "TND", "TOP", "TRY", "TTD", "TWD", "TZS",
+    "UAH", "UGX", "USD", "USN", "UYI", "UYU", "UYW", "UZS", "VED", "VES", "VND", "VUV", "WST",
+    "XAF", "XCD", "XCG", "XOF", "XPF", "YER", "ZAR", "ZMW", "ZWG"};
+static_assert(std::is_sorted(kIsoCurrencies.begin(), kIsoCurrencies.end()));
+
 // The letters that begin a listed code: most codes in use (EUR first) begin with another.
 constexpr std::array<bool, 256> kListedFirstLetters = [] {
   std::array<bool, 256> letters{};
@@ -82,6 +99,12 @@ std::int32_t currencyExponent(std::string_view currency) {
   if (listed(kThreeDecimals)) return 3;
   if (listed(kFourDecimals)) return 4;
   return 2;
+}
+
+bool isIsoCurrency(std::string_view currency) {
+  const CurrencyCode code = currencyCode(currency);
+  return code.length == 3 &&
+         std::binary_search(kIsoCurrencies.begin(), kIsoCurrencies.end(), code.text());
 }
 
 bool toMinorUnits(std::span<char> digits, std::int32_t decimals, std::int32_t exponent) {

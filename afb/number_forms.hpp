@@ -29,6 +29,9 @@ AmountDigits formatAmount(std::span<char> destination, std::string_view amount);
 // spaces in the code are ignored.
 std::int32_t currencyExponent(std::string_view currency);
 
+// Whether a currency code (spaces ignored) is one of ISO 4217's active codes.
+bool isIsoCurrency(std::string_view currency);
+
 // Turns digits with `decimals` decimals into the same amount in units of 10^-exponent, in
 // place: shifted left with zeros for fewer decimals, right for more. False, digits
 // unchanged, when a character other than "0" would be shifted out either way.

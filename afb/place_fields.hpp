@@ -21,6 +21,8 @@ struct WorkedOut {
   std::string_view ribBranch = {};
   std::string_view ribAccount = {};
   std::string_view number = {};  // kRecordNumber: six digits
+  std::string_view name = {};    // kName: the party's name, as its element holds it
+  std::string_view account = {};  // kAccount: the account as written
 };
 
 namespace place_detail {
@@ -46,6 +48,8 @@ template <ImageName image, std::int32_t element>
     return images.fiiImage.element<element>();
   } else if constexpr (image == kPaymentMoa) {
     return images.seqMoaImage.element<element>();
+  } else if constexpr (image == kBatchDtm) {
+    return images.batchDtmImage.element<element>();
   } else {
     static_assert(image == kRff, "no placement reads this image");
     return images.rffImage.element<element>();
@@ -81,6 +85,8 @@ template <bool afb320, std::int32_t recordType, const auto& table, std::size_t I
                                    : p.how == kRibBank    ? worked.ribBank
                                    : p.how == kRibBranch  ? worked.ribBranch
                                    : p.how == kRibAccount ? worked.ribAccount
+                                   : p.how == kName       ? worked.name
+                                   : p.how == kAccount    ? worked.account
                                                           : worked.number;
     std::memcpy(at, value.data(), room < value.size() ? room : value.size());
   }

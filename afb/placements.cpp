@@ -21,6 +21,8 @@ std::string_view tagOf(ImageName image) {
     case ImageName::kBgm:
       return "BGM";
     case ImageName::kDtm:
+    case ImageName::kBatchDtm:
+    case ImageName::kPaymentDtm:
       return "DTM";
     case ImageName::kLin:
       return "LIN";
@@ -70,6 +72,10 @@ std::string_view elementText(const SegmentImages& images, ImageName image, std::
       return elementAt(images.seqMoaImage, element);
     case ImageName::kRff:
       return elementAt(images.rffImage, element);
+    case ImageName::kBatchDtm:
+      return elementAt(images.batchDtmImage, element);
+    case ImageName::kPaymentDtm:
+      return elementAt(images.paymentDtmImage, element);
     case ImageName::kNone:
       break;
   }

@@ -27,6 +27,8 @@ enum class ImageName : std::int32_t {
   kSeq,
   kPaymentMoa,  // seqMoaImage
   kRff,
+  kBatchDtm,    // batchDtmImage
+  kPaymentDtm,  // paymentDtmImage
 };
 
 // The tag of an image's segment ("MOA" for both MOA images).
@@ -45,16 +47,22 @@ enum class How : std::int32_t {
   kRibBranch,     // characters 6-10
   kRibAccount,    // characters 11-21
   kRecordNumber,  // AFB 320: the running number, six digits
+  kName,          // the party's name: the FII's holder, else the NAD's name (2.2, 4.1, 3.1)
+  kAccount,       // the account as written: an IBAN or a RIB without its spaces
 };
 
 // When a placement applies: always, or by the beneficiary's bank in the FII (record 05).
 enum class When : std::int32_t {
   kAlways,
-  kBankByBic,         // FII 3.2 is "25" and 3.3 is "5": the BIC in 3.1
+  kBankByBic,         // FII 3.2 is "25" and 3.3 is "5" or "17": the BIC in 3.1
   kBankByBranch,      // otherwise, when FII 3.4 is given: the name and the branch number
   kBankByPlace,       // otherwise: the place
   kCountryOfBank,     // FII 4 is given
   kCountryOfAddress,  // it is not: the NAD's country
+  kNadCountryGiven,   // NAD 24 is given (the beneficiary's country in record 04)
+  kNadCountryBlank,   // it is not: the FII's country
+  kExecutionDateGiven,  // the batch has a DTM+203: the header writes its date
+  kNoExecutionDate,     // it has none: the header writes the message date
 };
 
 struct Placement {
@@ -88,15 +96,16 @@ inline constexpr Placement kAfb320Header[] = {
     {2, kLiteral, kNone, 0, 2, kAlways, "PI"},
     {3, kLiteral, kNone, 0, 6, kAlways, "000001"},
     {4, kDate, kDtm, 2, 8},
-    {5, kCopy, kFii, 3, 35},
+    {5, kName, kFii, 3, 35},
     {8, kCopy, kBgm, 5, 16},
     {9, kCopy, kFii, 6, 11},
     {10, kLiteral, kNone, 0, 1, kAlways, "0"},
-    {11, kCopy, kFii, 2, 34},
+    {11, kAccount, kFii, 2, 34},
     {12, kCopy, kFii, 5, 3},
     {18, kLiteral, kNone, 0, 1, kAlways, "1"},
     {19, kLiteral, kNone, 0, 1, kAlways, "1"},
-    {20, kDate, kDtm, 2, 8},
+    {20, kDate, kBatchDtm, 2, 8, kExecutionDateGiven},
+    {20, kDate, kDtm, 2, 8, kNoExecutionDate},
     {21, kCopy, kBatchMoa, 3, 3},
 };
 
@@ -106,9 +115,10 @@ inline constexpr Placement kAfb320Payment[] = {
     {2, kLiteral, kNone, 0, 2, kAlways, "PI"},
     {3, kRecordNumber, kNone, 0, 6},
     {4, kLiteral, kNone, 0, 1, kAlways, "0"},
-    {5, kCopy, kFii, 2, 34},
-    {6, kCopy, kFii, 3, 35},
-    {9, kCopy, kNad, 24, 2},
+    {5, kAccount, kFii, 2, 34},
+    {6, kName, kFii, 3, 35},
+    {9, kCopy, kNad, 24, 2, kNadCountryGiven},
+    {9, kCopy, kFii, 14, 2, kNadCountryBlank},
     {10, kCopy, kRff, 2, 16},
     {11, kLiteral, kNone, 0, 1, kAlways, "T"},
     {13, kAmount, kPaymentMoa, 2, 14},
@@ -146,9 +156,9 @@ inline constexpr Placement kAfb160Header[] = {
     {1, kLiteral, kNone, 0, 2, kAlways, "03"},
     {2, kLiteral, kNone, 0, 2, kAlways, "02"},
     {7, kShortDate, kDtm, 2, 5},
-    {8, kCopy, kFii, 3, 24},
+    {8, kName, kFii, 3, 24},
     {9, kCopy, kBgm, 5, 7},
-    {12, kCode, kFii, 5, 1},
+    {12, kLiteral, kNone, 0, 1, kAlways, "E"},
     {14, kRibBranch, kFii, 2, 5},
     {15, kRibAccount, kFii, 2, 11},
     {18, kRibBank, kFii, 2, 5},
@@ -159,7 +169,7 @@ inline constexpr Placement kAfb160Payment[] = {
     {1, kLiteral, kNone, 0, 2, kAlways, "06"},
     {2, kLiteral, kNone, 0, 2, kAlways, "02"},
     {5, kCopy, kRff, 2, 12},
-    {6, kCopy, kFii, 3, 24},
+    {6, kName, kFii, 3, 24},
     {9, kRibBranch, kFii, 2, 5},
     {10, kRibAccount, kFii, 2, 11},
     {11, kAmount, kPaymentMoa, 2, 16},
@@ -188,8 +198,11 @@ struct ElementRead {
   std::int32_t element;
 };
 inline constexpr ElementRead kElementsChecked[] = {
-    {kUnh, 2},        {kUnh, 4}, {kDtm, 2}, {kBatchMoa, 2}, {kBatchMoa, 3}, {kPaymentMoa, 2},
-    {kPaymentMoa, 3}, {kFii, 2}, {kFii, 7}, {kFii, 8},      {kFii, 9},      {kFii, 14},
+    {kUnh, 2},        {kUnh, 4},        {kBgm, 6},        {kDtm, 2},        {kDtm, 3},
+    {kBatchDtm, 1},   {kBatchDtm, 2},   {kBatchDtm, 3},   {kPaymentDtm, 1}, {kPaymentDtm, 2},
+    {kBatchMoa, 2},   {kBatchMoa, 3},   {kPaymentMoa, 2}, {kPaymentMoa, 3}, {kFii, 1},
+    {kFii, 2},        {kFii, 5},        {kFii, 6},        {kFii, 7},        {kFii, 8},
+    {kFii, 9},        {kFii, 14},       {kNad, 5},        {kNad, 10},       {kNad, 24},
 };
 
 }  // namespace placements
@@ -228,7 +241,8 @@ std::span<const Placement> placementsOf(bool afb320, std::int32_t recordType);
 // the FII's when given, else the NAD's.
 inline bool whenHolds(When when, const SegmentImages& images) {
   const FiiImage& fii = images.fiiImage;
-  const bool byBic = fii.element<7>() == "25 " && fii.element<8>() == "5  ";
+  const bool byBic =
+      fii.element<7>() == "25 " && (fii.element<8>() == "5  " || fii.element<8>() == "17 ");
   switch (when) {
     case When::kAlways:
       return true;
@@ -242,6 +256,14 @@ inline bool whenHolds(When when, const SegmentImages& images) {
       return fii.element<14>().front() != ' ';
     case When::kCountryOfAddress:
       return fii.element<14>().front() == ' ';
+    case When::kNadCountryGiven:
+      return images.nadImage.element<24>().front() != ' ';
+    case When::kNadCountryBlank:
+      return images.nadImage.element<24>().front() == ' ';
+    case When::kExecutionDateGiven:
+      return images.batchDtmImage.element<1>() == "203";
+    case When::kNoExecutionDate:
+      return images.batchDtmImage.element<1>() != "203";
   }
   return false;
 }

@@ -64,52 +64,6 @@ void seeProblem(void* context, WalkState& state, const WalkStop& problem) {
       state.builders.paymentSum, exactAmount({digits.data(), digits.size()}, amount.decimals));
 }
 
-// The date the batch asks the bank to execute on (its DTM+203) against the date the header
-// record carries, the message date: a bank executes on the header's.
-void warnAboutExecutionDate(std::string_view input, const FormatRun& run,
-                            const std::vector<FormatRun>& runs, std::vector<Finding>& warnings) {
-  const WalkReport& report = run.state->report;
-  if (report.dtmPos == kNoSegment || report.linPos == kNoSegment) return;
-  const BatchDate batch = batchExecutionDate(input, report);
-  const std::string header = elementValue(input, report.dtmPos, dtmLayout, 2).text.substr(0, 8);
-  if (batch.at == kNoSegment || batch.date == header) return;
-  std::string fields;
-  for (const FormatRun& each : runs) {
-    fields += fields.empty() ? "" : ", ";
-    fields += each.afb320 ? "AFB 320 record 03 field 20 (positions 310-317)"
-                          : "AFB 160 record 03 positions 26-30";
-  }
-  warnings.push_back(findingAt(
-      input, elementValue(input, batch.at, dtmLayout, 2).start,
-      fmt::format("the batch asks for execution on {} (DTM+203 at line {}), but the header "
-                  "record carries the message date {} (DTM at line {}) in {}: the bank "
-                  "executes on the header's date",
-                  printable(batch.date), lineAndColumn(input, batch.at).line, printable(header),
-                  lineAndColumn(input, report.dtmPos).line, fields)));
-}
-
-// AFB 320 record 08 carries the total without a decimals field: a bank reads its digits with
-// the decimals of the header's currency, and the converter writes them with the decimals
-// the batch's MOA has.
-void warnAboutTotalDecimals(std::string_view input, const FormatRun& run,
-                            std::vector<Finding>& warnings) {
-  const WalkState& s = *run.state;
-  if (!run.afb320 || run.result != 0 || s.report.batchMoaPos == kNoSegment) return;
-  std::array<char, 18> digits{};
-  const AmountDigits total = formatAmount(digits, s.images.linMoaImage.element<2>());
-  const std::int32_t exponent = currencyExponent(s.images.linMoaImage.element<3>());
-  if (!total.plain || total.decimals == exponent) return;
-  warnings.push_back(findingAt(
-      input, elementValue(input, s.report.batchMoaPos, moaLayout, 2).start,
-      fmt::format("AFB 320: the batch total {} has {} decimals, and record 08 states none: a bank "
-                  "reads its digits with the {} decimals of {}; write the total with {} decimals",
-                  printable(trimmed(s.images.linMoaImage.element<2>())), total.decimals, exponent,
-                  trimmed(s.images.linMoaImage.element<3>()).empty()
-                      ? std::string("a blank currency")
-                      : printable(trimmed(s.images.linMoaImage.element<3>())),
-                  exponent)));
-}
-
 }  // namespace
 
 FileReport checkInterchange(std::string_view name, std::string_view bytes,
@@ -184,8 +138,6 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
   }
 
   warnAboutStart(bytes, report.warnings);
-  warnAboutExecutionDate(bytes, runs.front(), runs, report.warnings);
-  for (const FormatRun& run : runs) warnAboutTotalDecimals(bytes, run, report.warnings);
   for (Finding& warning : totalUnchecked) report.warnings.push_back(std::move(warning));
   repeated.moveInto(report.warnings);
   const FormatRun* finished = nullptr;

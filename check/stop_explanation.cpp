@@ -6,6 +6,7 @@
 #include <array>
 
 #include "afb/bank_accounts.hpp"
+#include "afb/builder_checks.hpp"
 #include "check/bank_text.hpp"
 #include "check/segment_places.hpp"
 
@@ -141,6 +142,147 @@ std::string dateReason(std::string_view date, DateProblem problem) {
   return "the converter reads its first 8 characters as CCYYMMDD";
 }
 
+// The first byte below 0x20, or 0x7F, inside a segment from `from` to `end` (line breaks
+// between segments are none of the records' business), or `from`.
+Position controlByteAt(std::string_view input, Position from, Position end) {
+  Position found = from;
+  forEachSegment(
+      input,
+      [&](Segment segment) {
+        if (segment.start >= end) return false;
+        for (Position p = segment.start; p < segment.end - 1; ++p) {
+          const auto byte = static_cast<unsigned char>(input[static_cast<std::size_t>(p)]);
+          if (byte < 0x20 || byte == 0x7f) {
+            found = p;
+            return false;
+          }
+        }
+        return true;
+      },
+      from);
+  return found;
+}
+
+// The error for a refusal of the rules that keep a file the bank takes and executes as
+// the sender meant: names, countries, BICs, dates, the order's function, accounts.
+Finding describeRuleRefusal(std::string_view input, const WalkState& s, const WalkStop& stop,
+                            BuilderCall call) {
+  const bool payment = call == BuilderCall::kPayment;
+  const std::int32_t number = s.report.payments;
+  const WalkReport& r = s.report;
+  const Position fiiAt = payment ? r.paymentFiiPos : r.batchFiiPos;
+  const Position nadAt = payment ? r.paymentNadPos : r.batchNadPos;
+  const FiiImage& fii = s.images.fiiImage;
+  const std::string whose = payment ? fmt::format("payment {}:", number) : "the batch:";
+  const auto on = [&](Position segment, SegmentLayout layout, std::int32_t element,
+                      std::string message) {
+    const ElementValue value = segment == kNoSegment
+                                   ? ElementValue{}
+                                   : elementValue(input, segment, layout, element);
+    const Position at =
+        value.start != kNoSegment ? value.start : (segment != kNoSegment ? segment : r.linPos);
+    return findingAt(input, at != kNoSegment ? at : 0, std::move(message));
+  };
+  const auto shown = [](std::string_view text) {
+    const std::string_view value = trimmed(text);
+    return value.empty() ? std::string("(blank)") : fmt::format("\"{}\"", printable(value));
+  };
+  const std::string account = shown(fii.element<2>());
+  switch (stop.refusal) {
+    case Refusal::kNotIsoCurrency:
+      return on(r.batchMoaPos, moaLayout, 3,
+                fmt::format("the batch total, {}: {} is no ISO 4217 currency code; AFB 320 "
+                            "names the file's one currency by its code (EUR, USD, JPY, ...)",
+                            elementLabel("MOA", 3), shown(s.images.linMoaImage.element<3>())));
+    case Refusal::kAccountTooLong:
+      return on(fiiAt, fiiLayout, 2,
+                fmt::format("{} the account {} is written with {} characters; AFB 320 holds 34",
+                            whose, account, withoutSpaces(accountValue(fii.element<2>())).length));
+    case Refusal::kFrenchIbanLength:
+      return on(fiiAt, fiiLayout, 2,
+                fmt::format("{} the IBAN {} has {} characters; a French or Monegasque IBAN has 27",
+                            whose, account, withoutSpaces(accountValue(fii.element<2>())).length));
+    case Refusal::kIbanLowerCase:
+      return on(fiiAt, fiiLayout, 2,
+                fmt::format("{} the IBAN {} holds lower-case letters: write it in capitals",
+                            whose, account));
+    case Refusal::kNameBlank:
+      return on(fiiAt, fiiLayout, 3,
+                fmt::format("{} the {} has no name: give it in {} or in the {}NAD (4.1 party "
+                            "name or 3.1 name and address)",
+                            whose, payment ? "beneficiary" : "ordering party",
+                            elementLabel("FII", 3), payment ? "payment's " : "batch's "));
+    case Refusal::kCountryBlank:
+      return on(nadAt, nadLayout, 24,
+                fmt::format("{} the beneficiary's country is blank in both {} and {}: AFB 320 "
+                            "record 04 needs it",
+                            whose, elementLabel("NAD", 24), elementLabel("FII", 14)));
+    case Refusal::kCountryMalformed: {
+      const bool bank = !isCountryAcceptable(fii.element<14>());
+      const std::string_view value =
+          bank ? fii.element<14>() : s.images.nadImage.element<24>();
+      return on(bank ? fiiAt : nadAt, bank ? SegmentLayout(fiiLayout) : SegmentLayout(nadLayout), bank ? 14 : 24,
+                fmt::format("{} the country {} in {} is not two capital letters (ISO 3166, "
+                            "FR, DE, AT, ...)",
+                            whose, shown(value),
+                            bank ? elementLabel("FII", 14) : elementLabel("NAD", 24)));
+    }
+    case Refusal::kBicMalformed:
+      return on(fiiAt, fiiLayout, 6,
+                fmt::format("{} the BIC {} is not one: 8 or 11 characters, six letters A-Z, then "
+                            "letters or digits",
+                            whose, shown(fii.element<6>())));
+    case Refusal::kNotOriginal:
+      return on(r.bgmPos, bgmLayout, 6,
+                fmt::format("the message function {} (BGM 3) is not 9, an original order: a "
+                            "cancellation (1), a duplicate (7) or a copy (31) must not be paid",
+                            shown(s.images.bgmImage.element<6>())));
+    case Refusal::kAmountZero:
+      return on(r.paymentMoaPos, moaLayout, 2,
+                fmt::format("{} the amount {} is zero: a bank refuses a payment of 0", whose,
+                            shown(s.images.seqMoaImage.element<2>())));
+    case Refusal::kPaymentDateDiffers:
+      return on(r.paymentDtmPos, dtmLayout, 2,
+                fmt::format("{} it asks for execution on {} but the batch on {}: the bank "
+                            "executes every payment on the header's date; split the batch by date",
+                            whose, shown(s.images.paymentDtmImage.element<2>().substr(0, 8)),
+                            shown(executionDate(s.images).substr(0, 8))));
+    case Refusal::kDateFormat:
+    case Refusal::kExecutionDateFormat: {
+      const bool message = stop.refusal == Refusal::kDateFormat;
+      const DtmImage& dtm = message ? s.images.dtmImage : s.images.batchDtmImage;
+      return on(message ? r.dtmPos : r.batchDtmPos, dtmLayout, 3,
+                fmt::format("the {}, {}: the format {} does not begin with CCYYMMDD; write "
+                            "the date with format 102 (or 203, 204 with the time)",
+                            message ? "message date" : "batch's execution date",
+                            elementLabel("DTM", 3), shown(dtm.element<3>())));
+    }
+    case Refusal::kExecutionNotDate: {
+      const std::string_view date = trimmed(s.images.batchDtmImage.element<2>());
+      return on(r.batchDtmPos, dtmLayout, 2,
+                fmt::format("the batch's execution date, {}: {} is not a date ({})",
+                            elementLabel("DTM", 2), shown(date),
+                            dateReason(date, checkCalendarDate(date))));
+    }
+    case Refusal::kControlByte: {
+      const Position from = payment ? r.seqPos : call == BuilderCall::kHeader ? r.unhPos : r.linPos;
+      const Position end = payment ? s.groupEnd : static_cast<Position>(input.size());
+      return findingAt(input, controlByteAt(input, from, end),
+                       fmt::format("{} a value holds a control byte (below 0x20, or 0x7F) that "
+                                   "would reach the record: a bank's reader splits or refuses "
+                                   "the record there",
+                                   whose));
+    }
+    case Refusal::kAccountNotEuro:
+      return on(r.batchFiiPos, fiiLayout, 5,
+                fmt::format("the ordering account is held in {} ({}): AFB 160 is a file in "
+                            "euros; use mode 0 (AFB 320)",
+                            shown(fii.element<5>()), elementLabel("FII", 5)));
+    default:
+      return findingAt(input, 0, "a record could not be built");
+  }
+}
+
 // The error a builder's refusal stands for, placed on the value at fault.
 Finding describeRefusal(std::string_view input, const WalkState& s, const WalkStop& stop,
                         bool afb320) {
@@ -244,15 +386,11 @@ Finding describeRefusal(std::string_view input, const WalkState& s, const WalkSt
     }
     case Refusal::kCurrencyMismatch: {
       const CurrencyCode batch = currencyCode(s.images.linMoaImage.element<3>());
-      const std::string reference =
-          batch.blank() ? fmt::format(
-                              "the payments before it are in {} (the batch names no "
-                              "currency)",
-                              printable(s.builders.firstCurrency.text()))
-                        : fmt::format("the batch is in {}", printable(batch.text()));
       f = on(moaAt, moaLayout, 3,
-             fmt::format("payment {} is in {} but {}: AFB 320 carries one currency per file",
-                         number, printable(currencyCode(moa.element<3>()).text()), reference));
+             fmt::format("payment {} is in {} but the batch is in {}: AFB 320 carries one "
+                         "currency per file",
+                         number, printable(currencyCode(moa.element<3>()).text()),
+                         printable(batch.text())));
       break;
     }
     case Refusal::kNotEuro: {
@@ -274,10 +412,11 @@ Finding describeRefusal(std::string_view input, const WalkState& s, const WalkSt
                            "capitals and digits (it has {} characters)",
                            accountOwner, printable(accountText), iban.size()));
       } else {
-        const std::array<char, 2> expected = expectedIbanCheckDigits(iban);
+        // Recomputed check digits would only hide a mistyped account: none are offered.
         f = on(fiiAt, fiiLayout, 2,
-               fmt::format("{} the IBAN {} fails its check digits (expected {}{}{})", accountOwner,
-                           printable(accountText), iban.substr(0, 2), expected[0], expected[1]));
+               fmt::format("{} the IBAN {} fails its check digits: a character is wrong or two "
+                           "are swapped; check the account with its holder",
+                           accountOwner, printable(accountText)));
       }
       break;
     }
@@ -290,6 +429,11 @@ Finding describeRefusal(std::string_view input, const WalkState& s, const WalkSt
                  checkRib(compact.text()) == RibProblem::kNone) {
         detail = fmt::format("the account {} is not a RIB as written: write it without spaces",
                              printable(accountText));
+      } else if (afb320) {
+        detail = fmt::format(
+            "the account {} is neither an IBAN nor a RIB: an account in France or Monaco "
+            "must be one (bank 5 digits, branch 5, account 11, key 2)",
+            printable(accountText));
       } else {
         detail = fmt::format(
             "the account {} is not a RIB: AFB 160 carries French bank accounts "
@@ -338,6 +482,9 @@ Finding describeRefusal(std::string_view input, const WalkState& s, const WalkSt
     }
     case Refusal::kNone:
       f = findingAt(input, 0, "a record could not be built");
+      break;
+    default:
+      f = describeRuleRefusal(input, s, stop, call);
       break;
   }
   if (payment) f.payment = number;

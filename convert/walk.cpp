@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "afb/builder_checks.hpp"
 #include "afb/placements.hpp"
 #include "edifact/segment_parse.hpp"
 
@@ -110,12 +111,14 @@ bool readMessageHeader(WalkState& s) {
   s.cursor = unh;
   UnhImage& header = s.images.unhImage;
   if (!parsedAtCursor<ImageName::kUnh>(s, WalkPhase::kReadMessageHeader, header)) return false;
-  if (header.element<2>() != "PAYMUL" || header.element<4>() != "96A") {
+  // A type or release longer than its element is no PAYMUL 96A either, whatever it starts with.
+  if (header.element<2>() != "PAYMUL" || header.element<4>() != "96A" || header.wasCut<2>() ||
+      header.wasCut<4>()) {
     s.current.segment = unh;
     return stop(s, WalkPhase::kReadMessageHeader, StopCause::kNotPaymul96A, kResultNotPaymul96A);
   }
   return readSegment<ImageName::kBgm>(s, WalkPhase::kReadOrder, "BGM"sv, endOf(s),
-                                      s.images.bgmImage) &&
+                                      s.images.bgmImage, &s.report.bgmPos) &&
          readSegment<ImageName::kDtm>(s, WalkPhase::kReadMessageDate, "DTM"sv, endOf(s),
                                       s.images.dtmImage, &s.report.dtmPos);
 }
@@ -127,6 +130,45 @@ Position batchEndWithoutPayments(const WalkState& s, Position lin) {
   if (afterLin == kNoSegment) return endOf(s);
   const Position end = findFirstSegment(s.input, kBatchEnd, afterLin, endOf(s));
   return end != kNoSegment ? end : endOf(s);
+}
+
+// The batch's execution date: each DTM between LIN and the batch group's end is parsed, in
+// order, until one with qualifier 203 (requested execution date). The header writes that
+// date; without one it writes the message date.
+bool readExecutionDate(WalkState& s, Position lin, Position batchEnd) {
+  Position from = lin;
+  for (;;) {
+    const Position dtm = findSegment(s.input, "DTM"sv, from, batchEnd);
+    if (dtm == kNoSegment) return true;
+    if (!parsed<ImageName::kBatchDtm>(s, WalkPhase::kReadBatchGroup, dtm, s.images.batchDtmImage,
+                                      from)) {
+      return false;
+    }
+    if (hasExecutionDate(s.images.batchDtmImage)) {
+      s.report.batchDtmPos = dtm;
+      return true;
+    }
+  }
+}
+
+// The first FII of the given party qualifier from the cursor to end, each FII met on the
+// way parsed (a syntax error ends the walk) and passed over when its party is another.
+bool readQualifiedFii(WalkState& s, WalkPhase phase, Position end, std::string_view party,
+                      Position& found) {
+  const Position from = s.cursor;
+  for (;;) {
+    const Position at = phase == WalkPhase::kReadPayment
+                            ? findSegment(s.input, "FII"sv, s.cursor, end, s.groupChain)
+                            : findSegment(s.input, "FII"sv, s.cursor, end);
+    if (at == kNoSegment) return notFound(s, phase, "FII"sv, from, end);
+    s.cursor = at;
+    if (!parsedAtCursor<ImageName::kFii>(s, phase, s.images.fiiImage)) return false;
+    if (s.images.fiiImage.element<1>().substr(0, 2) == party &&
+        s.images.fiiImage.element<1>()[2] == ' ') {
+      found = at;
+      return true;
+    }
+  }
 }
 
 // LIN; the batch group's MOA (the declared total) and NAD, taken only from between LIN and
@@ -152,17 +194,42 @@ bool readBatch(WalkState& s) {
       return false;
     }
   }
+  if (!readExecutionDate(s, lin, batchEnd)) return false;
   if (firstSeq != kNoSegment) {
     const Position nad = findSegment(s.input, "NAD"sv, lin, firstSeq);
+    if (nad != kNoSegment) s.report.batchNadPos = nad;
     if (nad != kNoSegment &&
         !parsed<ImageName::kNad>(s, WalkPhase::kReadBatchGroup, nad, s.images.nadImage, next)) {
       return false;
     }
   }
 
+  // The ordering account is the batch's first FII+OR: an FII of another party (a
+  // beneficiary's or an intermediary's given at batch level) is read and passed over.
   const Position accountEnd = firstSeq != kNoSegment ? firstSeq : endOf(s);
-  return readSegment<ImageName::kFii>(s, WalkPhase::kReadBatchAccount, "FII"sv, accountEnd,
-                                      s.images.fiiImage, &s.report.batchFiiPos);
+  return readQualifiedFii(s, WalkPhase::kReadBatchAccount, accountEnd, "OR"sv,
+                          s.report.batchFiiPos);
+}
+
+// The first NUL byte at or after the segment at position, or kNoSegment.
+Position nulIn(std::string_view input, Position position) {
+  const std::size_t at = input.find('\0', static_cast<std::size_t>(position));
+  return at == std::string_view::npos ? kNoSegment : static_cast<Position>(at);
+}
+
+// The segment, found by stepping from start as the searches step, at which a search came to
+// a stop because the segment holds a NUL byte; kNoSegment when the search stopped otherwise
+// (a segment without terminator and without NUL, or the end of the input).
+Position nulStoppingSearch(std::string_view input, Position start) {
+  const auto size = static_cast<Position>(input.size());
+  Position at = start;
+  for (;;) {
+    at = skipLineBreaks(input, at, size);
+    if (at >= size) return kNoSegment;
+    const Position next = skipSegment(input, at, size);
+    if (next == kNoSegment) return nulIn(input, at) != kNoSegment ? at : kNoSegment;
+    at = next;
+  }
 }
 
 enum class NextPayment : std::uint8_t { kFound, kNone, kStopped };
@@ -205,6 +272,15 @@ bool readPayment(WalkState& s, Position seq) {
   s.cursor = next;
   const Position end =
       findFirstSegment(s.input, kPaymentGroupEnd, s.cursor, endOf(s), s.groupChain);
+  if (end == kNoSegment) {
+    // A NUL byte in a segment stops the search: what follows it is no part of this group.
+    const Position nul = nulStoppingSearch(s.input, s.cursor);
+    if (nul != kNoSegment) {
+      s.current.segment = nul;
+      s.current.position = nulIn(s.input, nul);
+      return stop(s, WalkPhase::kReadPayment, StopCause::kSyntaxError, kResultFileOrSyntax);
+    }
+  }
   s.groupEnd = end != kNoSegment ? end : endOf(s);
   if (s.cursor >= endOf(s)) {
     s.current.position = endOf(s);
@@ -216,18 +292,24 @@ bool readPayment(WalkState& s, Position seq) {
     return false;
   }
   // A payment may carry its own date; the cursor does not move for it.
+  s.images.paymentDtmImage = DtmImage{};
+  s.report.paymentDtmPos = kNoSegment;
   const Position dtm = findSegment(s.input, "DTM"sv, s.cursor, s.groupEnd, s.groupChain);
   if (dtm != kNoSegment) {
     s.report.paymentDtmPos = dtm;
-    if (!parsed<ImageName::kDtm>(s, WalkPhase::kReadPayment, dtm, s.images.dtmImage, next)) {
+    if (!parsed<ImageName::kPaymentDtm>(s, WalkPhase::kReadPayment, dtm, s.images.paymentDtmImage,
+                                        next)) {
       return false;
     }
   }
+  // The beneficiary's account is the group's first FII+BF: the ordering party's or an
+  // intermediary's FII before it is read and passed over.
   return readPaymentSegment<ImageName::kRff>(s, "RFF"sv, s.images.rffImage,
                                              &s.report.paymentRffPos) &&
-         readPaymentSegment<ImageName::kFii>(s, "FII"sv, s.images.fiiImage,
-                                             &s.report.paymentFiiPos) &&
-         readPaymentSegment<ImageName::kNad>(s, "NAD"sv, s.images.nadImage);
+         readQualifiedFii(s, WalkPhase::kReadPayment, s.groupEnd, "BF"sv,
+                          s.report.paymentFiiPos) &&
+         readPaymentSegment<ImageName::kNad>(s, "NAD"sv, s.images.nadImage,
+                                             &s.report.paymentNadPos);
 }
 
 // After a payment's problem: whether a watcher takes it and the walk goes on with the next

@@ -66,15 +66,19 @@ struct WalkReport {
   std::int64_t records = 0;   // records handed over
   Position cursor = 0;        // where the walk stood when it ended
   Position unhPos = kNoSegment;
+  Position bgmPos = kNoSegment;
   Position dtmPos = kNoSegment;  // the message's DTM, whose date the header carries
   Position linPos = kNoSegment;
   Position batchMoaPos = kNoSegment;  // the batch group's MOA, when one was parsed
+  Position batchDtmPos = kNoSegment;  // the batch's DTM+203, its execution date
+  Position batchNadPos = kNoSegment;
   Position batchFiiPos = kNoSegment;
   Position seqPos = kNoSegment;  // the SEQ of the last payment begun
   Position paymentMoaPos = kNoSegment;
   Position paymentDtmPos = kNoSegment;
   Position paymentRffPos = kNoSegment;
   Position paymentFiiPos = kNoSegment;
+  Position paymentNadPos = kNoSegment;
 };
 
 struct WalkState;

@@ -60,9 +60,11 @@ using RffImage = SegmentImage<rffLayout>;
 struct SegmentImages {
   UnhImage unhImage;
   BgmImage bgmImage;
-  DtmImage dtmImage;
+  DtmImage dtmImage;  // the message date
   LinImage linImage;
-  MoaImage linMoaImage;  // the batch group's MOA: the declared total and its currency
+  MoaImage linMoaImage;   // the batch group's MOA: the declared total and its currency
+  DtmImage batchDtmImage;  // the batch group's DTM+203 (its execution date), when it has one
+  DtmImage paymentDtmImage;  // the current payment's own DTM, blank when it has none
   NadImage nadImage;
   FiiImage fiiImage;
   SeqImage seqImage;

@@ -66,7 +66,7 @@ std::string paymul(int payments) {
     text += interchange({
         "SEQ++" + n,
         "MOA+9:" + n + "00.50:EUR",
-        "DTM+203:20040713:102",
+        "DTM+203:20040712:102",
         "RFF+CR:INVOICE" + n,
         "PAI+::2",
         fii,

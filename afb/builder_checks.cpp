@@ -1,0 +1,163 @@
+#include "afb/builder_checks.hpp"
+
+#include <algorithm>
+
+namespace remitconv {
+
+namespace {
+
+constexpr std::size_t kDateLength = 8;
+constexpr std::size_t kFrenchIbanLength = 27;
+constexpr std::size_t kRibOffset = 4;  // an IBAN's country code and check digits come first
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool isCapital(char c) {
+  return c >= 'A' && c <= 'Z';
+}
+
+bool isLetter(char c) {
+  return isCapital(c) || (c >= 'a' && c <= 'z');
+}
+
+// The date format codes whose text begins with CCYYMMDD: 102 (CCYYMMDD), 203
+// (CCYYMMDDHHMM) and 204 (CCYYMMDDHHMMSS); blank reads as 102.
+bool isDateFormatAccepted(std::string_view format) {
+  return isBlank(format) || format == "102" || format == "203" || format == "204";
+}
+
+}  // namespace
+
+bool isBlank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+std::string_view executionDate(const SegmentImages& images) {
+  return hasExecutionDate(images.batchDtmImage) ? images.batchDtmImage.element<2>()
+                                                : images.dtmImage.element<2>();
+}
+
+Refusal headerDateRefusal(const SegmentImages& images) {
+  if (!isDateFormatAccepted(images.dtmImage.element<3>())) return Refusal::kDateFormat;
+  if (checkCalendarDate(images.dtmImage.element<2>()) != DateProblem::kNone) {
+    return Refusal::kNotDate;
+  }
+  if (!hasExecutionDate(images.batchDtmImage)) return Refusal::kNone;
+  if (!isDateFormatAccepted(images.batchDtmImage.element<3>())) {
+    return Refusal::kExecutionDateFormat;
+  }
+  if (checkCalendarDate(images.batchDtmImage.element<2>()) != DateProblem::kNone) {
+    return Refusal::kExecutionNotDate;
+  }
+  return Refusal::kNone;
+}
+
+Refusal orderRefusal(const BgmImage& bgm) {
+  const std::string_view function = bgm.element<6>();
+  return isBlank(function) || function == "9  " ? Refusal::kNone : Refusal::kNotOriginal;
+}
+
+Refusal paymentDateRefusal(const SegmentImages& images) {
+  const DtmImage& own = images.paymentDtmImage;
+  if (!hasExecutionDate(own)) return Refusal::kNone;
+  return own.element<2>().substr(0, kDateLength) == executionDate(images).substr(0, kDateLength)
+             ? Refusal::kNone
+             : Refusal::kPaymentDateDiffers;
+}
+
+std::string_view partyName(const FiiImage& fii, const NadImage& nad) {
+  if (!isBlank(fii.element<3>())) return fii.element<3>();
+  if (!isBlank(nad.element<10>())) return nad.element<10>();
+  return nad.element<5>();
+}
+
+AccountReading readAccount(const FiiImage& fii, CompactText& compact) {
+  AccountReading reading;
+  if (fii.wasCut<2>()) {
+    reading.refusal = Refusal::kValueCut;
+    return reading;
+  }
+  const std::string_view value = accountValue(fii.element<2>());
+  compact = withoutSpaces(value);
+  const std::string_view spaceless = compact.text();
+  const bool ibanLike =
+      value.size() >= 4 && isLetter(value[0]) && isLetter(value[1]) && isDigit(value[2]) &&
+      isDigit(value[3]);
+  if (!ibanLike) {
+    reading.ribProblem = checkRib(spaceless);
+    if (reading.ribProblem == RibProblem::kNone) {
+      reading.rib = spaceless;
+      reading.written = spaceless;
+    } else {
+      reading.written = value;
+    }
+    return reading;
+  }
+  reading.iban = true;
+  reading.written = spaceless;
+  if (std::any_of(value.begin(), value.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+    reading.refusal = Refusal::kIbanLowerCase;
+  } else if (!ibanCheckHolds(spaceless)) {
+    reading.refusal = Refusal::kIbanCheckFails;
+  } else if (const std::string_view country = spaceless.substr(0, 2);
+             country == "FR" || country == "MC") {
+    if (spaceless.size() != kFrenchIbanLength) {
+      reading.refusal = Refusal::kFrenchIbanLength;
+    } else {
+      reading.rib = spaceless.substr(kRibOffset, kRibLength);
+      reading.ribProblem = checkRib(reading.rib);
+      reading.refusal = ribRefusal(reading.ribProblem);
+    }
+  }
+  return reading;
+}
+
+Refusal ribRefusal(RibProblem problem) {
+  switch (problem) {
+    case RibProblem::kNone:
+      return Refusal::kNone;
+    case RibProblem::kNotRib:
+      return Refusal::kNotRib;
+    case RibProblem::kWrongKey:
+      return Refusal::kRibKeyWrong;
+  }
+  return Refusal::kNotRib;
+}
+
+bool isBicShaped(std::string_view element) {
+  const std::string_view bic = accountValue(element);
+  if (bic.size() != 8 && bic.size() != 11) return false;
+  return std::all_of(bic.begin(), bic.begin() + 6, isCapital) &&
+         std::all_of(bic.begin() + 6, bic.end(), [](char c) { return isCapital(c) || isDigit(c); });
+}
+
+bool isCountryAcceptable(std::string_view element) {
+  const std::string_view country = accountValue(element);
+  return country.empty() || (country.size() == 2 && isCapital(country[0]) && isCapital(country[1]));
+}
+
+bool holdsControlByte(std::span<const char> bytes) {
+  return std::any_of(bytes.begin(), bytes.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+  });
+}
+
+Refusal minorUnitAmount(const MoaImage& moa, std::string_view currency, bool blankIsZero,
+                        std::int32_t mostDecimals, std::span<char> digits, ExactAmount& value) {
+  const AmountDigits amount = formatAmount(digits, moa.element<2>());
+  if (!amount.plain && !(blankIsZero && amount.blank)) return Refusal::kAmountNotPlain;
+  if (amount.decimals > mostDecimals) return Refusal::kTooManyDecimals;
+  if (amount.overflow) return Refusal::kAmountTooLarge;
+  const std::int32_t exponent = currencyExponent(currency);
+  if (!toMinorUnits(digits, amount.decimals, exponent)) {
+    // Fewer decimals than the minor unit shift digits left, out of the field.
+    return amount.decimals < exponent ? Refusal::kAmountTooLarge : Refusal::kNotInMinorUnits;
+  }
+  value = exactAmount({digits.data(), digits.size()}, exponent);
+  return Refusal::kNone;
+}
+
+}  // namespace remitconv

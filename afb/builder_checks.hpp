@@ -1,0 +1,77 @@
+// What both formats' builders check and work out alike before they place a field: the date
+// the bank executes on, the order's function, the party names, the accounts, BICs,
+// countries, amounts in the currency's minor unit and the bytes a bank's reader takes.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string_view>
+
+#include "afb/bank_accounts.hpp"
+#include "afb/builders.hpp"
+
+namespace remitconv {
+
+// Whether a text is spaces only (or empty).
+bool isBlank(std::string_view text);
+
+// Whether a DTM image holds a requested execution date (qualifier 203).
+inline bool hasExecutionDate(const DtmImage& dtm) {
+  return dtm.element<1>() == "203";
+}
+
+// The date the header writes as the date of execution: the batch's DTM+203 when it has
+// one, else the message date; the whole element, whose first 8 characters are the date.
+std::string_view executionDate(const SegmentImages& images);
+
+// Why the header's dates cannot be written (the message date, then the execution date),
+// or kNone: each must be a calendar date in a format code that begins with CCYYMMDD.
+Refusal headerDateRefusal(const SegmentImages& images);
+
+// kNotOriginal unless the message function (BGM 3) is blank or 9 (original).
+Refusal orderRefusal(const BgmImage& bgm);
+
+// kPaymentDateDiffers when the payment's own DTM asks for execution (203) on another date
+// than the header's.
+Refusal paymentDateRefusal(const SegmentImages& images);
+
+// The party's name: the account holder of the FII (2.2) when given, else the NAD's party
+// name (4.1), else the first line of its unstructured name and address (3.1).
+std::string_view partyName(const FiiImage& fii, const NadImage& nad);
+
+// An account of an FII as the formats read it.
+struct AccountReading {
+  Refusal refusal = Refusal::kNone;  // the account cannot be written at all
+  bool iban = false;                 // it is written as an IBAN
+  std::string_view written;          // the value to write: IBANs and RIBs without spaces
+  std::string_view rib;              // the French RIB it is or carries (23 or 21), or empty
+  RibProblem ribProblem = RibProblem::kNotRib;  // why `rib` is empty, for a non-IBAN
+};
+
+// Reads the account of an FII. An IBAN (two letters of either case and two digits) must be
+// in capitals, pass its check digits and, when French or Monegasque, be 27 characters
+// carrying a RIB whose key holds. Any other value is a RIB when, without its spaces, it
+// passes the RIB check. compact holds the value without spaces.
+AccountReading readAccount(const FiiImage& fii, CompactText& compact);
+
+// The refusal for an account that must be a RIB (AFB 160; AFB 320 for a French one).
+Refusal ribRefusal(RibProblem problem);
+
+// Whether a value is BIC-shaped: 8 or 11 characters, six letters A-Z, then letters A-Z or
+// digits; trailing spaces of the element are not part of it.
+bool isBicShaped(std::string_view element);
+
+// Whether a country element may be written: blank, or two letters A-Z.
+bool isCountryAcceptable(std::string_view element);
+
+// Whether the bytes hold one a bank's line reader cannot take: below 0x20, or 0x7F.
+bool holdsControlByte(std::span<const char> bytes);
+
+// The amount of an MOA image as digits of the destination's width in the minor unit of
+// `currency`; its value goes to `value`. Amounts with more than mostDecimals decimals,
+// not plain (a blank one is zero when blankIsZero), too large, or finer than the minor
+// unit give the refusal.
+Refusal minorUnitAmount(const MoaImage& moa, std::string_view currency, bool blankIsZero,
+                        std::int32_t mostDecimals, std::span<char> digits, ExactAmount& value);
+
+}  // namespace remitconv
