@@ -40,7 +40,7 @@ TEST(Afb160Records, HeaderSplitsTheAccountAndShortensTheDate) {
   EXPECT_EQ(field(r, 31, 24), "ACME INDUSTRIES SA-PARIS");
   EXPECT_EQ(field(r, 55, 7), "PAYORDE");
   EXPECT_EQ(field(r, 62, 21), spaces(21));
-  EXPECT_EQ(field(r, 83, 1), "E");  // first character of the currency
+  EXPECT_EQ(field(r, 83, 1), "E");  // the euro, the one currency of AFB 160
   EXPECT_EQ(field(r, 84, 3), spaces(3));
   EXPECT_EQ(field(r, 87, 5), "01234");
   EXPECT_EQ(field(r, 92, 11), "56789012345");
@@ -72,7 +72,7 @@ TEST(Afb160Records, PaymentCarriesReferenceTwiceAndSixteenAmountDigits) {
 TEST(Afb160Records, ARibWithoutItsKeyIsCutLikeOneWithIt) {
   SegmentImages images;
   BuilderState builders;
-  images.fiiImage = imageOf<FiiImage>("FII+BF+3000401234567890123A5");
+  images.fiiImage = imageOf<FiiImage>("FII+BF+3000401234567890123A5:NAME");
   images.seqMoaImage = imageOf<MoaImage>("MOA+9:1:EUR");
   BuiltRecords records;
   const std::string r = built(buildTransaction160(images, builders, records), records);
@@ -125,7 +125,9 @@ TEST(Afb160Records, AmountsAreEurosInCents) {
       {"MOA+9:0.005:EUR", std::nullopt, Refusal::kNotInMinorUnits},
       {"MOA+9:12.50", "0000000000001250"},  // no currency: euros
       {"MOA+9:99999999999999.99:EUR", "9999999999999999"},
-      {"MOA+9:100000000000000:EUR", std::nullopt, Refusal::kNotInMinorUnits},  // no room for cents
+      {"MOA+9:100000000000000:EUR", std::nullopt, Refusal::kAmountTooLarge},  // no room for cents
+      {"MOA+9:0:EUR", std::nullopt, Refusal::kAmountZero},
+      {"MOA+9:0.000:EUR", std::nullopt, Refusal::kAmountZero},
       {"MOA+9:-12.50:EUR", std::nullopt, Refusal::kAmountNotPlain},
       {"MOA+9:12.5.0:EUR", std::nullopt, Refusal::kAmountNotPlain},
       {"MOA+9:   :EUR", std::nullopt, Refusal::kAmountNotPlain},
@@ -186,11 +188,17 @@ TEST(Afb160Records, OnlyFrenchRibsAndIbansWhoseChecksHoldAreWritten) {
       {"30004000031234567890144", std::nullopt, Refusal::kRibKeyWrong},
       {"12345678", std::nullopt, Refusal::kNotRib},
       {"", std::nullopt, Refusal::kNotRib},
-      {"30004 00003 12345678901 43", std::nullopt, Refusal::kNotRib},   // spaces
+      {"30004 00003 12345678901 43",
+       "0000312345678901"
+       "30004"},  // spaces: written without them
+      {"FR221234567890", std::nullopt, Refusal::kIbanCheckFails},     // shorter than 15
+      {"300020055A0000157845Z84", std::nullopt, Refusal::kNotRib},     // a letter in the branch
       {"3000A000031234567890143", std::nullopt, Refusal::kNotRib},      // a letter in the bank
       {"30004000031234567890a43", std::nullopt, Refusal::kNotRib},      // lower case
       {"300040000312345678901AB", std::nullopt, Refusal::kNotRib},      // a key of letters
-      {"fr7630004000031234567890143", std::nullopt, Refusal::kNotRib},  // no IBAN, no RIB
+      {"fr7630004000031234567890143", std::nullopt, Refusal::kIbanLowerCase},
+      {"Fr7630004000031234567890143", std::nullopt, Refusal::kIbanLowerCase},
+      {"FR2830004000031234567890134", std::nullopt, Refusal::kRibKeyWrong},  // IBAN holds
       {"AB1C30004000031234567890143", std::nullopt, Refusal::kNotRib},  // not IBAN-like
   };
   for (const Case& c : cases) {
@@ -225,17 +233,70 @@ TEST(Afb160Records, TheHeaderNeedsARealDate) {
   SegmentImages images;
   BuilderState builders;
   images.fiiImage = imageOf<FiiImage>(kFii);
-  for (const char* dtm :
-       {"DTM+137:20261341:102", "DTM+137:261218:101", "DTM+137:20250229:102", "DTM+137::102"}) {
+  for (const char* dtm : {"DTM+137:20261341:102", "DTM+137:20250229:102", "DTM+137::102"}) {
     images.dtmImage = imageOf<DtmImage>(dtm);
     BuiltRecords records;
     EXPECT_FALSE(buildHeader160(images, builders, records)) << dtm;
     EXPECT_EQ(records.refusal, Refusal::kNotDate) << dtm;
     EXPECT_EQ(records.count, 0) << dtm;
   }
+  for (const char* dtm : {"DTM+137:261218:101", "DTM+137:2603051030:201"}) {
+    images.dtmImage = imageOf<DtmImage>(dtm);
+    BuiltRecords records;
+    EXPECT_FALSE(buildHeader160(images, builders, records)) << dtm;
+    EXPECT_EQ(records.refusal, Refusal::kDateFormat) << dtm;
+  }
   images.dtmImage = imageOf<DtmImage>("DTM+137:202612181530:203");  // its first 8: a date
   BuiltRecords records;
   EXPECT_EQ(field(built(buildHeader160(images, builders, records), records), 26, 5), "18126");
+  // The batch's execution date goes in its place, checked alike.
+  images.batchDtmImage = imageOf<DtmImage>("DTM+203:20261221:102");
+  EXPECT_EQ(field(built(buildHeader160(images, builders, records), records), 26, 5), "21126");
+  images.batchDtmImage = imageOf<DtmImage>("DTM+203:20261232:102");
+  EXPECT_FALSE(buildHeader160(images, builders, records));
+  EXPECT_EQ(records.refusal, Refusal::kExecutionNotDate);
+  images.batchDtmImage = imageOf<DtmImage>("DTM+203:2612211030:201");
+  EXPECT_FALSE(buildHeader160(images, builders, records));
+  EXPECT_EQ(records.refusal, Refusal::kExecutionDateFormat);
+}
+
+TEST(Afb160Records, TheHeaderRefusesAnOrderThatIsNoOriginalOrAnAccountInAnotherCurrency) {
+  SegmentImages images;
+  BuilderState builders;
+  images.dtmImage = imageOf<DtmImage>("DTM+137:20040709:102");
+  const struct {
+    const char* bgm;
+    const char* fii;
+    Refusal why;
+  } cases[] = {
+      {"BGM+452+ORD1+9", "FII+OR+30004012345678901234518:ACME", Refusal::kNone},
+      {"BGM+452+ORD1", "FII+OR+30004012345678901234518:ACME:X:EUR", Refusal::kNone},
+      {"BGM+452+ORD1+1", "FII+OR+30004012345678901234518:ACME", Refusal::kNotOriginal},
+      {"BGM+452+ORD1+7", "FII+OR+30004012345678901234518:ACME", Refusal::kNotOriginal},
+      {"BGM+452+ORD1+31", "FII+OR+30004012345678901234518:ACME", Refusal::kNotOriginal},
+      {"BGM+452+ORD1+9", "FII+OR+30004012345678901234518:ACME:X:USD", Refusal::kAccountNotEuro},
+      {"BGM+452+ORD1+9", "FII+OR+30004012345678901234518", Refusal::kNameBlank},
+  };
+  for (const auto& c : cases) {
+    images.bgmImage = imageOf<BgmImage>(c.bgm);
+    images.fiiImage = imageOf<FiiImage>(c.fii);
+    BuiltRecords records;
+    EXPECT_EQ(buildHeader160(images, builders, records), c.why == Refusal::kNone) << c.bgm << c.fii;
+    EXPECT_EQ(records.refusal, c.why) << c.bgm << " " << c.fii;
+  }
+  // The ordering party's name comes from the batch's NAD when the FII gives none.
+  images.fiiImage = imageOf<FiiImage>("FII+OR+30004012345678901234518");
+  images.nadImage = imageOf<NadImage>("NAD+OY++ACME SA:12 RUE DE LA PAIX");
+  BuiltRecords records;
+  EXPECT_EQ(field(built(buildHeader160(images, builders, records), records), 31, 24),
+            "ACME SA" + spaces(17));
+  images.nadImage = imageOf<NadImage>("NAD+OY++ACME SA:12 RUE DE LA PAIX+ACME INDUSTRIES");
+  EXPECT_EQ(field(built(buildHeader160(images, builders, records), records), 31, 24),
+            "ACME INDUSTRIES" + spaces(9));
+  // A control byte in a placed value refuses the record.
+  images.nadImage = imageOf<NadImage>("NAD+OY+++ACME\nSA");
+  EXPECT_FALSE(buildHeader160(images, builders, records));
+  EXPECT_EQ(records.refusal, Refusal::kControlByte);
 }
 
 TEST(Afb160Records, TheTotalMustEqualThePaymentsWritten) {

@@ -21,13 +21,14 @@ class Afb320Records : public ::testing::Test {
     images.bgmImage = imageOf<BgmImage>("BGM+452+PAYORDER0001234567+9");
     images.linMoaImage = imageOf<MoaImage>("MOA+9:1500.25:EUR");
     images.fiiImage = imageOf<FiiImage>(
-        "FII+OR+30004012345678901234567890123456789:ACME INDUSTRIES "
+        "FII+OR+3000 4012 3456 7890 1234 518:ACME INDUSTRIES "
         "SA+BNPAFRPPXXX:25:5::::BNP:PARIS+FR");
+    images.nadImage = imageOf<NadImage>("NAD+BE+++BENEFICIARY:1 AVENUE FOCH+LYON++69006+FR+DE");
   }
 
   std::string header() {
     BuiltRecords records;
-    EXPECT_TRUE(buildHeader320(images, builders, records));
+    EXPECT_TRUE(buildHeader320(images, builders, records)) << static_cast<int>(records.refusal);
     EXPECT_EQ(records.count, 1);
     return {records.bytes.data(), 320};
   }
@@ -65,8 +66,8 @@ TEST_F(Afb320Records, HeaderCarriesDateAccountAndOrderReference) {
   EXPECT_EQ(field(r, 173, 16), "PAYORDER00012345");
   EXPECT_EQ(field(r, 189, 11), "BNPAFRPPXXX");
   EXPECT_EQ(field(r, 200, 1), "0");
-  EXPECT_EQ(field(r, 201, 34), "3000401234567890123456789012345678");  // 34 of 35
-  EXPECT_EQ(field(r, 235, 3), "   ");                                  // no currency in element 5
+  EXPECT_EQ(field(r, 201, 34), "30004012345678901234518" + spaces(11));  // without its spaces
+  EXPECT_EQ(field(r, 235, 3), "   ");  // no currency in element 5
   EXPECT_EQ(field(r, 238, 70), spaces(70));
   EXPECT_EQ(field(r, 308, 10), "1120040709");
   EXPECT_EQ(field(r, 318, 3), "EUR");
@@ -75,17 +76,17 @@ TEST_F(Afb320Records, HeaderCarriesDateAccountAndOrderReference) {
 
 TEST_F(Afb320Records, PaymentRecordsAreNumberedOnFromTheHeader) {
   header();
-  const std::string first = transaction("FII+BF+FR7630004000031234567890143:BENEF+X:25:5");
+  const std::string first = transaction("FII+BF+FR7630004000031234567890143:BENEF+CRLYFRPPXXX:25:5");
   EXPECT_EQ(field(first, 1, 10), "04PI000002");
   EXPECT_EQ(field(first, 321, 10), "05PI000003");
-  const std::string second = transaction("FII+BF+FR7630004000031234567890143:BENEF+X:25:5");
+  const std::string second = transaction("FII+BF+FR7630004000031234567890143:BENEF+CRLYFRPPXXX:25:5");
   EXPECT_EQ(field(second, 1, 10), "04PI000004");
   EXPECT_EQ(field(second, 321, 10), "05PI000005");
   EXPECT_EQ(field(total("MOA+9:2000.50:EUR"), 1, 10), "08PI000006");
 }
 
 TEST_F(Afb320Records, Record04CarriesAccountReferenceAndAmount) {
-  const std::string r = transaction("FII+BF+FR7630004000031234567890143:BENEFICIARY 1+X:25:5");
+  const std::string r = transaction("FII+BF+FR7630004000031234567890143:BENEFICIARY 1+CRLYFRPPXXX:25:5");
   EXPECT_EQ(field(r, 11, 1), "0");
   EXPECT_EQ(field(r, 12, 34), "FR7630004000031234567890143" + spaces(7));
   EXPECT_EQ(field(r, 46, 35), "BENEFICIARY 1" + spaces(22));
@@ -97,16 +98,44 @@ TEST_F(Afb320Records, Record04CarriesAccountReferenceAndAmount) {
   EXPECT_EQ(field(r, 241, 80), spaces(80));
 }
 
-TEST_F(Afb320Records, Record04DecimalsDigit) {
-  EXPECT_EQ(field(transaction("FII+BF+ACC", "MOA+9:1500:EUR"), 240, 1), "0");
-  EXPECT_EQ(field(transaction("FII+BF+ACC", "MOA+9:1.123456789:EUR"), 240, 1), "9");
+TEST_F(Afb320Records, Record04WritesTheAmountInTheMinorUnitOfTheBatchCurrency) {
+  struct Case {
+    const char* batch;
+    const char* payment;
+    const char* positions226to240;
+  };
+  const Case cases[] = {
+      {"MOA+9:1:EUR", "MOA+9:1500:EUR", "000000001500002"},
+      {"MOA+9:1:EUR", "MOA+9:1500.5", "000000001500502"},
+      {"MOA+9:1:JPY", "MOA+9:1500.000:JPY", "000000000015000"},
+      {"MOA+9:1:KWD", "MOA+9:1.5:KWD", "000000000015003"},
+      {"MOA+9:1:CLF", "MOA+9:1.0001:CLF", "000000000100014"},
+  };
+  for (const Case& c : cases) {
+    images.linMoaImage = imageOf<MoaImage>(c.batch);
+    EXPECT_EQ(field(transaction("FII+BF+ACC", c.payment), 226, 15), c.positions226to240)
+        << c.batch << " " << c.payment;
+  }
+  // A digit that the minor unit would lose, and a tenth decimal, are refused.
+  images.linMoaImage = imageOf<MoaImage>("MOA+9:1:EUR");
+  for (const auto& [moa, why] : {std::pair{"MOA+9:1.123456789:EUR", Refusal::kNotInMinorUnits},
+                                 std::pair{"MOA+9:1.1234567890:EUR", Refusal::kTooManyDecimals},
+                                 std::pair{"MOA+9:0.00:EUR", Refusal::kAmountZero}}) {
+    images.seqMoaImage = imageOf<MoaImage>(moa);
+    BuiltRecords records;
+    EXPECT_FALSE(buildTransaction320(images, builders, records)) << moa;
+    EXPECT_EQ(records.refusal, why) << moa;
+  }
 }
 
 TEST_F(Afb320Records, Record04TakesTheWholeAccountOfThirtyFourCharacters) {
   const std::string r = transaction("FII+BF+MT84MALT011000012345MTLCAST001S:NAME");
   EXPECT_EQ(field(r, 12, 34), "MT84MALT011000012345MTLCAST001S" + spaces(3));
-  const std::string longest = transaction("FII+BF+ACCOUNT-0001-0012-0012-0002-3000ABC:NAME");
-  EXPECT_EQ(field(longest, 12, 38), "ACCOUNT-0001-0012-0012-0002-3000ABNAME");  // 34 of 35
+  // 35 characters are refused rather than cut.
+  images.fiiImage = imageOf<FiiImage>("FII+BF+ACCOUNT-0001-0012-0012-0002-3000ABC:NAME");
+  BuiltRecords records;
+  EXPECT_FALSE(buildTransaction320(images, builders, records));
+  EXPECT_EQ(records.refusal, Refusal::kAccountTooLong);
 }
 
 TEST_F(Afb320Records, APaymentWhoseAmountCannotBeWrittenBuildsNothing) {
@@ -145,13 +174,11 @@ TEST_F(Afb320Records, APaymentOfAnotherCurrencyThanTheBatchBuildsNothing) {
       {"MOA+9:1:EUR", {"MOA+9:1:EUR", "MOA+9:1", "MOA+9:1:GBP"}, false},
       {"MOA+9:1:EUR", {"MOA+9:1:eur"}, false},  // compared byte for byte
       {"MOA+9:1:EUR", {"MOA+9:1:E R"}, false},
-      {"MOA+9:1: EU", {"MOA+9:1:EU"}, true},  // spaces removed on both sides
-      // A batch without currency: the first payment that names one sets it.
-      {"MOA+9:1", {"MOA+9:1", "MOA+9:1:USD", "MOA+9:1", "MOA+9:1:USD", "MOA+9:1:EUR"}, false},
-      {"MOA+9:1", {"MOA+9:1:USD", "MOA+9:1:USD"}, true},
+      {"MOA+9:1:USD", {"MOA+9:1", "MOA+9:1:USD", "MOA+9:1:EUR"}, false},
   };
   for (const Case& c : cases) {
     images.linMoaImage = imageOf<MoaImage>(c.batch);
+    images.fiiImage = imageOf<FiiImage>("FII+OR+30004012345678901234518:ACME");
     builders = BuilderState{};
     header();
     for (std::size_t i = 0; i < c.payments.size(); ++i) {
@@ -183,6 +210,12 @@ TEST_F(Afb320Records, ValuesLongerThanTheirElementAndUnusableAccountsBuildNothin
       {"MOA+9:1001.01:EUR", "FII+BF+DE88370400440532013000", Refusal::kIbanCheckFails},
       {"MOA+9:1001.01:EUR", "FII+BF+GB82WEST1234", Refusal::kIbanCheckFails},  // too short
       {"MOA+9:1001.01:EUR", "FII+BF+GB82WEST123456987654-32", Refusal::kIbanCheckFails},
+      {"MOA+9:1001.01:EUR", "FII+BF+12345678901234567890123456789012345",
+       Refusal::kAccountTooLong},
+      {"MOA+9:1001.01:EUR", "FII+BF+gb82WEST12345698765432", Refusal::kIbanLowerCase},
+      {"MOA+9:1001.01:EUR", "FII+BF+Fr7630004000031234567890143", Refusal::kIbanLowerCase},
+      {"MOA+9:1001.01:EUR", "FII+BF+FR76300040000312345678901430", Refusal::kFrenchIbanLength},
+      {"MOA+9:1001.01:EUR", "FII+BF+FR2830004000031234567890134", Refusal::kRibKeyWrong},
   };
   header();
   for (const Case& c : cases) {
@@ -195,7 +228,7 @@ TEST_F(Afb320Records, ValuesLongerThanTheirElementAndUnusableAccountsBuildNothin
   }
   // The same values that fit: 18 characters of amount, 35 of account, an IBAN that holds,
   // a value that only looks like one.
-  for (const char* fii : {"FII+BF+12345678901234567890123456789012345",
+  for (const char* fii : {"FII+BF+1234567890123456789012345678901234",
                           "FII+BF+GB82 WEST 1234 5698 7654 32", "FII+BF+AB1C2345"}) {
     EXPECT_FALSE(transaction(fii, "MOA+9:000000000001001.01:EUR").empty()) << fii;
   }
@@ -212,13 +245,23 @@ TEST_F(Afb320Records, TheHeaderRefusesWhatItCannotCarry) {
       {"DTM+137:20261341:102", "MOA+9:1:EUR", "FII+OR+ACC", Refusal::kNotDate},
       {"DTM+137:20260230:102", "MOA+9:1:EUR", "FII+OR+ACC", Refusal::kNotDate},
       {"DTM+137:19000229:102", "MOA+9:1:EUR", "FII+OR+ACC", Refusal::kNotDate},
-      {"DTM+137:261218:101", "MOA+9:1:EUR", "FII+OR+ACC", Refusal::kNotDate},
+      {"DTM+137:261218:101", "MOA+9:1:EUR", "FII+OR+ACC", Refusal::kDateFormat},
+      {"DTM+137:2603051030:201", "MOA+9:1:EUR", "FII+OR+ACC", Refusal::kDateFormat},
+      {"DTM+137:20261218", "MOA+9:1:XAU", "FII+OR+ACC", Refusal::kNotIsoCurrency},
+      {"DTM+137:20261218", "MOA+9:1:eur", "FII+OR+ACC", Refusal::kNotIsoCurrency},
+      {"DTM+137:20261218", "MOA+9:1", "FII+OR+ACC", Refusal::kNotIsoCurrency},
+      {"DTM+137:20261218:102", "MOA+9:1:EUR", "FII+OR+ACC:ACME+BNPAFRPP1+DE", Refusal::kBicMalformed},
+      {"DTM+137:20261218:102", "MOA+9:1:EUR", "FII+OR+ACC:   ++DE", Refusal::kNameBlank},
       {"DTM+137:2026121A:102", "MOA+9:1:EUR", "FII+OR+ACC", Refusal::kNotDate},
       {"DTM+137:20261218:102", "MOA+9:1:EURO", "FII+OR+ACC", Refusal::kValueCut},
-      {"DTM+137:20261218:102", "MOA+9:1:EUR", "FII+OR", Refusal::kAccountBlank},
-      {"DTM+137:20261218:102", "MOA+9:1:EUR", "FII+OR+FR7730004000031234567890143",
+      {"DTM+137:20261218:102", "MOA+9:1:EUR", "FII+OR+:ACME", Refusal::kAccountBlank},
+      {"DTM+137:20261218:102", "MOA+9:1:EUR", "FII+OR+FR7730004000031234567890143:ACME",
        Refusal::kIbanCheckFails},
+      {"DTM+137:20261218:102", "MOA+9:1:EUR", "FII+OR+30004012345678901234519:ACME",
+       Refusal::kRibKeyWrong},
+      {"DTM+137:20261218:102", "MOA+9:1:EUR", "FII+OR+12345678:ACME++FR", Refusal::kNotRib},
   };
+  images.nadImage = NadImage{};  // the batch names its party in the FII alone
   for (const Case& c : cases) {
     images.dtmImage = imageOf<DtmImage>(c.dtm);
     images.linMoaImage = imageOf<MoaImage>(c.moa);
@@ -230,7 +273,7 @@ TEST_F(Afb320Records, TheHeaderRefusesWhatItCannotCarry) {
   // The header does not convert the total: an overlong total is the total record's matter.
   images.dtmImage = imageOf<DtmImage>("DTM+137:20000229:102");
   images.linMoaImage = imageOf<MoaImage>("MOA+9:000000000000000001001.01:EUR");
-  images.fiiImage = imageOf<FiiImage>("FII+OR+ACC");
+  images.fiiImage = imageOf<FiiImage>("FII+OR+ACC:ACME++DE");
   EXPECT_EQ(field(header(), 318, 3), "EUR");
   BuiltRecords records;
   EXPECT_FALSE(buildTotal320(images, builders, records));
@@ -294,7 +337,9 @@ TEST_F(Afb320Records, Record05NamesTheBankByBicByNameAndPlaceOrByBranch) {
   const Case cases[] = {
       {"FII+BF+ACC+CRLYFRPPXXX:25:5::::LCL:LYON+FR", spaces(105) + "CRLYFRPPXXX",
        "code list 25, agency 5: the BIC in field 6"},
-      {"FII+BF+ACC+CRLYFRPPXXX:25:17::::LCL LYON CENTRE:LYON", "LYON" + spaces(101) + spaces(11),
+      {"FII+BF+ACC+CRLYFRPPXXX:25:17::::LCL:LYON", spaces(105) + "CRLYFRPPXXX",
+       "agency 17 (SWIFT): the BIC too"},
+      {"FII+BF+ACC+CRLYFRPPXXX:25:3::::LCL LYON CENTRE:LYON", "LYON" + spaces(101) + spaces(11),
        "another agency: element 13 over element 12"},
       {"FII+BF+ACC+:::BRANCH-0042:::LCL LYON CENTRE, 18 RUE DE LA REPUB",
        "BRANCH-0042      " + name.substr(17) + spaces(70) + spaces(11),
@@ -307,18 +352,27 @@ TEST_F(Afb320Records, Record05NamesTheBankByBicByNameAndPlaceOrByBranch) {
 }
 
 TEST_F(Afb320Records, Record05CountryFromTheFiiOrElseTheNad) {
-  EXPECT_EQ(field(transaction("FII+BF+ACC+X:25:5+FR"), 320 + 162, 2), "FR");
-  EXPECT_EQ(field(transaction("FII+BF+ACC+X:25:5"), 320 + 162, 2), "DE");
-  images.nadImage = imageOf<NadImage>("NAD+BE");
-  images.fiiImage = imageOf<FiiImage>("FII+BF+ACC");
+  EXPECT_EQ(field(transaction("FII+BF+ACC+CRLYFRPP:25:5+FR"), 320 + 162, 2), "FR");
+  EXPECT_EQ(field(transaction("FII+BF+ACC+CRLYFRPP:25:5"), 320 + 162, 2), "DE");
+  // Record 04 takes the NAD's country, else the FII's; a beneficiary without any is refused.
+  images.nadImage = imageOf<NadImage>("NAD+BE+++NAME");
+  images.fiiImage = imageOf<FiiImage>("FII+BF+ACC++IT");
   BuiltRecords records;
   ASSERT_TRUE(buildTransaction320(images, builders, records));
-  EXPECT_EQ(field({records.bytes.data(), 640}, 320 + 162, 2), "  ");
+  EXPECT_EQ(field({records.bytes.data(), 640}, 203, 2), "IT");
+  images.fiiImage = imageOf<FiiImage>("FII+BF+ACC");
+  EXPECT_FALSE(buildTransaction320(images, builders, records));
+  EXPECT_EQ(records.refusal, Refusal::kCountryBlank);
+  for (const char* fii : {"FII+BF+ACC++AUT", "FII+BF+ACC++F1", "FII+BF+ACC++fr"}) {
+    images.fiiImage = imageOf<FiiImage>(fii);
+    EXPECT_FALSE(buildTransaction320(images, builders, records)) << fii;
+    EXPECT_EQ(records.refusal, Refusal::kCountryMalformed) << fii;
+  }
 }
 
 TEST_F(Afb320Records, TotalIsTheHeaderWithTheBatchTotal) {
   const std::string h = header();
-  transaction("FII+BF+OTHER ACCOUNT:OTHER NAME+X:25:5");  // changes the images, not the header
+  transaction("FII+BF+OTHER ACCOUNT:OTHER NAME+CRLYFRPP:25:5");  // changes the images, not the header
   images.dtmImage = imageOf<DtmImage>("DTM+203:20991231:102");
   const std::string r = total("MOA+9:1000.25:EUR");
   EXPECT_EQ(field(r, 1, 10), "08PI000004");
