@@ -73,6 +73,12 @@ std::string_view partyName(const FiiImage& fii, const NadImage& nad) {
   return nad.element<5>();
 }
 
+placements::ElementRead partyNameSource(const FiiImage& fii, const NadImage& nad) {
+  if (!isBlank(fii.element<3>())) return {ImageName::kFii, 3};
+  if (!isBlank(nad.element<10>())) return {ImageName::kNad, 10};
+  return {ImageName::kNad, 5};
+}
+
 AccountReading readAccount(const FiiImage& fii, CompactText& compact) {
   AccountReading reading;
   if (fii.wasCut<2>()) {

@@ -9,6 +9,7 @@
 
 #include "afb/bank_accounts.hpp"
 #include "afb/builders.hpp"
+#include "afb/placements.hpp"
 
 namespace remitconv {
 
@@ -38,6 +39,9 @@ Refusal paymentDateRefusal(const SegmentImages& images);
 // The party's name: the account holder of the FII (2.2) when given, else the NAD's party
 // name (4.1), else the first line of its unstructured name and address (3.1).
 std::string_view partyName(const FiiImage& fii, const NadImage& nad);
+
+// The element partyName takes the name from.
+placements::ElementRead partyNameSource(const FiiImage& fii, const NadImage& nad);
 
 // An account of an FII as the formats read it.
 struct AccountReading {

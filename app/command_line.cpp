@@ -32,7 +32,7 @@ ConversionMode readConversionMode(const char* text) {
   return negative ? -value : value;
 }
 
-int runCommandLine(int argc, const char* const* argv, std::FILE* out) {
+int runCommandLine(int argc, const char* const* argv, std::FILE* out, std::FILE* errors) {
   std::fputs(kBannerFirstLine, out);
   std::fputs(kBannerSecondLine, out);
   if (argc < 4) {
@@ -43,8 +43,8 @@ int runCommandLine(int argc, const char* const* argv, std::FILE* out) {
   const char* inputPath = argv[2];
   const char* outputPath = argv[3];
   const ConversionResult result = readConversionMode(argv[1]) == 0
-                                      ? convertToAfb320(outputPath, inputPath)
-                                      : convertToAfb160(outputPath, inputPath);
+                                      ? convertToAfb320(outputPath, inputPath, errors)
+                                      : convertToAfb160(outputPath, inputPath, errors);
   std::fprintf(out, "Conversion result: (%d)", result);
   return result;
 }

@@ -16,8 +16,9 @@ inline constexpr int kUsageStatus = 2;
 // overflowing, so it is 0 exactly when every digit read is 0.
 ConversionMode readConversionMode(const char* text);
 
-// Runs the program for argv and returns the process exit status; all console output goes
-// to out.
-int runCommandLine(int argc, const char* const* argv, std::FILE* out);
+// Runs the program for argv and returns the process exit status; the banner, the usage and
+// the result line go to out, the reason of a result other than 0 to errors when given.
+int runCommandLine(int argc, const char* const* argv, std::FILE* out,
+                   std::FILE* errors = nullptr);
 
 }  // namespace remitconv

@@ -14,5 +14,5 @@ int main(int argc, char** argv) {
   // write fail (-1, with the records written so far), and a console nobody reads any more
   // leaves the result as it is.
   std::signal(SIGPIPE, SIG_IGN);
-  std::exit(remitconv::runCommandLine(argc, argv, stdout));
+  std::exit(remitconv::runCommandLine(argc, argv, stdout, stderr));
 }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "afb/builder_checks.hpp"
 #include "afb/field_names.hpp"
 #include "afb/placements.hpp"
 #include "check/bank_text.hpp"
@@ -53,8 +54,16 @@ bool watchRecords(void* context, const WalkState& state, const BuiltRecords& rec
       finding.formats = run.key;
       return finding;
     };
-    for (const Placement& placement : placementsOf(run.afb320, recordType)) {
-      if (placement.how != How::kCopy || !placementApplies(placement, state.images)) continue;
+    for (Placement placement : placementsOf(run.afb320, recordType)) {
+      if (placement.how == How::kName) {
+        // The name comes from the FII, else from the NAD: watch the element it came from.
+        const placements::ElementRead source =
+            partyNameSource(state.images.fiiImage, state.images.nadImage);
+        placement.image = source.image;
+        placement.element = source.element;
+      } else if (placement.how != How::kCopy || !placementApplies(placement, state.images)) {
+        continue;
+      }
       const std::string_view value =
           trimmed(elementText(state.images, placement.image, placement.element));
       if (static_cast<std::int32_t>(value.size()) <= placement.takes) continue;

@@ -415,8 +415,9 @@ Finding describeRefusal(std::string_view input, const WalkState& s, const WalkSt
         // Recomputed check digits would only hide a mistyped account: none are offered.
         f = on(fiiAt, fiiLayout, 2,
                fmt::format("{} the IBAN {} fails its check digits: a character is wrong or two "
-                           "are swapped; check the account with its holder",
-                           accountOwner, printable(accountText)));
+                           "are swapped; check the account with the {}",
+                           accountOwner, printable(accountText),
+                           payment ? "beneficiary" : "account holder"));
       }
       break;
     }
@@ -510,6 +511,7 @@ Finding describeProblem(std::string_view input, const WalkState& s, const WalkSt
       break;
     case StopCause::kInputFile:
     case StopCause::kOutputFile:
+    case StopCause::kOutputIsInterchange:
       return findingAt(input, 0, "the file cannot be read");
     case StopCause::kInputTooLarge:
       return findingAt(input, 0, "the input is 2 GiB or larger: the converter cannot hold it");

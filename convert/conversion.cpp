@@ -8,10 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <memory>
 #include <new>
+#include <string_view>
 
+#include "convert/stop_reason.hpp"
 #include "convert/walk.hpp"
 
 namespace remitconv {
@@ -115,10 +118,39 @@ int openOutputHandle(const FileCalls& files, const char* outputPath) {
   return handle;
 }
 
+// Whether the path names an existing regular file that can be read and whose first bytes,
+// after a UTF-8 byte order mark and any spaces and line breaks, open an interchange (UNA or
+// UNB): such a file is an order, never an output to replace. A file that cannot be looked
+// at is left to the output's own open.
+bool namesAnInterchange(const char* path) {
+  const int handle = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (handle < 0) return false;
+  struct stat info {};
+  std::array<char, 512> start{};
+  ssize_t got = 0;
+  if (::fstat(handle, &info) == 0 && S_ISREG(info.st_mode)) {
+    do {
+      got = ::read(handle, start.data(), start.size());
+    } while (got < 0 && errno == EINTR);
+  }
+  ::close(handle);
+  std::string_view bytes(start.data(), got > 0 ? static_cast<std::size_t>(got) : 0);
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  const std::size_t first = bytes.find_first_not_of(" \r\n");
+  if (first == std::string_view::npos) return false;
+  bytes.remove_prefix(first);
+  return bytes.starts_with("UNA") || bytes.starts_with("UNB");
+}
+
 // Creates or truncates the output, read and write for the owner only. The file is opened
 // before it is truncated so that an output path naming the input (directly or through a
 // link) is refused with the input untouched.
 bool openOutput(Conversion& c, const char* outputPath) {
+  if (namesAnInterchange(outputPath)) {
+    errno = 0;
+    failFile(c, WalkPhase::kOpenOutput, StopCause::kOutputIsInterchange, kResultFileOrSyntax);
+    return false;
+  }
   c.outputHandle = openOutputHandle(*c.files, outputPath);
   if (c.outputHandle < 0) c.outputHandle = kNoHandle;
   struct stat info {};
@@ -182,7 +214,7 @@ ConversionResult run(Conversion& c, const char* outputPath, const char* inputPat
 }  // namespace
 
 ConversionResult convert(const char* outputPath, const char* inputPath, const RecordFormat& format,
-                         const FileCalls& files) {
+                         const FileCalls& files, std::FILE* reasons) {
   // Default-initialized, so that the 1 MiB of the output buffer is not zeroed first; with
   // the input buffer, the only allocations of a conversion.
   const std::unique_ptr<Conversion> c(new Conversion);
@@ -190,6 +222,9 @@ ConversionResult convert(const char* outputPath, const char* inputPath, const Re
   const ConversionResult result = run(*c, outputPath, inputPath, format);
   if (c->inputHandle != kNoHandle) c->files->close(c->inputHandle);
   if (c->outputHandle != kNoHandle) c->files->close(c->outputHandle);
+  if (result != kResultSuccess && reasons != nullptr) {
+    writeStopReason(reasons, c->walk, inputPath, outputPath);
+  }
   return result;
 }
 

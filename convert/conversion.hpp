@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "afb/builders.hpp"
 #include "convert/file_access.hpp"
@@ -27,8 +28,10 @@ struct RecordFormat {
 };
 
 // Runs the whole conversion for one format: opens and reads the input, creates the output,
-// walks the message, writes the records and closes both files, whatever the result.
+// walks the message, writes the records and closes both files, whatever the result. When
+// the result is not 0 and `reasons` is given, one line there says why.
 ConversionResult convert(const char* outputPath, const char* inputPath, const RecordFormat& format,
-                         const FileCalls& files = systemFileCalls());
+                         const FileCalls& files = systemFileCalls(),
+                         std::FILE* reasons = nullptr);
 
 }  // namespace remitconv

@@ -22,12 +22,14 @@ const RecordFormat& afb160Format() {
   return kAfb160;
 }
 
-ConversionResult convertToAfb320(const char* outputPath, const char* inputPath) {
-  return convert(outputPath, inputPath, kAfb320);
+ConversionResult convertToAfb320(const char* outputPath, const char* inputPath,
+                                 std::FILE* reasons) {
+  return convert(outputPath, inputPath, kAfb320, systemFileCalls(), reasons);
 }
 
-ConversionResult convertToAfb160(const char* outputPath, const char* inputPath) {
-  return convert(outputPath, inputPath, kAfb160);
+ConversionResult convertToAfb160(const char* outputPath, const char* inputPath,
+                                 std::FILE* reasons) {
+  return convert(outputPath, inputPath, kAfb160, systemFileCalls(), reasons);
 }
 
 }  // namespace remitconv

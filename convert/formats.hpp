@@ -10,7 +10,10 @@ namespace remitconv {
 const RecordFormat& afb320Format();
 const RecordFormat& afb160Format();
 
-ConversionResult convertToAfb320(const char* outputPath, const char* inputPath);
-ConversionResult convertToAfb160(const char* outputPath, const char* inputPath);
+// The reason of a result other than 0 goes to `reasons`, one line, when given.
+ConversionResult convertToAfb320(const char* outputPath, const char* inputPath,
+                                 std::FILE* reasons = nullptr);
+ConversionResult convertToAfb160(const char* outputPath, const char* inputPath,
+                                 std::FILE* reasons = nullptr);
 
 }  // namespace remitconv

@@ -40,15 +40,16 @@ TEST(Placements, EachFitsItsFieldAndReadsAnElementThatExists) {
 }
 
 TEST(Placements, TheWalkKeepsWhatTheTablesAndTheChecksRead) {
-  EXPECT_EQ(elementsRead(ImageName::kNad), std::uint32_t{1} << 23);  // the country only
+  // NAD: the unstructured name's first line, the party name and the country.
+  EXPECT_EQ(elementsRead(ImageName::kNad), (1u << 4) | (1u << 9) | (1u << 23));
   EXPECT_EQ(elementsRead(ImageName::kSeq), 0u);
   EXPECT_EQ(elementsRead(ImageName::kLin), 0u);
   EXPECT_EQ(elementsRead(ImageName::kRff), 0b10u);
   EXPECT_EQ(elementsRead(ImageName::kUnh), 0b1010u);  // type and release, checked
   EXPECT_EQ(elementsRead(ImageName::kPaymentMoa), 0b110u);
-  // FII: account, holder, currency, institution, code list, agency, branch, name, place,
-  // country.
-  EXPECT_EQ(elementsRead(ImageName::kFii), 0b11100111110110u);
+  // FII: party, account, holder, currency, institution, code list, agency, branch, name,
+  // place, country.
+  EXPECT_EQ(elementsRead(ImageName::kFii), 0b11100111110111u);
 }
 
 TEST(Placements, Record05NamesTheBankOneWay) {

@@ -213,24 +213,60 @@ TEST(CheckInterchange, EachRefusalNamesTheValueAndWhatWouldFixIt) {
       {replaced(two, "MOA+9:200.50:EUR", "MOA+9:200.50:USD"),
        "payment 2 is in USD: AFB 160 has no currency field", "USD'", "afb160", 1},
       {replaced(two, iban2, "FR7730004000031234567890143"),
-       "payment 2, FII 2.1 (account): the IBAN FR7730004000031234567890143 fails its check digits "
-       "(expected FR76)",
+       "payment 2, FII 2.1 (account): the IBAN FR7730004000031234567890143 fails its check digits: "
+       "a character is wrong or two are swapped; check the account with the beneficiary",
        "FR7730004000031234567890143", "afb320 afb160"},
       {replaced(two, iban2, "FR4930004000031234567890144"),
        "the RIB key 44 is wrong for 30004 00003 12345678901 (expected 43)",
-       "FR4930004000031234567890144", "afb160"},
+       "FR4930004000031234567890144", "afb320 afb160"},
       {replaced(two, iban2, "12345678"),
        "the account 12345678 is not a RIB: AFB 160 carries French bank accounts only; use mode 0",
-       "12345678:", "afb160"},
+       "12345678:", "afb160", 1},
+      {replaced(two, iban2, "12345678"),
+       "the account 12345678 is neither an IBAN nor a RIB: an account in France or Monaco must be "
+       "one",
+       "12345678:", "afb320", 0},
+      {replaced(two, iban2, "Fr" + iban2.substr(2)), "holds lower-case letters: write it in capitals",
+       "Fr" + iban2.substr(2), "afb320 afb160"},
+      {replaced(two, iban2, iban2 + "0"), "has 28 characters; a French or Monegasque IBAN has 27",
+       iban2 + "0", "afb320 afb160"},
       {replaced(two, iban2, ""), "the FII has no account number: AFB 320 needs the beneficiary's",
        ":BENEFICIARY 2", "afb320", 0},
       {replaced(two, "DTM+137:20040709", "DTM+137:20261341"),
        "the message date, DTM 1.2 (date): 20261341 is not a date (month 13)", "20261341",
        "afb320 afb160"},
       {replaced(two, "DTM+137:20040709:102", "DTM+137:261218:101"),
-       "261218 is not a date (the converter reads its first 8 characters as CCYYMMDD): format 101 "
-       "is not CCYYMMDD",
-       "261218", "afb320 afb160"},
+       "the message date, DTM 1.3 (date format): the format \"101\" does not begin with CCYYMMDD",
+       "101'", "afb320 afb160"},
+      {replaced(two, "DTM+203:20040712:102'MOA+9:", "DTM+203:20041232:102'MOA+9:"),
+       "the batch's execution date, DTM 1.2 (date): \"20041232\" is not a date (day 32", "20041232",
+       "afb320 afb160"},
+      {replaced(two, "+PAYORDER0001+9'", "+PAYORDER0001+1'"),
+       "the message function \"1\" (BGM 3) is not 9, an original order", "1'DTM",
+       "afb320 afb160"},
+      {replaced(replaced(two, "MOA+9:200.50:EUR", "MOA+9:0.00:EUR"),
+                "MOA+9:" + testing::paymulTotal(2) + ":EUR", "MOA+9:100.50:EUR"),
+       "payment 2: the amount \"0.00\" is zero", "0.00:EUR", "afb320 afb160"},
+      {replaced(two, "MOA+9:200.50:EUR'DTM+203:20040712", "MOA+9:200.50:EUR'DTM+203:20040715"),
+       "payment 2: it asks for execution on \"20040715\" but the batch on \"20040712\"",
+       "20040715", "afb320 afb160"},
+      {replaced(replaced(two, ":BENEFICIARY 2+", "+"), "NAD+BE+++BENEFICIARY 2+", "NAD+BE++++"),
+       "payment 2: the beneficiary has no name", "+CRLYFRPPXXX:25:5::::LCL:LYON+FR'NAD+BE++++",
+       "afb320", 0},
+      {replaced(two, "69006+FR'SEQ++2", "69006+FRA'SEQ++2"),
+       "payment 1: the country \"FRA\" in NAD 9 (country) is not two capital letters", "FRA'",
+       "afb320", 0},
+      {replaced(two, "CRLYFRPPXXX:25:5::::LCL:LYON+FR'NAD+BE+++BENEFICIARY 2",
+                "CRLYFRPPXX:25:5::::LCL:LYON+FR'NAD+BE+++BENEFICIARY 2"),
+       "payment 2: the BIC \"CRLYFRPPXX\" is not one", "CRLYFRPPXX:", "afb320", 0},
+      {replaced(two, "MOA+9:" + testing::paymulTotal(2) + ":EUR",
+                "MOA+9:" + testing::paymulTotal(2) + ":EUX"),
+       "the batch total, MOA 1.3 (currency): \"EUX\" is no ISO 4217 currency code", "EUX'",
+       "afb320", 0},
+      {replaced(two, "ACME SA+BNPA", "ACME SA:X:USD+BNPA"),
+       "the ordering account is held in \"USD\" (FII 2.4 (currency))", "USD+BNPA", "afb160", 1},
+      {replaced(two, "RFF+CR:INVOICE2", "RFF+CR:INVOICE\x01" "2"),
+       "payment 2: a value holds a control byte", "\x01" "2'", "afb320 afb160"},
   };
   for (const Case& c : cases) {
     const FileReport report = check(c.input, c.mode);
@@ -282,7 +318,12 @@ TEST(CheckInterchange, EveryFieldThatCopiesAnElementWarnsWhenItCuts) {
     for (const RecordPlacements& record : afb320 ? afb320Placements() : afb160Placements()) {
       const bool batch = record.recordType == 3 || record.recordType == 8;
       for (const Placement& p : record.placements) {
-        if (p.how != How::kCopy) continue;
+        if (p.how != How::kCopy && p.how != How::kName) continue;
+        // A country is two letters or refused: a longer one is an error, not a cut.
+        if ((p.image == ImageName::kNad && p.element == 24) ||
+            (p.image == ImageName::kFii && p.element == 14)) {
+          continue;
+        }
         const std::int32_t width =
             static_cast<std::int32_t>(elementText(SegmentImages{}, p.image, p.element).size());
         if (p.takes >= width) continue;  // a value of the element always fits
@@ -320,7 +361,7 @@ TEST(CheckInterchange, EveryFieldThatCopiesAnElementWarnsWhenItCuts) {
       }
     }
   }
-  EXPECT_GE(fields, 10);  // 06.5, the reference's first 12 characters, among them
+  EXPECT_GE(fields, 8);  // 06.5, the reference's first 12 characters, among them
 }
 
 TEST(CheckInterchange, RecordNumbersPastTheLimitAreExplained) {
@@ -350,10 +391,6 @@ TEST(CheckInterchange, WarningsLeaveTheResultAlone) {
        "record 04 field 10 (positions 205-220); 9 characters lost"},
       {replaced(one, "BENEFICIARY 1+", "Beneficiary 1+"),
        "record 06 field 6 (beneficiary name), positions 31-54, holds lower-case letters"},
-      {replaced(one, "BENEFICIARY 1+",
-                "BENEFICIARY\x01"
-                "1+"),
-       "bytes outside printable ASCII"},
       {replaced(one, "BENEFICIARY 1+", "BENEFICIARY_1+"), "punctuation banks may refuse"},
       {replaced(one, "UNA:+.? '", "UNA:+.! '"), "declares \"!\" as the release character"},
       {replaced(one, "UNZ+1+ICREF1'", "RFF+CR:LATE'UNZ+1+ICREF1'"),

@@ -187,7 +187,7 @@ TEST_F(CheckRun, ThePaymentListIsCsvWithAHeader) {
   EXPECT_EQ(run.out.substr(0, run.out.find('\r')),
             "number,line,execution date,ordering account,beneficiary name,beneficiary "
             "account,bic,amount,currency,reference");
-  EXPECT_NE(run.out.find("2,1,20040713,30004012345678901234518,\"SMITH, JONES\"," +
+  EXPECT_NE(run.out.find("2,1,20040712,30004012345678901234518,\"SMITH, JONES\"," +
                          testing::frenchIban(2) + ",CRLYFRPPXXX,200.50,EUR,INVOICE2\r\n"),
             std::string::npos)
       << run.out;

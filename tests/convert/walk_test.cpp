@@ -110,15 +110,20 @@ TEST_P(Walk, ValuesCurrenciesAccountsAndDatesThatABankCannotUseStopTheConversion
       {"MOA+9:200.50:EUR", "MOA+9:200.50", 3, 3, "a payment without currency"},
       {iban2, "FR7730004000031234567890143", 1, 1, "IBAN check digits"},
       {iban2, "GB82WEST12345698765432", 3, 1, "a UK IBAN"},
-      {iban2, "12345678", 3, 1, "a UK account"},
-      {iban2, "3000400003123456000022 1", 3, 1, "a RIB written with a space"},
-      {iban2, "FR4930004000031234567890144", 3, 1, "a French IBAN with a wrong RIB key"},
+      {iban2, "12345678", 1, 1, "an account in France that is no RIB"},
+      {iban2 + ":BENEFICIARY 2+CRLYFRPPXXX:25:5::::LCL:LYON+FR'NAD+BE+++BENEFICIARY 2+1 AVENUE "
+               "FOCH+LYON++69006+FR",
+       "12345678:BENEFICIARY 2+CRLYFRPPXXX:25:5::::LCL:LYON+GB'NAD+BE+++BENEFICIARY 2+1 AVENUE "
+       "FOCH+LYON++69006+GB",
+       3, 1, "a UK account"},
+      {iban2, "30004 00003 12345600002 60", 3, 3, "a RIB written with spaces"},
+      {iban2, "FR4930004000031234567890144", 1, 1, "a French IBAN with a wrong RIB key"},
       {iban2, "", 1, 1, "no account"},
       {iban2, iban2 + "123456789", 1, 1, "an account longer than its element"},
       {"DTM+137:20040709", "DTM+137:20041341", -1, -1, "month 13"},
       {"DTM+137:20040709:102", "DTM+137:040709:101", -1, -1, "six digits"},
       {"DTM+137:20040709", "DTM+137:20040229", 3, 3, "a leap day"},
-      {"FII+OR+30004012345678901234518", "FII+OR+30004012345678901234567", 3, -1,
+      {"FII+OR+30004012345678901234518", "FII+OR+30004012345678901234567", -1, -1,
        "the ordering RIB's key"},
   };
   const bool afb320 = GetParam() == Format::kAfb320;
@@ -246,8 +251,8 @@ TEST_P(Walk, APaymentTakesItsSegmentsOnlyFromItsOwnGroup) {
 
 TEST_P(Walk, APaymentWithoutDateIsConverted) {
   std::string input = paymul(2);
-  input = without(input, "DTM+203:20040713:102'");
-  input = without(input, "DTM+203:20040713:102'");
+  input = replaced(input, "MOA+9:100.50:EUR'DTM+203:20040712:102'", "MOA+9:100.50:EUR'");
+  input = replaced(input, "MOA+9:200.50:EUR'DTM+203:20040712:102'", "MOA+9:200.50:EUR'");
   const Outcome r = run(input);
   EXPECT_EQ(r.result, kResultSuccess);
   EXPECT_EQ(codes(*r.output), expectedCodes(2, true));
@@ -260,7 +265,8 @@ TEST_P(Walk, ADateWithASyntaxErrorEndsTheWalkOnlyInItsOwnGroup) {
     const char* why;
   };
   const std::string noDates =
-      without(without(paymul(2), "DTM+203:20040713:102'"), "DTM+203:20040713:102'");
+      replaced(replaced(paymul(2), "MOA+9:100.50:EUR'DTM+203:20040712:102'", "MOA+9:100.50:EUR'"),
+               "MOA+9:200.50:EUR'DTM+203:20040712:102'", "MOA+9:200.50:EUR'");
   const std::vector<Case> cases = {
       {replaced(noDates, "SEQ++2'", "DTM+1+2'SEQ++2'"), 0, "in payment 1's group"},
       {replaced(noDates, "RFF+CR:INVOICE2'", "DTM+1+2'RFF+CR:INVOICE2'"), 1,
@@ -358,9 +364,10 @@ TEST_P(Walk, LineBreaksBetweenSegmentsAreAccepted) {
     EXPECT_EQ(r.result, kResultSuccess) << "line end of " << std::strlen(lineEnd);
     EXPECT_EQ(r.output, plain.output) << "line end of " << std::strlen(lineEnd);
   }
-  // Inside a segment a line break stays a value character.
+  // Inside a segment a line break stays a value character, which no record may hold.
   const Outcome inside = run(replaced(paymul(1), "RFF+CR:INVOICE1", "RFF+CR:INVOICE\n1"));
-  EXPECT_EQ(inside.result, kResultSuccess);
+  EXPECT_EQ(inside.result, kResultIncomplete);
+  EXPECT_EQ(codes(*inside.output), expectedCodes(0, false));
 }
 
 TEST_P(Walk, AStrayByteBeforeATagDropsThatPaymentAndTheTotalRefusesTheFile) {
@@ -377,6 +384,7 @@ TEST_P(Walk, TheDeclaredTotalMustEqualTheSumOfThePayments) {
     ConversionResult result;
     int payments;
     const char* why;
+    bool batchCurrency = true;  // AFB 320's header needs the batch MOA's currency
   };
   const std::string batchMoa = "MOA+9:" + testing::paymulTotal(3) + ":EUR'";
   const std::string three = paymul(3);
@@ -391,17 +399,22 @@ TEST_P(Walk, TheDeclaredTotalMustEqualTheSumOfThePayments) {
        "other decimals, same value"},
       {replaced(mixed, batchMoa, "MOA+9:1032.70:EUR'"), kResultIncomplete, 3, "five cents off"},
       {without(three, batchMoa), kResultIncomplete, 3,
-       "no batch MOA: the total is zero, not the first payment's amount"},
+       "no batch MOA: the total is zero, not the first payment's amount", false},
       {replaced(three, batchMoa, "MOA+9:-601.50:EUR'"), kResultIncomplete, 3, "a signed total"},
       {noPayments, kResultSuccess, 0, "no payments, a zero total"},
-      {without(noPayments, zero), kResultSuccess, 0, "no payments, no total"},
+      {without(noPayments, zero), kResultSuccess, 0, "no payments, no total", false},
       {replaced(noPayments, zero, "MOA+9:10.00:EUR'"), kResultIncomplete, 0,
        "no payments, a total"},
       {replaced(without(noPayments, zero), "UNZ+1+ICREF1'", "MOA+9:10.00:EUR'UNZ+1+ICREF1'"),
-       kResultSuccess, 0, "an MOA after the message's UNT is not the batch's"},
+       kResultSuccess, 0, "an MOA after the message's UNT is not the batch's", false},
   };
   for (const Case& c : cases) {
     const Outcome r = run(c.input);
+    if (!c.batchCurrency && GetParam() == Format::kAfb320) {
+      EXPECT_EQ(r.result, kResultIncomplete) << c.why;
+      EXPECT_EQ(*r.output, "") << c.why;
+      continue;
+    }
     EXPECT_EQ(r.result, c.result) << c.why;
     EXPECT_EQ(codes(*r.output), expectedCodes(c.payments, c.result == kResultSuccess)) << c.why;
   }

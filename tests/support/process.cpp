@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace remitconv::testing {
@@ -23,10 +26,16 @@ ProcessResult runConverter(const std::vector<std::string>& arguments, bool goneC
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
+  // Standard error goes to a file, read once the child has ended.
+  std::string errors = (std::filesystem::temp_directory_path() / "remitconv-stderr-XXXXXX").string();
+  const int errorsHandle = ::mkstemp(errors.data());
+  if (errorsHandle < 0) throw std::runtime_error("mkstemp");
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0) throw std::runtime_error("pipe");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, errorsHandle, STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&actions, errorsHandle);
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
   posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
@@ -47,11 +56,13 @@ ProcessResult runConverter(const std::vector<std::string>& arguments, bool goneC
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   ::close(pipeEnds[1]);
+  ::close(errorsHandle);
   if (spawned != 0) {
+    std::filesystem::remove(errors);
     if (pipeEnds[0] >= 0) ::close(pipeEnds[0]);
     throw std::runtime_error("cannot start " + program);
   }
-  ProcessResult result{-1, {}};
+  ProcessResult result{-1, {}, {}};
   if (pipeEnds[0] >= 0) {
     char buffer[4096];
     for (ssize_t got = 0; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
@@ -62,6 +73,10 @@ ProcessResult runConverter(const std::vector<std::string>& arguments, bool goneC
   int status = 0;
   ::waitpid(child, &status, 0);
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+  std::ostringstream written;
+  written << std::ifstream(errors, std::ios::binary).rdbuf();
+  result.standardError = written.str();
+  std::filesystem::remove(errors);
   return result;
 }
 

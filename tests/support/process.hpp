@@ -1,4 +1,5 @@
-// Runs the converter as a user would: a separate process, its standard output captured.
+// Runs the converter as a user would: a separate process, its standard output and standard
+// error captured.
 #pragma once
 
 #include <string>
@@ -9,6 +10,7 @@ namespace remitconv::testing {
 struct ProcessResult {
   int exitStatus;  // 0 to 255, or -1 when the process did not exit normally
   std::string standardOutput;
+  std::string standardError;
 };
 
 // The converter program: $REMITCONV_EXECUTABLE when set, else the one this build made.
