@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "afb/builder_checks.hpp"
 #include "afb/field_names.hpp"
 #include "afb/number_forms.hpp"
 #include "afb/record_layouts.hpp"
@@ -151,36 +152,10 @@ bool digitsOrCapitals(std::string_view text) {
   });
 }
 
-// The ISO 4217 codes in use (and the funds and metals codes banks list with them).
-constexpr std::string_view kCurrencies[] = {
-    "AED", "AFN", "ALL", "AMD", "ANG", "AOA", "ARS", "AUD", "AWG", "AZN", "BAM", "BBD", "BDT",
-    "BGN", "BHD", "BIF", "BMD", "BND", "BOB", "BOV", "BRL", "BSD", "BTN", "BWP", "BYN", "BZD",
-    "CAD", "CDF", "CHE", "CHF", "CHW", "CLF", "CLP", "CNY", "COP", "COU", "CRC", "CUP", "CVE",
-    "CZK", "DJF", "DKK", "DOP", "DZD", "EGP", "ERN", "ETB", "EUR", "FJD", "FKP", "GBP", "GEL",
-    "GHS", "GIP", "GMD", "GNF", "GTQ", "GYD", "HKD", "HNL", "HTG", "HUF", "IDR", "ILS", "INR",
-    "IQD", "IRR", "ISK", "JMD", "JOD", "JPY", "KES", "KGS", "KHR", "KMF", "KPW", "KRW", "KWD",
-    "KYD", "KZT", "LAK", "LBP", "LKR", "LRD", "LSL", "LYD", "MAD", "MDL", "MGA", "MKD", "MMK",
-    "MNT", "MOP", "MRU", "MUR", "MVR", "MWK", "MXN", "MXV", "MYR", "MZN", "NAD", "NGN", "NIO",
-    "NOK", "NPR", "NZD", "OMR", "PAB", "PEN", "PGK", "PHP", "PKR", "PLN", "PYG", "QAR", "RON",
-    "RSD", "RUB", "RWF", "SAR", "SBD", "SCR", "SDG", "SEK", "SGD", "SHP", "SLE", "SOS", "SRD",
-    "SSP", "STN", "SVC", "SYP", "SZL", "THB", "TJS", "TMT", "TND", "TOP", "TRY", "TTD", "TWD",
-    "TZS", "UAH", "UGX", "USD", "USN", "UYI", "UYU", "UYW", "UZS", "VED", "VES", "VND", "VUV",
-    "WST", "XAF", "XAG", "XAU", "XCD", "XDR", "XOF", "XPD", "XPF", "XPT", "XSU", "XUA", "YER",
-    "ZAR", "ZMW", "ZWG"};
-
-bool isCurrency(std::string_view code) {
-  return std::find(std::begin(kCurrencies), std::end(kCurrencies), code) != std::end(kCurrencies);
-}
-
-// A BIC: 4 letters (the bank), 2 letters (the country), 2 letters or digits (the place),
-// optionally 3 letters or digits (the branch); the field's trailing spaces do not count.
-bool isBic(std::string_view field) {
-  const std::string_view bic = trimmed(field);
-  if (bic.size() != 8 && bic.size() != 11) return false;
-  const auto letters = [](std::string_view t) {
-    return std::all_of(t.begin(), t.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-  };
-  return letters(bic.substr(0, 6)) && digitsOrCapitals(bic.substr(6));
+// A country field a bank reads: two capital letters (ISO 3166).
+bool isCountry(std::string_view field) {
+  return field.size() == 2 && field[0] >= 'A' && field[0] <= 'Z' && field[1] >= 'A' &&
+         field[1] <= 'Z';
 }
 
 // What may follow a record of each code; "" stands for the end of the file.
@@ -300,6 +275,15 @@ FileReport checkAfbFile(std::string_view name, std::string_view bytes, bool afb3
       }
     }
     checkCharacters(file, record, text, recordType);
+    if (holdsControlByte(text)) {
+      const auto at = std::find_if(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+      });
+      addFinding(file, true, record, "",
+                 fmt::format("record {} holds the control byte \\x{:02X} at position {}: a "
+                             "bank's reader splits or refuses the record there",
+                             record, static_cast<unsigned char>(*at), at - text.begin() + 1));
+    }
     // A field that must hold something, and one of digits (bank and branch codes).
     const auto notBlank = [&](std::int32_t type, std::int32_t field, std::string_view what) {
       if (blank(fieldText(file, text, type, field))) {
@@ -321,9 +305,17 @@ FileReport checkAfbFile(std::string_view name, std::string_view bytes, bool afb3
             fmt::format("the account \"{}\" is not 11 digits or capitals", printable(value)));
       }
     };
+    const auto country = [&](std::int32_t type, std::int32_t field) {
+      const std::string_view value = fieldText(file, text, type, field);
+      if (!blank(value) && !isCountry(value)) {
+        fieldFinding(file, true, record, type, field,
+                     fmt::format("the country \"{}\" is not two capital letters (ISO 3166)",
+                                 printable(value)));
+      }
+    };
     const auto checkBic = [&](std::int32_t type, std::int32_t field) {
       const std::string_view bic = fieldText(file, text, type, field);
-      if (!blank(bic) && !isBic(bic)) {
+      if (!blank(bic) && !isBicShaped(bic)) {
         fieldFinding(file, true, record, type, field,
                      fmt::format("\"{}\" is not a BIC (4 letters, 2 letters, 2 letters or "
                                  "digits, and 3 more for a branch)",
@@ -335,13 +327,15 @@ FileReport checkAfbFile(std::string_view name, std::string_view bytes, bool afb3
       checkDate(file, record, text, 3, 20);
       notBlank(3, 11, "the ordering account");
       currency = std::string(trimmed(fieldText(file, text, 3, 21)));
-      if (!isCurrency(currency)) {
+      notBlank(3, 5, "the ordering party's name");
+      if (!isIsoCurrency(currency)) {
         fieldFinding(file, true, record, 3, 21,
                      fmt::format("\"{}\" is not an ISO 4217 currency code", printable(currency)));
       }
       checkBic(3, 9);
     } else if (!afb320 && recordType == 3) {
       checkDate(file, record, text, 3, 7);
+      notBlank(3, 8, "the ordering party's name");
       codeDigits(3, 18, "bank code");
       codeDigits(3, 14, "branch code");
       ribAccount(3, 15);
@@ -352,6 +346,7 @@ FileReport checkAfbFile(std::string_view name, std::string_view bytes, bool afb3
       notBlank(6, 6, "the beneficiary's name");
     } else if (afb320 && recordType == 5) {
       notBlank(5, 7, "the bank's country");
+      country(5, 7);
       checkBic(5, 6);
     }
     if (afb320 && recordType == 4) {
@@ -359,10 +354,18 @@ FileReport checkAfbFile(std::string_view name, std::string_view bytes, bool afb3
       notBlank(4, 5, "the beneficiary's account");
       notBlank(4, 6, "the beneficiary's name");
       notBlank(4, 9, "the beneficiary's country");
+      country(4, 9);
       checkDigits(file, record, text, 4, 13);
       checkDigits(file, record, text, 4, 14);
       const std::string_view amount = fieldText(file, text, 4, 13);
       const std::string_view decimals = fieldText(file, text, 4, 14);
+      if (allDigits(decimals) && isIsoCurrency(currency) &&
+          number(decimals) != currencyExponent(currency)) {
+        fieldFinding(file, true, record, 4, 14,
+                     fmt::format("{} decimals, but {} has {}: a bank reads the amount in the "
+                                 "currency's minor unit",
+                                 decimals, currency, currencyExponent(currency)));
+      }
       if (allDigits(amount) && allDigits(decimals)) {
         paymentSum = addAmounts(paymentSum, exactAmount(amount, number(decimals)));
         if (amount.find_first_not_of('0') == std::string_view::npos) {

@@ -47,6 +47,7 @@ std::string elementAt(std::string_view input, Position segment, Position fault) 
   }
   const std::string tag = tagAt(input, segment);
   const SegmentLayout layout = layoutOfTag(tag);
+  if (layout.empty()) return fmt::format("the {} segment", printable(tag));
   std::int32_t d = 1;
   std::int32_t c = 1;
   for (std::int32_t e = 1; e <= elementCount(layout); ++e) {
@@ -66,8 +67,13 @@ std::string syntaxMessage(std::string_view input, const WalkStop& stop) {
   if (stop.position >= static_cast<Position>(input.size())) {
     return fmt::format("the input ends inside the {} segment (no terminator \"'\")", tag);
   }
-  const std::string element = elementAt(input, stop.segment, stop.position);
   const char byte = input[static_cast<std::size_t>(stop.position)];
+  if (byte == '\0') {
+    return fmt::format("a NUL byte in the {} segment: the converter cannot tell where the "
+                       "payment's group ends, and stops; remove the byte",
+                       printable(tag));
+  }
+  const std::string element = elementAt(input, stop.segment, stop.position);
   std::string reason;
   if (byte == kReleaseCharacter) {
     const bool last = stop.position + 1 >= static_cast<Position>(input.size());

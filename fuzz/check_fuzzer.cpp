@@ -1,8 +1,7 @@
 // Fuzz target for remitconv-check: on any input, its JSON report parses, no exception
 // escapes, each format's stated result and record count equal what the converter gives,
-// and the AFB check of an output the converter wrote in full finds no error but the ones
-// about what the interchange itself gave (a blank name or country, a currency that is no
-// ISO 4217 code, a BIC of the wrong form), which the converter copies as it finds it.
+// and the AFB check of an output the converter wrote in full finds no error at all: a
+// result of 0 is a file the bank takes.
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +11,6 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "afb/number_forms.hpp"
 #include "check/afb_check.hpp"
 #include "check/run.hpp"
 #include "convert/formats.hpp"
@@ -41,22 +39,6 @@ nlohmann::json reportOf(const std::string& path) {
   return report[0];
 }
 
-// The decimals of the declared total as the summary shows it.
-std::int32_t decimalsOf(const std::string& total) {
-  const std::size_t separator = total.find_first_of(".,");
-  return separator == std::string::npos ? 0
-                                        : static_cast<std::int32_t>(total.size() - separator - 1);
-}
-
-bool aboutTheInterchangesOwnText(const std::string& message) {
-  for (const char* part :
-       {"the beneficiary's name is blank", "the beneficiary's country is blank",
-        "the bank's country is blank", "is not an ISO 4217 currency code", "is not a BIC"}) {
-    if (message.find(part) != std::string::npos) return true;
-  }
-  return false;
-}
-
 }  // namespace
 }  // namespace remitconv
 
@@ -83,18 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(report["records"][key] == static_cast<std::int64_t>(written.size() / length));
     if (result != kResultSuccess) continue;
     const check::FileReport afb = check::checkAfbFile("out.afb", written, mode0, {});
-    // AFB 320 writes the total with the decimals the batch's MOA gives it, and a bank reads it
-    // with the currency's: the checker warns about the interchange when they differ.
-    const std::string total = report["summary"]["declared total"];
-    const std::string currency = report["summary"]["currency"];
-    const bool totalScaled = mode0 && decimalsOf(total) != currencyExponent(currency);
-    for (const check::Finding& error : afb.errors) {
-      const bool totalDiffers = error.message.find("differs from the sum") != std::string::npos;
-      if (!aboutTheInterchangesOwnText(error.message) && !(totalScaled && totalDiffers)) {
-        std::fprintf(stderr, "%s\n", error.message.c_str());
-        FUZZ_CHECK(false);
-      }
-    }
+    for (const check::Finding& error : afb.errors)
+      std::fprintf(stderr, "%s\n", error.message.c_str());
+    FUZZ_CHECK(afb.errors.empty());
   }
   return 0;
 }
