@@ -80,8 +80,8 @@ bool buildHeader320(const SegmentImages& images, BuilderState& state, BuiltRecor
   if (isBlank(name)) return refuse(records, Refusal::kNameBlank);
   CompactText compact;
   std::string_view account;
-  const bool domestic = isBlank(images.fiiImage.element<14>()) ||
-                        isDomestic(images.fiiImage.element<14>());
+  const bool domestic =
+      isBlank(images.fiiImage.element<14>()) || isDomestic(images.fiiImage.element<14>());
   if (const Refusal why = accountRefusal(images.fiiImage, domestic, compact, account);
       why != Refusal::kNone) {
     return refuse(records, why);
@@ -126,8 +126,8 @@ bool buildTransaction320(const SegmentImages& images, BuilderState& state, Built
   }
   CompactText compact;
   std::string_view account;
-  if (const Refusal why = accountRefusal(images.fiiImage, isDomestic(beneficiaryCountry(images)),
-                                         compact, account);
+  if (const Refusal why =
+          accountRefusal(images.fiiImage, isDomestic(beneficiaryCountry(images)), compact, account);
       why != Refusal::kNone) {
     return refuse(records, why);
   }

@@ -88,9 +88,8 @@ AccountReading readAccount(const FiiImage& fii, CompactText& compact) {
   const std::string_view value = accountValue(fii.element<2>());
   compact = withoutSpaces(value);
   const std::string_view spaceless = compact.text();
-  const bool ibanLike =
-      value.size() >= 4 && isLetter(value[0]) && isLetter(value[1]) && isDigit(value[2]) &&
-      isDigit(value[3]);
+  const bool ibanLike = value.size() >= 4 && isLetter(value[0]) && isLetter(value[1]) &&
+                        isDigit(value[2]) && isDigit(value[3]);
   if (!ibanLike) {
     reading.ribProblem = checkRib(spaceless);
     if (reading.ribProblem == RibProblem::kNone) {

@@ -20,8 +20,8 @@ struct WorkedOut {
   std::string_view ribBank = {};
   std::string_view ribBranch = {};
   std::string_view ribAccount = {};
-  std::string_view number = {};  // kRecordNumber: six digits
-  std::string_view name = {};    // kName: the party's name, as its element holds it
+  std::string_view number = {};   // kRecordNumber: six digits
+  std::string_view name = {};     // kName: the party's name, as its element holds it
   std::string_view account = {};  // kAccount: the account as written
 };
 

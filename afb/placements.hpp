@@ -54,13 +54,13 @@ enum class How : std::int32_t {
 // When a placement applies: always, or by the beneficiary's bank in the FII (record 05).
 enum class When : std::int32_t {
   kAlways,
-  kBankByBic,         // FII 3.2 is "25" and 3.3 is "5" or "17": the BIC in 3.1
-  kBankByBranch,      // otherwise, when FII 3.4 is given: the name and the branch number
-  kBankByPlace,       // otherwise: the place
-  kCountryOfBank,     // FII 4 is given
-  kCountryOfAddress,  // it is not: the NAD's country
-  kNadCountryGiven,   // NAD 24 is given (the beneficiary's country in record 04)
-  kNadCountryBlank,   // it is not: the FII's country
+  kBankByBic,           // FII 3.2 is "25" and 3.3 is "5" or "17": the BIC in 3.1
+  kBankByBranch,        // otherwise, when FII 3.4 is given: the name and the branch number
+  kBankByPlace,         // otherwise: the place
+  kCountryOfBank,       // FII 4 is given
+  kCountryOfAddress,    // it is not: the NAD's country
+  kNadCountryGiven,     // NAD 24 is given (the beneficiary's country in record 04)
+  kNadCountryBlank,     // it is not: the FII's country
   kExecutionDateGiven,  // the batch has a DTM+203: the header writes its date
   kNoExecutionDate,     // it has none: the header writes the message date
 };
@@ -198,11 +198,11 @@ struct ElementRead {
   std::int32_t element;
 };
 inline constexpr ElementRead kElementsChecked[] = {
-    {kUnh, 2},        {kUnh, 4},        {kBgm, 6},        {kDtm, 2},        {kDtm, 3},
-    {kBatchDtm, 1},   {kBatchDtm, 2},   {kBatchDtm, 3},   {kPaymentDtm, 1}, {kPaymentDtm, 2},
-    {kBatchMoa, 2},   {kBatchMoa, 3},   {kPaymentMoa, 2}, {kPaymentMoa, 3}, {kFii, 1},
-    {kFii, 2},        {kFii, 5},        {kFii, 6},        {kFii, 7},        {kFii, 8},
-    {kFii, 9},        {kFii, 14},       {kNad, 5},        {kNad, 10},       {kNad, 24},
+    {kUnh, 2},      {kUnh, 4},      {kBgm, 6},        {kDtm, 2},        {kDtm, 3},
+    {kBatchDtm, 1}, {kBatchDtm, 2}, {kBatchDtm, 3},   {kPaymentDtm, 1}, {kPaymentDtm, 2},
+    {kBatchMoa, 2}, {kBatchMoa, 3}, {kPaymentMoa, 2}, {kPaymentMoa, 3}, {kFii, 1},
+    {kFii, 2},      {kFii, 5},      {kFii, 6},        {kFii, 7},        {kFii, 8},
+    {kFii, 9},      {kFii, 14},     {kNad, 5},        {kNad, 10},       {kNad, 24},
 };
 
 }  // namespace placements

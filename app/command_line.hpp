@@ -18,7 +18,6 @@ ConversionMode readConversionMode(const char* text);
 
 // Runs the program for argv and returns the process exit status; the banner, the usage and
 // the result line go to out, the reason of a result other than 0 to errors when given.
-int runCommandLine(int argc, const char* const* argv, std::FILE* out,
-                   std::FILE* errors = nullptr);
+int runCommandLine(int argc, const char* const* argv, std::FILE* out, std::FILE* errors = nullptr);
 
 }  // namespace remitconv

@@ -69,9 +69,10 @@ std::string syntaxMessage(std::string_view input, const WalkStop& stop) {
   }
   const char byte = input[static_cast<std::size_t>(stop.position)];
   if (byte == '\0') {
-    return fmt::format("a NUL byte in the {} segment: the converter cannot tell where the "
-                       "payment's group ends, and stops; remove the byte",
-                       printable(tag));
+    return fmt::format(
+        "a NUL byte in the {} segment: the converter cannot tell where the "
+        "payment's group ends, and stops; remove the byte",
+        printable(tag));
   }
   const std::string element = elementAt(input, stop.segment, stop.position);
   std::string reason;
@@ -182,9 +183,8 @@ Finding describeRuleRefusal(std::string_view input, const WalkState& s, const Wa
   const std::string whose = payment ? fmt::format("payment {}:", number) : "the batch:";
   const auto on = [&](Position segment, SegmentLayout layout, std::int32_t element,
                       std::string message) {
-    const ElementValue value = segment == kNoSegment
-                                   ? ElementValue{}
-                                   : elementValue(input, segment, layout, element);
+    const ElementValue value =
+        segment == kNoSegment ? ElementValue{} : elementValue(input, segment, layout, element);
     const Position at =
         value.start != kNoSegment ? value.start : (segment != kNoSegment ? segment : r.linPos);
     return findingAt(input, at != kNoSegment ? at : 0, std::move(message));
@@ -210,8 +210,8 @@ Finding describeRuleRefusal(std::string_view input, const WalkState& s, const Wa
                             whose, account, withoutSpaces(accountValue(fii.element<2>())).length));
     case Refusal::kIbanLowerCase:
       return on(fiiAt, fiiLayout, 2,
-                fmt::format("{} the IBAN {} holds lower-case letters: write it in capitals",
-                            whose, account));
+                fmt::format("{} the IBAN {} holds lower-case letters: write it in capitals", whose,
+                            account));
     case Refusal::kNameBlank:
       return on(fiiAt, fiiLayout, 3,
                 fmt::format("{} the {} has no name: give it in {} or in the {}NAD (4.1 party "
@@ -225,9 +225,9 @@ Finding describeRuleRefusal(std::string_view input, const WalkState& s, const Wa
                             whose, elementLabel("NAD", 24), elementLabel("FII", 14)));
     case Refusal::kCountryMalformed: {
       const bool bank = !isCountryAcceptable(fii.element<14>());
-      const std::string_view value =
-          bank ? fii.element<14>() : s.images.nadImage.element<24>();
-      return on(bank ? fiiAt : nadAt, bank ? SegmentLayout(fiiLayout) : SegmentLayout(nadLayout), bank ? 14 : 24,
+      const std::string_view value = bank ? fii.element<14>() : s.images.nadImage.element<24>();
+      return on(bank ? fiiAt : nadAt, bank ? SegmentLayout(fiiLayout) : SegmentLayout(nadLayout),
+                bank ? 14 : 24,
                 fmt::format("{} the country {} in {} is not two capital letters (ISO 3166, "
                             "FR, DE, AT, ...)",
                             whose, shown(value),

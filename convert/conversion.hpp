@@ -31,7 +31,6 @@ struct RecordFormat {
 // walks the message, writes the records and closes both files, whatever the result. When
 // the result is not 0 and `reasons` is given, one line there says why.
 ConversionResult convert(const char* outputPath, const char* inputPath, const RecordFormat& format,
-                         const FileCalls& files = systemFileCalls(),
-                         std::FILE* reasons = nullptr);
+                         const FileCalls& files = systemFileCalls(), std::FILE* reasons = nullptr);
 
 }  // namespace remitconv

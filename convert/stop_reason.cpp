@@ -59,9 +59,8 @@ long long lineOf(std::string_view input, Position position) {
 long long columnOf(std::string_view input, Position position) {
   const std::size_t end = std::min(static_cast<std::size_t>(position), input.size());
   const std::size_t lineStart = input.rfind('\n', end == 0 ? 0 : end - 1);
-  return static_cast<long long>(lineStart == std::string_view::npos || end == 0
-                                    ? end + 1
-                                    : end - lineStart);
+  return static_cast<long long>(lineStart == std::string_view::npos || end == 0 ? end + 1
+                                                                                : end - lineStart);
 }
 
 // "line L, column C" of a byte of the input.
@@ -306,9 +305,10 @@ void writeStopReason(std::FILE* out, const WalkState& s, const char* inputPath,
       break;
     case StopCause::kSecondBatch:
       addPlace(line, s.input, stop.position);
-      line.add(": a second batch or message begins before payment %d: one batch per run; "
-               "remitconv-split makes one interchange of each",
-               s.report.payments + 1);
+      line.add(
+          ": a second batch or message begins before payment %d: one batch per run; "
+          "remitconv-split makes one interchange of each",
+          s.report.payments + 1);
       break;
     case StopCause::kRefused: {
       const bool payment = stop.phase == WalkPhase::kWritePayment;

@@ -306,8 +306,7 @@ bool readPayment(WalkState& s, Position seq) {
   // intermediary's FII before it is read and passed over.
   return readPaymentSegment<ImageName::kRff>(s, "RFF"sv, s.images.rffImage,
                                              &s.report.paymentRffPos) &&
-         readQualifiedFii(s, WalkPhase::kReadPayment, s.groupEnd, "BF"sv,
-                          s.report.paymentFiiPos) &&
+         readQualifiedFii(s, WalkPhase::kReadPayment, s.groupEnd, "BF"sv, s.report.paymentFiiPos) &&
          readPaymentSegment<ImageName::kNad>(s, "NAD"sv, s.images.nadImage,
                                              &s.report.paymentNadPos);
 }

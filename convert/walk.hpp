@@ -39,12 +39,12 @@ enum class StopCause : std::uint8_t {
   kInputTooLarge,  // 2 GiB or more, or no memory for it
   kOutputFile,     // the output cannot be created, names the input, or a write or close failed
   kOutputIsInterchange,  // the output names an existing interchange, left untouched
-  kNotFound,       // a search found nothing: `sought`, from `searchFrom` to `searchEnd`
-  kSyntaxError,    // a parse failed: `segment` is its tag, `position` the byte at fault
-  kNotPaymul96A,   // the UNH at `segment` names another message or release
-  kSecondBatch,    // a LIN or UNH at `position` before the next SEQ
-  kRefused,        // a builder refused, for `refusal`
-  kEndOfInput,     // the input ended before the total
+  kNotFound,             // a search found nothing: `sought`, from `searchFrom` to `searchEnd`
+  kSyntaxError,          // a parse failed: `segment` is its tag, `position` the byte at fault
+  kNotPaymul96A,         // the UNH at `segment` names another message or release
+  kSecondBatch,          // a LIN or UNH at `position` before the next SEQ
+  kRefused,              // a builder refused, for `refusal`
+  kEndOfInput,           // the input ended before the total
 };
 
 struct WalkStop {

@@ -62,8 +62,8 @@ struct SegmentImages {
   BgmImage bgmImage;
   DtmImage dtmImage;  // the message date
   LinImage linImage;
-  MoaImage linMoaImage;   // the batch group's MOA: the declared total and its currency
-  DtmImage batchDtmImage;  // the batch group's DTM+203 (its execution date), when it has one
+  MoaImage linMoaImage;      // the batch group's MOA: the declared total and its currency
+  DtmImage batchDtmImage;    // the batch group's DTM+203 (its execution date), when it has one
   DtmImage paymentDtmImage;  // the current payment's own DTM, blank when it has none
   NadImage nadImage;
   FiiImage fiiImage;

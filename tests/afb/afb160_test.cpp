@@ -190,16 +190,16 @@ TEST(Afb160Records, OnlyFrenchRibsAndIbansWhoseChecksHoldAreWritten) {
       {"", std::nullopt, Refusal::kNotRib},
       {"30004 00003 12345678901 43",
        "0000312345678901"
-       "30004"},  // spaces: written without them
-      {"FR221234567890", std::nullopt, Refusal::kIbanCheckFails},     // shorter than 15
-      {"300020055A0000157845Z84", std::nullopt, Refusal::kNotRib},     // a letter in the branch
-      {"3000A000031234567890143", std::nullopt, Refusal::kNotRib},      // a letter in the bank
-      {"30004000031234567890a43", std::nullopt, Refusal::kNotRib},      // lower case
-      {"300040000312345678901AB", std::nullopt, Refusal::kNotRib},      // a key of letters
+       "30004"},                                                    // spaces: written without them
+      {"FR221234567890", std::nullopt, Refusal::kIbanCheckFails},   // shorter than 15
+      {"300020055A0000157845Z84", std::nullopt, Refusal::kNotRib},  // a letter in the branch
+      {"3000A000031234567890143", std::nullopt, Refusal::kNotRib},  // a letter in the bank
+      {"30004000031234567890a43", std::nullopt, Refusal::kNotRib},  // lower case
+      {"300040000312345678901AB", std::nullopt, Refusal::kNotRib},  // a key of letters
       {"fr7630004000031234567890143", std::nullopt, Refusal::kIbanLowerCase},
       {"Fr7630004000031234567890143", std::nullopt, Refusal::kIbanLowerCase},
       {"FR2830004000031234567890134", std::nullopt, Refusal::kRibKeyWrong},  // IBAN holds
-      {"AB1C30004000031234567890143", std::nullopt, Refusal::kNotRib},  // not IBAN-like
+      {"AB1C30004000031234567890143", std::nullopt, Refusal::kNotRib},       // not IBAN-like
   };
   for (const Case& c : cases) {
     const std::string fii = std::string("FII+BF+") + c.account + ":NAME";

@@ -67,7 +67,7 @@ TEST_F(Afb320Records, HeaderCarriesDateAccountAndOrderReference) {
   EXPECT_EQ(field(r, 189, 11), "BNPAFRPPXXX");
   EXPECT_EQ(field(r, 200, 1), "0");
   EXPECT_EQ(field(r, 201, 34), "30004012345678901234518" + spaces(11));  // without its spaces
-  EXPECT_EQ(field(r, 235, 3), "   ");  // no currency in element 5
+  EXPECT_EQ(field(r, 235, 3), "   ");                                    // no currency in element 5
   EXPECT_EQ(field(r, 238, 70), spaces(70));
   EXPECT_EQ(field(r, 308, 10), "1120040709");
   EXPECT_EQ(field(r, 318, 3), "EUR");
@@ -76,17 +76,20 @@ TEST_F(Afb320Records, HeaderCarriesDateAccountAndOrderReference) {
 
 TEST_F(Afb320Records, PaymentRecordsAreNumberedOnFromTheHeader) {
   header();
-  const std::string first = transaction("FII+BF+FR7630004000031234567890143:BENEF+CRLYFRPPXXX:25:5");
+  const std::string first =
+      transaction("FII+BF+FR7630004000031234567890143:BENEF+CRLYFRPPXXX:25:5");
   EXPECT_EQ(field(first, 1, 10), "04PI000002");
   EXPECT_EQ(field(first, 321, 10), "05PI000003");
-  const std::string second = transaction("FII+BF+FR7630004000031234567890143:BENEF+CRLYFRPPXXX:25:5");
+  const std::string second =
+      transaction("FII+BF+FR7630004000031234567890143:BENEF+CRLYFRPPXXX:25:5");
   EXPECT_EQ(field(second, 1, 10), "04PI000004");
   EXPECT_EQ(field(second, 321, 10), "05PI000005");
   EXPECT_EQ(field(total("MOA+9:2000.50:EUR"), 1, 10), "08PI000006");
 }
 
 TEST_F(Afb320Records, Record04CarriesAccountReferenceAndAmount) {
-  const std::string r = transaction("FII+BF+FR7630004000031234567890143:BENEFICIARY 1+CRLYFRPPXXX:25:5");
+  const std::string r =
+      transaction("FII+BF+FR7630004000031234567890143:BENEFICIARY 1+CRLYFRPPXXX:25:5");
   EXPECT_EQ(field(r, 11, 1), "0");
   EXPECT_EQ(field(r, 12, 34), "FR7630004000031234567890143" + spaces(7));
   EXPECT_EQ(field(r, 46, 35), "BENEFICIARY 1" + spaces(22));
@@ -210,8 +213,7 @@ TEST_F(Afb320Records, ValuesLongerThanTheirElementAndUnusableAccountsBuildNothin
       {"MOA+9:1001.01:EUR", "FII+BF+DE88370400440532013000", Refusal::kIbanCheckFails},
       {"MOA+9:1001.01:EUR", "FII+BF+GB82WEST1234", Refusal::kIbanCheckFails},  // too short
       {"MOA+9:1001.01:EUR", "FII+BF+GB82WEST123456987654-32", Refusal::kIbanCheckFails},
-      {"MOA+9:1001.01:EUR", "FII+BF+12345678901234567890123456789012345",
-       Refusal::kAccountTooLong},
+      {"MOA+9:1001.01:EUR", "FII+BF+12345678901234567890123456789012345", Refusal::kAccountTooLong},
       {"MOA+9:1001.01:EUR", "FII+BF+gb82WEST12345698765432", Refusal::kIbanLowerCase},
       {"MOA+9:1001.01:EUR", "FII+BF+Fr7630004000031234567890143", Refusal::kIbanLowerCase},
       {"MOA+9:1001.01:EUR", "FII+BF+FR76300040000312345678901430", Refusal::kFrenchIbanLength},
@@ -250,7 +252,8 @@ TEST_F(Afb320Records, TheHeaderRefusesWhatItCannotCarry) {
       {"DTM+137:20261218", "MOA+9:1:XAU", "FII+OR+ACC", Refusal::kNotIsoCurrency},
       {"DTM+137:20261218", "MOA+9:1:eur", "FII+OR+ACC", Refusal::kNotIsoCurrency},
       {"DTM+137:20261218", "MOA+9:1", "FII+OR+ACC", Refusal::kNotIsoCurrency},
-      {"DTM+137:20261218:102", "MOA+9:1:EUR", "FII+OR+ACC:ACME+BNPAFRPP1+DE", Refusal::kBicMalformed},
+      {"DTM+137:20261218:102", "MOA+9:1:EUR", "FII+OR+ACC:ACME+BNPAFRPP1+DE",
+       Refusal::kBicMalformed},
       {"DTM+137:20261218:102", "MOA+9:1:EUR", "FII+OR+ACC:   ++DE", Refusal::kNameBlank},
       {"DTM+137:2026121A:102", "MOA+9:1:EUR", "FII+OR+ACC", Refusal::kNotDate},
       {"DTM+137:20261218:102", "MOA+9:1:EURO", "FII+OR+ACC", Refusal::kValueCut},
@@ -372,7 +375,8 @@ TEST_F(Afb320Records, Record05CountryFromTheFiiOrElseTheNad) {
 
 TEST_F(Afb320Records, TotalIsTheHeaderWithTheBatchTotal) {
   const std::string h = header();
-  transaction("FII+BF+OTHER ACCOUNT:OTHER NAME+CRLYFRPP:25:5");  // changes the images, not the header
+  transaction(
+      "FII+BF+OTHER ACCOUNT:OTHER NAME+CRLYFRPP:25:5");  // changes the images, not the header
   images.dtmImage = imageOf<DtmImage>("DTM+203:20991231:102");
   const std::string r = total("MOA+9:1000.25:EUR");
   EXPECT_EQ(field(r, 1, 10), "08PI000004");

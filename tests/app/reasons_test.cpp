@@ -35,14 +35,18 @@ TEST(Reasons, EveryResultButZeroSaysWhyOnStandardError) {
   };
   const Case cases[] = {
       {good, 0, ""},
-      {"", 255, "cannot read \"" + folder.path("in.edi").string() + "\": No such file or directory"},
+      {"", 255,
+       "cannot read \"" + folder.path("in.edi").string() + "\": No such file or directory"},
       {replaced(good, testing::frenchIban(2), "FR4930004000031234567890144"), 252,
-       "payment 2 (line 1, column " + column("SEQ++2") + "): the RIB key of \"FR4930004000031234567890144\" is wrong"},
+       "payment 2 (line 1, column " + column("SEQ++2") +
+           "): the RIB key of \"FR4930004000031234567890144\" is wrong"},
       {replaced(good, "RFF+CR:INVOICE2'", ""), 252, "payment 2 (line 1, column "},
-      {replaced(good, "RFF+CR:INVOICE2", "RFF+CR:INV?X2"), 255, ": syntax error in the RFF segment"},
+      {replaced(good, "RFF+CR:INVOICE2", "RFF+CR:INV?X2"), 255,
+       ": syntax error in the RFF segment"},
       {replaced(good, "PAYMUL:D:96A", "PAYMUL:D:96B"), 253, "is not a PAYMUL of release 96A"},
       {replaced(good, "+PAYORDER0001+9'", "+PAYORDER0001+1'"), 252,
-       "the batch (line 1, column " + column("LIN") + "): the message function \"1\" (BGM) is not 9"},
+       "the batch (line 1, column " + column("LIN") +
+           "): the message function \"1\" (BGM) is not 9"},
   };
   for (const Case& c : cases) {
     const auto input = folder.path("in.edi");

@@ -95,6 +95,17 @@ TEST_P(AfbChecks, EachKindOfDamageIsFoundWithItsRecordAndPositions) {
     cases.push_back({damaged(1, 318, "ZZZ"), "\"ZZZ\" is not an ISO 4217 currency code", 1});
     cases.push_back({damaged(1, 189, "BNP-FRPPXXX"), "\"BNP-FRPPXXX\" is not a BIC", 1});
     cases.push_back({damaged(1, 189, "BNPAFRPPXX "), "\"BNPAFRPPXX\" is not a BIC", 1});
+    cases.push_back({damaged(1, 11, "20040700"), "\"20040700\" is not a valid date", 1});
+    cases.push_back({damaged(1, 11, "21000229"), "\"21000229\" is not a valid date", 1});
+    cases.push_back({damaged(3, 1, "04"), "record 3 has code \"04\" where its record 05", 3});
+    cases.push_back(
+        {damaged(1, 19, std::string(35, ' ')), "the ordering party's name is blank", 1});
+    cases.push_back({damaged(2, 203, "F1"), "the country \"F1\" is not two capital letters", 2});
+    cases.push_back({damaged(3, 162, "fr"), "the country \"fr\" is not two capital letters", 3});
+    cases.push_back({damaged(1, 318, "XAU"), "\"XAU\" is not an ISO 4217 currency code", 1});
+    cases.push_back({damaged(2, 240, "3"), "3 decimals, but EUR has 2", 2});
+    cases.push_back(
+        {damaged(2, 50, "\n"), "record 2 holds the control byte \\x0A at position 50", 2});
     // The total is read with the decimals of the header's currency: 100 times too much.
     const std::string digits = clean.substr((total - 1) * 320 + totalAt - 1, 18);
     cases.push_back({damaged(total, totalAt, digits.substr(2) + "00"), "differs from the sum",
@@ -107,6 +118,10 @@ TEST_P(AfbChecks, EachKindOfDamageIsFoundWithItsRecordAndPositions) {
     cases.push_back({damaged(2, 92, "1234567890a"), "is not 11 digits or capitals", 2});
     cases.push_back({damaged(1, 92, std::string(11, ' ')), "is not 11 digits or capitals", 1});
     cases.push_back({damaged(2, 31, std::string(24, ' ')), "the beneficiary's name is blank", 2});
+    cases.push_back(
+        {damaged(1, 31, std::string(24, ' ')), "the ordering party's name is blank", 1});
+    cases.push_back({damaged(1, 26, "00074"), "\"00074\" is not a valid date", 1});
+    cases.push_back({damaged(3, 40, "\x7f"), "record 3 holds the control byte \\x7F", 3});
   }
   for (const Case& c : cases) {
     const FileReport report = check(c.bytes);
@@ -119,6 +134,24 @@ TEST_P(AfbChecks, EachKindOfDamageIsFoundWithItsRecordAndPositions) {
                                      << allMessages(report.errors) << allMessages(report.warnings);
     EXPECT_EQ(found->record, c.record) << c.message;
   }
+}
+
+TEST(AfbCheck, TheLastDigitOfTheYearFitsAnyLeapYearAndTheSumMayNotOverflow) {
+  const std::string clean = converted(false, 1);
+  std::string leap = clean;
+  leap.replace(25, 5, "29022");  // 29 February of a year ending in 2, such as 2012
+  EXPECT_TRUE(check(leap).errors.empty()) << allMessages(check(leap).errors);
+  // 2000 payments of 9999999999999999 cents pass 2^64 - 1: the total cannot match.
+  std::string payment = clean.substr(160, 160);
+  payment.replace(102, 16, std::string(16, '9'));
+  std::string many = clean.substr(0, 160);
+  for (int i = 0; i < 2000; ++i) many += payment;
+  std::string total = clean.substr(320, 160);
+  total.replace(102, 16, std::string(16, '9'));
+  many += total;
+  const FileReport report = check(many);
+  EXPECT_NE(allMessages(report.errors).find("more than 18446744073709551615"), std::string::npos)
+      << allMessages(report.errors);
 }
 
 TEST_P(AfbChecks, AZeroAmountIsAWarning) {

@@ -226,8 +226,8 @@ TEST(CheckInterchange, EachRefusalNamesTheValueAndWhatWouldFixIt) {
        "the account 12345678 is neither an IBAN nor a RIB: an account in France or Monaco must be "
        "one",
        "12345678:", "afb320", 0},
-      {replaced(two, iban2, "Fr" + iban2.substr(2)), "holds lower-case letters: write it in capitals",
-       "Fr" + iban2.substr(2), "afb320 afb160"},
+      {replaced(two, iban2, "Fr" + iban2.substr(2)),
+       "holds lower-case letters: write it in capitals", "Fr" + iban2.substr(2), "afb320 afb160"},
       {replaced(two, iban2, iban2 + "0"), "has 28 characters; a French or Monegasque IBAN has 27",
        iban2 + "0", "afb320 afb160"},
       {replaced(two, iban2, ""), "the FII has no account number: AFB 320 needs the beneficiary's",
@@ -242,14 +242,13 @@ TEST(CheckInterchange, EachRefusalNamesTheValueAndWhatWouldFixIt) {
        "the batch's execution date, DTM 1.2 (date): \"20041232\" is not a date (day 32", "20041232",
        "afb320 afb160"},
       {replaced(two, "+PAYORDER0001+9'", "+PAYORDER0001+1'"),
-       "the message function \"1\" (BGM 3) is not 9, an original order", "1'DTM",
-       "afb320 afb160"},
+       "the message function \"1\" (BGM 3) is not 9, an original order", "1'DTM", "afb320 afb160"},
       {replaced(replaced(two, "MOA+9:200.50:EUR", "MOA+9:0.00:EUR"),
                 "MOA+9:" + testing::paymulTotal(2) + ":EUR", "MOA+9:100.50:EUR"),
        "payment 2: the amount \"0.00\" is zero", "0.00:EUR", "afb320 afb160"},
       {replaced(two, "MOA+9:200.50:EUR'DTM+203:20040712", "MOA+9:200.50:EUR'DTM+203:20040715"),
-       "payment 2: it asks for execution on \"20040715\" but the batch on \"20040712\"",
-       "20040715", "afb320 afb160"},
+       "payment 2: it asks for execution on \"20040715\" but the batch on \"20040712\"", "20040715",
+       "afb320 afb160"},
       {replaced(replaced(two, ":BENEFICIARY 2+", "+"), "NAD+BE+++BENEFICIARY 2+", "NAD+BE++++"),
        "payment 2: the beneficiary has no name", "+CRLYFRPPXXX:25:5::::LCL:LYON+FR'NAD+BE++++",
        "afb320", 0},
@@ -265,8 +264,13 @@ TEST(CheckInterchange, EachRefusalNamesTheValueAndWhatWouldFixIt) {
        "afb320", 0},
       {replaced(two, "ACME SA+BNPA", "ACME SA:X:USD+BNPA"),
        "the ordering account is held in \"USD\" (FII 2.4 (currency))", "USD+BNPA", "afb160", 1},
-      {replaced(two, "RFF+CR:INVOICE2", "RFF+CR:INVOICE\x01" "2"),
-       "payment 2: a value holds a control byte", "\x01" "2'", "afb320 afb160"},
+      {replaced(two, "RFF+CR:INVOICE2",
+                "RFF+CR:INVOICE\x01"
+                "2"),
+       "payment 2: a value holds a control byte",
+       "\x01"
+       "2'",
+       "afb320 afb160"},
   };
   for (const Case& c : cases) {
     const FileReport report = check(c.input, c.mode);

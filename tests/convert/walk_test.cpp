@@ -88,6 +88,101 @@ std::string replaced(std::string text, std::string_view segment, std::string_vie
   return text;
 }
 
+TEST_P(Walk, TheHeaderCarriesTheDateTheBatchAsksTheBankToExecuteOn) {
+  const bool afb320 = GetParam() == Format::kAfb320;
+  const auto executionDate = [&](const std::string& output) {
+    return std::string(afb320 ? field(output, 310, 8) : field(output, 26, 5));
+  };
+  const std::string one = paymul(1);
+  const Outcome plain = run(one);
+  ASSERT_EQ(plain.result, kResultSuccess);
+  EXPECT_EQ(executionDate(*plain.output), afb320 ? "20040712" : "12074");
+  if (afb320) {
+    EXPECT_EQ(field(*plain.output, 11, 8), "20040709");  // the message date stays
+  }
+  // The batch's DTM+203 is found among its other dates, before or after its MOA.
+  const std::string batchDate = "DTM+203:20040712:102'";
+  const std::string otherFirst = replaced(one, batchDate, "DTM+209:20040801:102'" + batchDate);
+  EXPECT_EQ(run(otherFirst).output, plain.output);
+  const std::string moa = "MOA+9:" + testing::paymulTotal(1) + ":EUR'";
+  const std::string afterMoa = replaced(without(one, batchDate), moa, moa + batchDate);
+  EXPECT_EQ(run(afterMoa).output, plain.output);
+  // A batch DTM with a syntax error ends the walk; so does a payment that asks for another
+  // date than the header's, and one without any batch date asks for the message date.
+  EXPECT_EQ(run(replaced(one, batchDate, "DTM+209+1'" + batchDate)).result, kResultFileOrSyntax);
+  const Outcome differs =
+      run(replaced(one, "DTM+203:20040712:102'RFF", "DTM+203:20040713:102'RFF"));
+  EXPECT_EQ(differs.result, kResultIncomplete);
+  EXPECT_EQ(codes(*differs.output), expectedCodes(0, false));
+  EXPECT_EQ(run(without(one, batchDate)).result, kResultIncomplete);
+  const Outcome own = run(
+      replaced(without(one, batchDate), "DTM+203:20040712:102'RFF", "DTM+203:20040709:102'RFF"));
+  EXPECT_EQ(own.result, kResultSuccess);
+  EXPECT_EQ(executionDate(*own.output), afb320 ? "20040709" : "09074");
+  // A payment's DTM of another kind than 203 asks for nothing.
+  EXPECT_EQ(run(replaced(one, "DTM+203:20040712:102'RFF", "DTM+137:20040101:102'RFF")).result,
+            kResultSuccess);
+}
+
+TEST_P(Walk, TheOrderingAndBeneficiaryAccountsAreTheFiisOfTheirParty) {
+  const std::string two = paymul(2);
+  const Outcome plain = run(two);
+  ASSERT_EQ(plain.result, kResultSuccess);
+  const std::string ordering =
+      "FII+OR+30004012345678901234518:ACME SA+BNPAFRPPXXX:25:5::::BNP "
+      "PARIBAS:PARIS+FR'";
+  const std::string payee = "FII+BF+" + testing::frenchIban(1);
+  // The payer's and an intermediary's FII before the beneficiary's are passed over.
+  EXPECT_EQ(run(replaced(two, payee, ordering + "FII+I1+CRLYFRPP'" + payee)).output, plain.output);
+  // At batch level, a beneficiary's FII before the ordering party's is passed over.
+  EXPECT_EQ(run(replaced(two, ordering, "FII+BF+12345678'" + ordering)).output, plain.output);
+  // An intermediary alone is no beneficiary; a batch without FII+OR has no ordering account.
+  const Outcome intermediary =
+      run(replaced(two, "FII+BF+" + testing::frenchIban(2), "FII+I1+" + testing::frenchIban(2)));
+  EXPECT_EQ(intermediary.result, kResultIncomplete);
+  EXPECT_EQ(codes(*intermediary.output), expectedCodes(1, false));
+  const Outcome noOrdering = run(replaced(two, "FII+OR+", "FII+BF+"));
+  EXPECT_EQ(noOrdering.result, kResultIncomplete);
+  EXPECT_EQ(*noOrdering.output, "");
+  // Every FII met is parsed: one with a syntax error ends the walk.
+  EXPECT_EQ(run(replaced(two, payee, "FII+I1+A?B'" + payee)).result, kResultFileOrSyntax);
+}
+
+TEST_P(Walk, ANameMissingFromTheFiiComesFromTheNad) {
+  const bool afb320 = GetParam() == Format::kAfb320;
+  const std::string one = paymul(1);
+  const std::string named = replaced(replaced(one, ":BENEFICIARY 1+", "+"),
+                                     "NAD+BE+++BENEFICIARY 1+", "NAD+BE++THE PAYEE+NAME 1+");
+  const Outcome r = run(named);
+  ASSERT_EQ(r.result, kResultSuccess);
+  EXPECT_EQ(field(*r.output, recordLength() + (afb320 ? 46 : 31), 6), "NAME 1");
+  const Outcome unstructured = run(replaced(named, "+NAME 1+", "++"));
+  ASSERT_EQ(unstructured.result, kResultSuccess);
+  EXPECT_EQ(field(*unstructured.output, recordLength() + (afb320 ? 46 : 31), 9), "THE PAYEE");
+  EXPECT_EQ(run(replaced(named, "THE PAYEE+NAME 1+", "+ +")).result, kResultIncomplete);
+}
+
+TEST_P(Walk, ANulByteThatEndsAPaymentsGroupIsASyntaxError) {
+  // The search for the group's end stops at the NUL: without this, payment 1's group would
+  // run on into payment 2's and pay payment 1 to payment 2's account.
+  std::string input = replaced(paymul(2), "PAI+::2'",
+                               std::string("PAI+::\0"
+                                           "2'",
+                                           8));
+  const Outcome r = run(input);
+  EXPECT_EQ(r.result, kResultFileOrSyntax);
+  EXPECT_EQ(codes(*r.output), expectedCodes(0, false));
+  // After the message, a NUL is none of the walk's business.
+  EXPECT_EQ(run(paymul(2) + std::string(1, '\0')).result, kResultSuccess);
+}
+
+TEST_P(Walk, AMessageTypeOrReleaseLongerThanItsElementIsNoPaymul96A) {
+  for (const char* unh : {"UNH+1+PAYMULX:D:96A:UN", "UNH+1+PAYMUL:D:96AX:UN"}) {
+    const Outcome r = run(replaced(paymul(1), "UNH+1+PAYMUL:D:96A:UN", unh));
+    EXPECT_EQ(r.result, kResultNotPaymul96A) << unh;
+  }
+}
+
 TEST_P(Walk, ValuesCurrenciesAccountsAndDatesThatABankCannotUseStopTheConversion) {
   // Each case changes paymul(3); the conversion stops with -4 before the payment or
   // record named, keeping what was written before it.

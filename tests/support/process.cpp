@@ -27,7 +27,8 @@ ProcessResult runConverter(const std::vector<std::string>& arguments, bool goneC
   argv.push_back(nullptr);
 
   // Standard error goes to a file, read once the child has ended.
-  std::string errors = (std::filesystem::temp_directory_path() / "remitconv-stderr-XXXXXX").string();
+  std::string errors =
+      (std::filesystem::temp_directory_path() / "remitconv-stderr-XXXXXX").string();
   const int errorsHandle = ::mkstemp(errors.data());
   if (errorsHandle < 0) throw std::runtime_error("mkstemp");
   int pipeEnds[2];
