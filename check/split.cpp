@@ -1,5 +1,6 @@
 #include "check/split.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
@@ -9,156 +10,483 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <memory>
+#include <new>
 #include <optional>
 
 #include "check/bank_text.hpp"
 #include "check/segment_places.hpp"
+#include "check/stop_explanation.hpp"
+#include "edifact/segment_parse.hpp"
 
 namespace remitconv::check {
 
 namespace {
 
-struct Piece {
-  Position start;
-  Position end;  // after its terminator
-  std::string tag;
-};
-
-// The first data element of a segment (its tag and "+" skipped), up to "+", ":" or "'".
-std::string firstElement(std::string_view input, const Piece& piece, std::int32_t dataElement) {
+// Data element k of a segment that no layout describes (UNB), without its releases
+// resolved: the text up to the next "+", ":" or "'".
+std::string dataElement(std::string_view input, const Segment& segment, std::int32_t k) {
   std::string value;
   std::int32_t at = 1;
-  for (Position p = piece.start + 4; p < piece.end; ++p) {
+  for (Position p = segment.start + 4; p < segment.end; ++p) {
     const char c = input[static_cast<std::size_t>(p)];
-    if (c == kReleaseCharacter && p + 1 < piece.end) {
-      if (at == dataElement) value += input.substr(static_cast<std::size_t>(p), 2);
+    if (c == kReleaseCharacter && p + 1 < segment.end) {
+      if (at == k) value += input.substr(static_cast<std::size_t>(p), 2);
       ++p;
       continue;
     }
     if (c == kSegmentTerminator) break;
     if (c == kElementSeparator) {
-      if (at == dataElement) break;
+      if (at == k) break;
       ++at;
       continue;
     }
-    if (c == kComponentSeparator && at == dataElement) break;
-    if (at == dataElement) value += c;
+    if (c == kComponentSeparator && at == k) break;
+    if (at == k) value += c;
   }
   return value;
+}
+
+// Parses a segment of a kind the converter reads, as the converter parses it: false on a
+// syntax error, with the byte at fault.
+template <typename Image>
+bool parsesAs(std::string_view input, Position start, Position& fault) {
+  Image image;
+  const Parsed parsed = parseSegment<Image>(input, start, image);
+  fault = parsed.next - 1;
+  return !parsed.failed;
+}
+
+bool parses(std::string_view input, std::string_view tag, Position start, Position& fault) {
+  if (tag == "UNH") return parsesAs<UnhImage>(input, start, fault);
+  if (tag == "BGM") return parsesAs<BgmImage>(input, start, fault);
+  if (tag == "DTM") return parsesAs<DtmImage>(input, start, fault);
+  if (tag == "LIN") return parsesAs<LinImage>(input, start, fault);
+  if (tag == "MOA") return parsesAs<MoaImage>(input, start, fault);
+  if (tag == "SEQ") return parsesAs<SeqImage>(input, start, fault);
+  if (tag == "NAD") return parsesAs<NadImage>(input, start, fault);
+  if (tag == "FII") return parsesAs<FiiImage>(input, start, fault);
+  if (tag == "RFF") return parsesAs<RffImage>(input, start, fault);
+  return true;
+}
+
+bool isBlankTail(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// Why a segment keeps the input from being split, or "": a NUL byte, an end inside the
+// segment, or a syntax error where the converter would see one.
+std::string segmentProblem(std::string_view input, const Segment& segment, Position& at) {
+  const std::string_view bytes =
+      input.substr(static_cast<std::size_t>(segment.start),
+                   static_cast<std::size_t>(segment.end - segment.start));
+  if (const std::size_t nul = bytes.find('\0'); nul != std::string_view::npos) {
+    at = segment.start + static_cast<Position>(nul);
+    return "a NUL byte: the input is damaged; ask for it again";
+  }
+  const std::string tag = tagAt(input, segment.start);
+  const bool terminated =
+      skipSegment(input, segment.start, static_cast<Position>(input.size())) != kNoSegment;
+  if (!terminated) {
+    if (isBlankTail(bytes)) return "";
+    at = segment.end;
+    return fmt::format(
+        "the input ends inside the {} segment (no terminator \"'\"): it was cut "
+        "off; ask for it again",
+        printable(tag));
+  }
+  Position fault = 0;
+  if (parses(input, tag, segment.start, fault)) return "";
+  WalkState none;
+  WalkStop stop;
+  stop.cause = StopCause::kSyntaxError;
+  stop.segment = segment.start;
+  stop.position = fault;
+  at = fault;
+  return describeProblem(input, none, stop, true).message;
+}
+
+// The batch's end: the segments that close a batch group.
+bool endsBatch(std::string_view tag) {
+  return tag == "LIN" || tag == "UNT" || tag == "UNH" || tag == "CNT" || tag == "UNS";
 }
 
 }  // namespace
 
 SplitResult splitInterchange(std::string_view input) {
   SplitResult result;
-  std::vector<Piece> pieces;
+  enum class Phase : std::uint8_t { kOutside, kHeader, kBatch, kAfterBatches };
+  Phase phase = Phase::kOutside;
+  SplitPart message;  // what the message's parts share
+  std::int64_t messages = 0;
+  std::int64_t batches = 0;
+  std::optional<SplitPart> open;  // the batch being read
+  bool first = true;
+  const auto leaveOut = [&](const Segment& segment) {
+    if (result.leftOut++ == 0) result.leftOutLine = lineAndColumn(input, segment.start).line;
+  };
+  const auto closeBatch = [&](Position end) {
+    if (!open) return;
+    open->batch.end = end;
+    result.parts.push_back(std::move(*open));
+    open.reset();
+  };
+  const auto startMessage = [&](const Segment& segment) {
+    message = SplitPart{};
+    message.message = ++messages;
+    message.header.start = segment.start;
+    message.segments = 1;
+    message.reference = dataElement(input, segment, 1);
+    phase = Phase::kHeader;
+  };
+  const auto startBatch = [&](const Segment& segment) {
+    open = message;
+    open->batchNumber = ++batches;
+    open->batch.start = segment.start;
+    open->segments += 1;
+    open->linLine = lineAndColumn(input, segment.start).line;
+    phase = Phase::kBatch;
+  };
   forEachSegment(input, [&](Segment segment) {
-    pieces.push_back({segment.start, segment.end, tagAt(input, segment.start)});
+    if (first) {
+      first = false;
+      const auto after = static_cast<std::size_t>(segment.end);
+      result.lineEnd = input.substr(after, 2) == "\r\n" ? "\r\n"
+                       : input.substr(after, 1) == "\n" ? "\n"
+                                                        : "";
+    }
+    Position at = kNoSegment;
+    if (std::string problem = segmentProblem(input, segment, at); !problem.empty()) {
+      result.problem = std::move(problem);
+      result.problemAt = at;
+      return false;
+    }
+    const std::string tag = tagAt(input, segment.start);
+    if (phase == Phase::kBatch && endsBatch(tag)) {
+      closeBatch(segment.start);
+      if (tag == "LIN") {
+        startBatch(segment);
+        return true;
+      }
+      phase = Phase::kAfterBatches;
+    }
+    if (tag == "UNH") {  // a message, also after one without UNT
+      startMessage(segment);
+      return true;
+    }
+    switch (phase) {
+      case Phase::kOutside:
+        if (tag == "UNA" || tag == "UNB") {
+          result.prefix.push_back({segment.start, segment.end});
+          if (tag == "UNB") {
+            result.hasUnb = true;
+            result.interchangeReference = dataElement(input, segment, 5);
+          }
+        } else if (tag != "UNZ") {
+          leaveOut(segment);
+        }
+        return true;
+      case Phase::kHeader:
+        if (tag == "LIN") {
+          message.header.end = segment.start;
+          startBatch(segment);
+        } else if (tag == "UNT") {
+          phase = Phase::kOutside;
+        } else {
+          ++message.segments;
+          if (tag == "BGM" && message.order.empty()) {
+            message.order = printable(elementValue(input, segment.start, bgmLayout, 5).text);
+          }
+        }
+        return true;
+      case Phase::kBatch:
+        ++open->segments;
+        if (tag == "SEQ") ++open->payments;
+        if (tag == "MOA" && open->payments == 0 && open->total.empty()) {
+          open->total = printable(elementValue(input, segment.start, moaLayout, 2).text);
+          open->currency = printable(elementValue(input, segment.start, moaLayout, 3).text);
+        }
+        return true;
+      case Phase::kAfterBatches:
+        if (tag == "UNT") {
+          phase = Phase::kOutside;
+        } else {
+          leaveOut(segment);
+        }
+        return true;
+    }
     return true;
   });
-  // Segments end with the line end the input uses after its first one, if any.
-  std::string lineEnd;
-  if (!pieces.empty()) {
-    const auto after = static_cast<std::size_t>(pieces.front().end);
-    if (input.substr(after, 2) == "\r\n") {
-      lineEnd = "\r\n";
-    } else if (input.substr(after, 1) == "\n") {
-      lineEnd = "\n";
-    }
+  if (!result.problem.empty()) {
+    result.parts.clear();
+    return result;
   }
-  const auto text = [&](const Piece& piece) {
-    return std::string(input.substr(static_cast<std::size_t>(piece.start),
-                                    static_cast<std::size_t>(piece.end - piece.start))) +
-           lineEnd;
-  };
-  std::string prefix;  // UNA and UNB
-  std::string interchangeReference;
-  bool hasUnb = false;
-  const auto leaveOut = [&](const Piece& piece) {
-    if (result.leftOut++ == 0) result.leftOutLine = lineAndColumn(input, piece.start).line;
-  };
-  std::int64_t message = 0;
-  std::int64_t batch = 0;
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    const Piece& piece = pieces[i];
-    if (piece.tag == "UNA" || piece.tag == "UNB") {
-      if (piece.tag == "UNB") {
-        hasUnb = true;
-        interchangeReference = firstElement(input, piece, 5);
-      }
-      prefix += text(piece);
-      continue;
-    }
-    if (piece.tag == "UNZ") continue;
-    if (piece.tag != "UNH") {
-      leaveOut(piece);
-      continue;
-    }
-    // One message: its header segments up to the first LIN, then its batches.
-    ++message;
-    const std::string reference = firstElement(input, piece, 1);
-    std::string header = text(piece);
-    std::int64_t headerCount = 1;
-    std::size_t j = i + 1;
-    for (; j < pieces.size() && pieces[j].tag != "LIN" && pieces[j].tag != "UNT" &&
-           pieces[j].tag != "UNH";
-         ++j) {
-      header += text(pieces[j]);
-      ++headerCount;
-    }
-    while (j < pieces.size() && pieces[j].tag == "LIN") {
-      SplitPart part;
-      part.message = message;
-      part.batch = ++batch;
-      part.linLine = lineAndColumn(input, pieces[j].start).line;
-      std::string body;
-      std::int64_t count = headerCount;
-      bool beforeSeq = true;
-      std::size_t k = j;
-      // A batch ends at the next LIN, at UNT, or at the control segments before UNT.
-      const auto endsBatch = [](const std::string& tag) {
-        return tag == "LIN" || tag == "UNT" || tag == "UNH" || tag == "CNT" || tag == "UNS";
-      };
-      for (; k < pieces.size() && (k == j || !endsBatch(pieces[k].tag)); ++k) {
-        const Piece& segment = pieces[k];
-        if (segment.tag == "SEQ") {
-          ++part.payments;
-          beforeSeq = false;
-        }
-        if (beforeSeq && segment.tag == "MOA" && part.total.empty()) {
-          part.total = printable(elementValue(input, segment.start, moaLayout, 2).text);
-          part.currency = printable(elementValue(input, segment.start, moaLayout, 3).text);
-        }
-        body += text(segment);
-        ++count;
-      }
-      part.text = prefix;
-      part.text += header;
-      part.text += body;
-      part.text += fmt::format("UNT+{}+{}'{}", count + 1, reference, lineEnd);
-      if (hasUnb) part.text += fmt::format("UNZ+1+{}'{}", interchangeReference, lineEnd);
-      result.parts.push_back(std::move(part));
-      j = k;
-    }
-    // What stands between the last batch and UNT is left out.
-    for (; j < pieces.size() && pieces[j].tag != "UNT" && pieces[j].tag != "UNH"; ++j) {
-      leaveOut(pieces[j]);
-    }
-    i = j < pieces.size() && pieces[j].tag == "UNT" ? j : j - 1;
-  }
+  closeBatch(static_cast<Position>(input.size()));
   if (result.parts.empty()) result.problem = "no batch (LIN) inside a message (UNH) to split";
   return result;
 }
 
 namespace {
 
-std::optional<std::string> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+// The pieces of a part in the order they are written: the prefix segments, each followed
+// by the input's line end, the header and the batch as they stand, a UNT and a UNZ.
+template <typename Write>
+void writePart(std::string_view input, const SplitResult& split, const SplitPart& part,
+               Write&& write) {
+  const auto span = [&](Span s) {
+    write(
+        input.substr(static_cast<std::size_t>(s.start), static_cast<std::size_t>(s.end - s.start)));
+  };
+  for (const Span& segment : split.prefix) {
+    span(segment);
+    write(split.lineEnd);
+  }
+  span(part.header);
+  span(part.batch);
+  write(fmt::format("UNT+{}+{}'{}", part.segments + 1, part.reference, split.lineEnd));
+  if (split.hasUnb) {
+    write(fmt::format("UNZ+1+{}'{}", split.interchangeReference, split.lineEnd));
+  }
+}
+
+}  // namespace
+
+std::string partText(std::string_view input, const SplitResult& split, const SplitPart& part) {
+  std::string text;
+  writePart(input, split, part, [&](std::string_view piece) { text += piece; });
+  return text;
+}
+
+namespace {
+
+// A failure the program reports in one line, with the system's reason.
+struct Failure {
+  std::string message;
+};
+
+// A file descriptor, closed when it goes.
+struct Handle {
+  int fd;
+  explicit Handle(int opened) : fd(opened) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+std::string systemReason(int error) {
+  return std::strerror(error);
+}
+
+// The whole input, read with one allocation of its size.
+std::string readInput(const std::string& path) {
+  const Handle input(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const int handle = input.fd;
+  if (handle < 0) throw Failure{fmt::format("{}: {}", printable(path), systemReason(errno))};
+  struct stat info {};
+  if (::fstat(handle, &info) != 0) {
+    throw Failure{fmt::format("{}: {}", printable(path), systemReason(errno))};
+  }
+  if (S_ISDIR(info.st_mode)) {
+    throw Failure{fmt::format("{}: {}", printable(path), systemReason(EISDIR))};
+  }
+  std::string bytes;
+  if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<std::size_t>(info.st_size));
+  char chunk[65536];
+  for (;;) {
+    const ssize_t got = ::read(handle, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw Failure{fmt::format("{}: {}", printable(path), systemReason(errno))};
+    if (got == 0) break;
+    bytes.append(chunk, static_cast<std::size_t>(got));
+  }
   return bytes;
+}
+
+// The output folder, opened; created (for its owner) when missing and its parent exists.
+int openFolder(const std::string& folder) {
+  int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle < 0 && errno == ENOENT) {
+    if (::mkdir(folder.c_str(), 0700) != 0) {
+      throw Failure{
+          fmt::format("cannot create the folder {}: {}", printable(folder), systemReason(errno))};
+    }
+    handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
+  if (handle < 0) throw Failure{fmt::format("{}: {}", printable(folder), systemReason(errno))};
+  return handle;
+}
+
+// Whether a name is a part of this stem: STEM.N.edi, N one or more digits.
+bool isPartOf(std::string_view name, std::string_view stem) {
+  if (!name.starts_with(stem) || !name.ends_with(".edi")) return false;
+  name.remove_prefix(stem.size());
+  name.remove_suffix(4);
+  if (name.size() < 2 || name[0] != '.') return false;
+  name.remove_prefix(1);
+  return std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Removes every part of the stem in the folder, as files (a link is removed, not what it
+// points at): how many.
+std::int64_t removeEarlierParts(int folder, const std::string& folderName,
+                                const std::string& stem) {
+  const int listing = ::dup(folder);
+  DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
+  if (entries == nullptr) {
+    if (listing >= 0) ::close(listing);
+    throw Failure{fmt::format("{}: {}", printable(folderName), systemReason(errno))};
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(entries)) {
+    if (isPartOf(entry->d_name, stem)) names.emplace_back(entry->d_name);
+  }
+  ::closedir(entries);
+  for (const std::string& name : names) {
+    if (::unlinkat(folder, name.c_str(), 0) != 0) {
+      throw Failure{fmt::format("cannot remove the earlier part {}/{}: {}", printable(folderName),
+                                printable(name), systemReason(errno))};
+    }
+  }
+  return static_cast<std::int64_t>(names.size());
+}
+
+void writeAllBytes(int handle, std::string_view bytes, const std::string& name) {
+  while (!bytes.empty()) {
+    const ssize_t wrote = ::write(handle, bytes.data(), bytes.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      throw Failure{fmt::format("cannot write {}: {}", printable(name),
+                                systemReason(wrote < 0 ? errno : ENOSPC))};
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(wrote));
+  }
+}
+
+// Writes a part under a temporary name that no other file has, then gives it its name:
+// without --force only if no file has it (a link to it, planted or not, is never followed).
+void writePartFile(int folder, const std::string& shown, const std::string& name,
+                   const std::string& temporary, bool replace, std::string_view input,
+                   const SplitResult& split, const SplitPart& part) {
+  const int handle = ::openat(folder, temporary.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (handle < 0) throw Failure{fmt::format("cannot create {}: {}", shown, systemReason(errno))};
+  try {
+    writePart(input, split, part,
+              [&](std::string_view piece) { writeAllBytes(handle, piece, shown); });
+    if (::fsync(handle) != 0 && errno != EINVAL) {
+      throw Failure{fmt::format("cannot write {}: {}", shown, systemReason(errno))};
+    }
+  } catch (...) {
+    ::close(handle);
+    ::unlinkat(folder, temporary.c_str(), 0);
+    throw;
+  }
+  const int closed = ::close(handle);
+  const int error = errno;
+  const bool named =
+      closed == 0 && (replace ? ::renameat(folder, temporary.c_str(), folder, name.c_str()) == 0
+                              : ::linkat(folder, temporary.c_str(), folder, name.c_str(), 0) == 0);
+  const int nameError = closed != 0 ? error : errno;
+  if (!named || !replace) ::unlinkat(folder, temporary.c_str(), 0);
+  if (!named) {
+    throw Failure{nameError == EEXIST
+                      ? fmt::format("{} exists; give --force to replace it", shown)
+                      : fmt::format("cannot write {}: {}", shown, systemReason(nameError))};
+  }
+}
+
+struct Options {
+  std::string inputPath;
+  std::string folder;
+  bool force = false;
+};
+
+int split(const Options& options, std::FILE* out, std::FILE* err) {
+  const std::string input = readInput(options.inputPath);
+  const SplitResult parts = splitInterchange(input);
+  if (!parts.problem.empty()) {
+    if (parts.problemAt == kNoSegment) {
+      fmt::print(err, "remitconv-split: {}: {}\n", printable(options.inputPath), parts.problem);
+    } else {
+      const LineAndColumn place = lineAndColumn(input, parts.problemAt);
+      fmt::print(err, "remitconv-split: {}:{}:{}: error: {}\n", printable(options.inputPath),
+                 place.line, place.column, parts.problem);
+    }
+    return 1;
+  }
+  const Handle opened(openFolder(options.folder));
+  const int folder = opened.fd;
+  const std::string stem = std::filesystem::path(options.inputPath).stem().string();
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < parts.parts.size(); ++i) {
+    names.push_back(fmt::format("{}.{}.edi", stem, i + 1));
+  }
+  const auto shown = [&](const std::string& name) {
+    return printable((std::filesystem::path(options.folder) / name).string());
+  };
+  if (options.force) {
+    if (const std::int64_t removed = removeEarlierParts(folder, options.folder, stem);
+        removed > 0) {
+      fmt::print(out, "removed {} earlier part{} of {}\n", removed, removed == 1 ? "" : "s",
+                 printable(stem));
+    }
+  } else {
+    for (const std::string& name : names) {
+      struct stat info {};
+      if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        fmt::print(err, "remitconv-split: {} exists; give --force to replace it\n", shown(name));
+        return 1;
+      }
+    }
+  }
+  const std::string temporaryTag = fmt::format(".tmp-{}", ::getpid());
+  std::size_t written = 0;
+  try {
+    for (; written < parts.parts.size(); ++written) {
+      const std::string& name = names[written];
+      writePartFile(folder, shown(name), name, "." + name + temporaryTag, options.force, input,
+                    parts, parts.parts[written]);
+    }
+  } catch (...) {
+    // A failed run leaves none of its parts: a job that converts NAME.*.edi sends nothing.
+    for (std::size_t i = 0; i < written; ++i) ::unlinkat(folder, names[i].c_str(), 0);
+    throw;
+  }
+  for (std::size_t i = 0; i < parts.parts.size(); ++i) {
+    const SplitPart& part = parts.parts[i];
+    fmt::print(
+        out, "{}: message {}, batch {} (its LIN at line {}), {} payment{}, declared total {}\n",
+        shown(names[i]), part.message, part.batchNumber, part.linLine, part.payments,
+        part.payments == 1 ? "" : "s",
+        part.total.empty()
+            ? std::string("none")
+            : fmt::format("{}{}{}", part.total, part.currency.empty() ? "" : " ", part.currency));
+  }
+  if (parts.leftOut > 0) {
+    fmt::print(out,
+               "{} segment{} left out (from line {}): after a message's last batch, or "
+               "outside any message\n",
+               parts.leftOut, parts.leftOut == 1 ? "" : "s", parts.leftOutLine);
+  }
+  // The parts of one message keep its order number: a bank may take the second as a copy.
+  for (std::size_t i = 0; i < parts.parts.size();) {
+    std::size_t j = i;
+    while (j < parts.parts.size() && parts.parts[j].message == parts.parts[i].message) ++j;
+    if (j - i > 1 && !parts.parts[i].order.empty()) {
+      fmt::print(err,
+                 "remitconv-split: warning: parts {} to {} keep the order number \"{}\" (BGM 2) "
+                 "of message {}: tell the bank, which may take a second file with the same "
+                 "number for a duplicate\n",
+                 i + 1, j, parts.parts[i].order, parts.parts[i].message);
+    }
+    i = j;
+  }
+  if (std::fflush(out) != 0 || std::ferror(out) != 0) {
+    throw Failure{fmt::format("cannot write the list of parts: {}", systemReason(errno))};
+  }
+  return 0;
 }
 
 }  // namespace
@@ -168,66 +496,32 @@ int runSplit(int argc, const char* const* argv, std::FILE* out, std::FILE* err) 
       "Splits an EDIFACT interchange into one interchange per batch (LIN group), so "
       "that remitconv can convert each one.",
       "remitconv-split"};
-  std::string inputPath;
-  std::string folder;
-  bool force = false;
-  app.add_option("IN", inputPath, "the interchange")->required();
-  app.add_option("DIR", folder, "the folder the parts are written to")->required();
-  app.add_flag("--force", force, "replace parts that exist already");
+  Options options;
+  app.add_option("IN", options.inputPath, "the interchange")->required();
+  app.add_option("DIR", options.folder,
+                 "the folder the parts are written to (created when missing)")
+      ->required();
+  app.add_flag("--force", options.force,
+               "remove the earlier parts NAME.N.edi first, and replace parts that exist");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     fmt::print(out, "{}", app.help());
-    return 0;
+    return std::fflush(out) == 0 ? 0 : 2;
   } catch (const CLI::ParseError& e) {
     fmt::print(err, "remitconv-split: {}\nRun with --help for more information.\n", e.what());
     return 2;
   }
-  const std::optional<std::string> input = readFile(inputPath);
-  if (!input) {
-    fmt::print(err, "remitconv-split: {}: {}\n", inputPath, std::strerror(errno));
-    return 2;
+  try {
+    return split(options, out, err);
+  } catch (const Failure& failure) {
+    fmt::print(err, "remitconv-split: {}\n", failure.message);
+  } catch (const std::bad_alloc&) {
+    fmt::print(err, "remitconv-split: {}: not enough memory\n", printable(options.inputPath));
+  } catch (const std::exception& e) {
+    fmt::print(err, "remitconv-split: {}\n", e.what());
   }
-  const SplitResult split = splitInterchange(*input);
-  if (!split.problem.empty()) {
-    fmt::print(err, "remitconv-split: {}: {}\n", inputPath, split.problem);
-    return 1;
-  }
-  const std::filesystem::path base = std::filesystem::path(inputPath).stem();
-  std::vector<std::filesystem::path> paths;
-  for (std::size_t i = 0; i < split.parts.size(); ++i) {
-    paths.push_back(std::filesystem::path(folder) / fmt::format("{}.{}.edi", base.string(), i + 1));
-    std::error_code ignored;
-    if (!force && std::filesystem::exists(paths.back(), ignored)) {
-      fmt::print(err, "remitconv-split: {} exists; give --force to replace it\n",
-                 paths.back().string());
-      return 1;
-    }
-  }
-  for (std::size_t i = 0; i < split.parts.size(); ++i) {
-    const SplitPart& part = split.parts[i];
-    std::ofstream file(paths[i], std::ios::binary | std::ios::trunc);
-    file.write(part.text.data(), static_cast<std::streamsize>(part.text.size()));
-    file.close();
-    if (!file) {
-      fmt::print(err, "remitconv-split: {}: cannot write it\n", paths[i].string());
-      return 2;
-    }
-    fmt::print(
-        out, "{}: message {}, batch {} (its LIN at line {}), {} payment{}, declared total {}\n",
-        paths[i].string(), part.message, part.batch, part.linLine, part.payments,
-        part.payments == 1 ? "" : "s",
-        part.total.empty()
-            ? std::string("none")
-            : fmt::format("{}{}{}", part.total, part.currency.empty() ? "" : " ", part.currency));
-  }
-  if (split.leftOut > 0) {
-    fmt::print(out,
-               "{} segment{} left out (from line {}): after a message's last batch, or "
-               "outside any message\n",
-               split.leftOut, split.leftOut == 1 ? "" : "s", split.leftOutLine);
-  }
-  return std::fflush(out) == 0 ? 0 : 2;
+  return 2;
 }
 
 }  // namespace remitconv::check
