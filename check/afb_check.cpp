@@ -184,7 +184,9 @@ std::string expectedAfter(bool afb320, std::string_view previous) {
 }  // namespace
 
 bool looksLikeAfb(std::string_view bytes, bool& afb320) {
-  if (bytes.size() < 4 || bytes.substr(0, 2) != "03") return false;
+  // A record code (03 to 08, also when the header is the damaged or missing record) and the
+  // format's second field: an interchange never begins so.
+  if (bytes.size() < 4 || bytes[0] != '0' || bytes[1] < '3' || bytes[1] > '8') return false;
   if (bytes.substr(2, 2) == "PI") {
     afb320 = true;
     return true;
@@ -418,8 +420,9 @@ FileReport checkAfbFile(std::string_view name, std::string_view bytes, bool afb3
     addFinding(file, true, static_cast<std::int64_t>(records), "",
                "the file has no total record 08: it is not complete");
   }
-  report.summary = {{"records", fmt::format("{}", records), static_cast<std::int64_t>(records)},
-                    {"payments", fmt::format("{}", payments), payments}};
+  report.summary = {
+      {"records", fmt::format("{}", records), static_cast<std::int64_t>(records), "records"},
+      {"payments", fmt::format("{}", payments), payments, "payments"}};
   return report;
 }
 

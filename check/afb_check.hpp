@@ -10,7 +10,8 @@
 
 namespace remitconv::check {
 
-// True when the bytes begin like an AFB file: a header record 03 of either format.
+// True when the bytes begin like an AFB file of either format: a record code 03 to 08 (a
+// file whose header is missing or damaged is still an AFB file to check) and "PI" or "02".
 bool looksLikeAfb(std::string_view bytes, bool& afb320);
 
 FileReport checkAfbFile(std::string_view name, std::string_view bytes, bool afb320,

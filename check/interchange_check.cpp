@@ -68,6 +68,7 @@ void seeProblem(void* context, WalkState& state, const WalkStop& problem) {
 
 FileReport checkInterchange(std::string_view name, std::string_view bytes,
                             const CheckOptions& options) {
+  forgetPlaces();
   FileReport report;
   report.file = std::string(name);
   report.kind = "edifact";
@@ -93,7 +94,7 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
   }
 
   const std::int64_t seqSegments = warnAboutLongElements(bytes, repeated);
-  summarize(bytes, seqSegments, runs.front(), report);
+  summarize(bytes, seqSegments, runs, report);
 
   // Every payment's problem, then what ended the walk; one error per cause: the formats
   // that stop alike share it.

@@ -107,6 +107,11 @@ void JsonWriter::boolean(bool value) {
   write(value ? "true" : "false");
 }
 
+void JsonWriter::null() {
+  this->value();
+  write("null");
+}
+
 std::int64_t JsonWriter::takeNotUtf8() {
   const std::int64_t count = notUtf8_;
   notUtf8_ = 0;

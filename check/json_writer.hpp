@@ -25,6 +25,7 @@ class JsonWriter {
   void string(std::string_view shown);
   void number(std::int64_t value);
   void boolean(bool value);
+  void null();
 
   // Bytes that were not UTF-8 among the strings written since the last call.
   std::int64_t takeNotUtf8();

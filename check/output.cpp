@@ -151,8 +151,9 @@ void printPaymentsCsv(std::FILE* out, const FileReport& report) {
   }
   const std::string currency =
       report.payments.empty() ? std::string() : csv(report.payments.front().currency);
-  fmt::print(out, "declared total,,,,,,,{},{},\r\n", csv(report.declaredTotal), currency);
-  fmt::print(out, "sum,,,,,,,{},{},\r\n", csv(report.paymentSum), currency);
+  fmt::print(out, "declared total,,,,,,,{},{},\r\n", csv(report.declaredTotal.value_or("unknown")),
+             currency);
+  fmt::print(out, "sum,,,,,,,{},{},\r\n", csv(report.paymentSum.value_or("unknown")), currency);
 }
 
 void writeJson(JsonWriter& json, const FileReport& report, bool ok) {
@@ -172,8 +173,10 @@ void writeJson(JsonWriter& json, const FileReport& report, bool ok) {
   json.key("summary");
   json.beginObject();
   for (const SummaryItem& item : report.summary) {
-    json.key(item.key);
-    if (item.number) {
+    json.key(item.jsonKey);
+    if (item.unknown) {
+      json.null();
+    } else if (item.number) {
       json.number(*item.number);
     } else {
       json.string(item.text);
@@ -280,10 +283,15 @@ void writeJson(JsonWriter& json, const FileReport& report, bool ok) {
       json.endObject();
     }
     json.endArray();
-    json.key("declaredTotal");
-    json.string(report.declaredTotal);
-    json.key("sumOfPayments");
-    json.string(report.paymentSum);
+    for (const auto& [key, value] : {std::pair{"declaredTotal", &report.declaredTotal},
+                                     std::pair{"sumOfPayments", &report.paymentSum}}) {
+      json.key(key);
+      if (*value) {
+        json.string(**value);
+      } else {
+        json.null();
+      }
+    }
   }
   const std::int64_t notUtf8 = json.takeNotUtf8();
   json.key("notUtf8");  // bytes that are not UTF-8, written as their Latin-1 reading

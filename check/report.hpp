@@ -42,10 +42,14 @@ struct FormatResult {
 };
 
 // One entry of the summary: a text, or a count.
+// One line of the summary: its text for people, and under its JSON key (camelCase) a
+// number, a string, or null for an amount the converter could not read.
 struct SummaryItem {
   std::string key;
   std::string text;
   std::optional<std::int64_t> number;
+  std::string jsonKey;
+  bool unknown = false;
 };
 
 // One payment of an interchange, for the treasurer's list.
@@ -89,8 +93,8 @@ struct FileReport {
   std::vector<DumpedRecord> dump;  // with --dump
   bool listPayments = false;       // with --payments, an interchange
   std::vector<PaymentLine> payments;
-  std::string declaredTotal;  // for the payment list
-  std::string paymentSum;
+  std::optional<std::string> declaredTotal;  // for the payment list; none when unreadable
+  std::optional<std::string> paymentSum;
 };
 
 // The exit status of a converter result, as the shell sees it.

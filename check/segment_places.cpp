@@ -42,8 +42,10 @@ struct Remembered {
   Position segmentEnd = 0;
 };
 
+thread_local Remembered rememberedPlaces;
+
 Remembered& remembered(std::string_view input) {
-  static thread_local Remembered last;
+  Remembered& last = rememberedPlaces;
   if (last.data != input.data() || last.size != input.size()) {
     last = Remembered{};
     last.data = input.data();
@@ -53,6 +55,10 @@ Remembered& remembered(std::string_view input) {
 }
 
 }  // namespace
+
+void forgetPlaces() {
+  rememberedPlaces = Remembered{};
+}
 
 LineAndColumn lineAndColumn(std::string_view input, Position offset) {
   const auto at = static_cast<std::size_t>(

@@ -28,6 +28,11 @@ void forEachSegment(std::string_view input, const std::function<bool(Segment)>& 
 // text and a caret under the byte.
 Finding findingAt(std::string_view input, Position offset, std::string message);
 
+// Places are remembered from one answer to the next within the examination of one file
+// (they are asked for in the order of the input): each examination starts by forgetting
+// those of the file before, which may have stood at the same address with the same size.
+void forgetPlaces();
+
 // The line (from 1) and column (from 1, in bytes) of a byte.
 struct LineAndColumn {
   std::int64_t line = 1;

@@ -114,6 +114,7 @@ bool endsBatch(std::string_view tag) {
 }  // namespace
 
 SplitResult splitInterchange(std::string_view input) {
+  forgetPlaces();
   SplitResult result;
   enum class Phase : std::uint8_t { kOutside, kHeader, kBatch, kAfterBatches };
   Phase phase = Phase::kOutside;

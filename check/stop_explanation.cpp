@@ -539,7 +539,8 @@ Finding describeProblem(std::string_view input, const WalkState& s, const WalkSt
       const bool message = tagAt(input, stop.position) == "UNH";
       Finding f = findingAt(
           input, stop.position,
-          fmt::format("a second {} begins before payment {}: one batch of one message per run",
+          fmt::format("a second {} begins before payment {}: one batch of one message per run; "
+                      "remitconv-split writes one interchange per batch",
                       message ? "message (UNH)" : "batch (LIN)", payment + 1));
       f.payment = payment + 1;
       return f;

@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 
+#include "afb/builder_checks.hpp"
 #include "check/bank_text.hpp"
 #include "check/segment_places.hpp"
 
@@ -52,8 +53,9 @@ std::optional<std::int64_t> inMinorUnits(const ExactAmount& amount, std::string_
 
 }  // namespace
 
-void summarize(std::string_view input, std::int64_t seqSegments, const FormatRun& run,
+void summarize(std::string_view input, std::int64_t seqSegments, const std::vector<FormatRun>& runs,
                FileReport& report) {
+  const FormatRun& run = runs.front();
   const WalkState& s = *run.state;
   const SegmentImages& at = run.header ? *run.header : s.images;
   auto text = [](std::string_view value) { return printable(trimmed(value)); };
@@ -64,38 +66,89 @@ void summarize(std::string_view input, std::int64_t seqSegments, const FormatRun
     return text(std::string_view(value.text)
                     .substr(0, static_cast<std::size_t>(elementWidth(unhLayout, element))));
   };
-  const std::string_view declared = trimmed(s.images.linMoaImage.element<2>());
+  const MoaImage& batchMoa = s.images.linMoaImage;
+  const std::string_view declared = trimmed(batchMoa.element<2>());
   std::array<char, 18> digits{};
-  const AmountDigits parsed = formatAmount(digits, s.images.linMoaImage.element<2>());
-  const std::string_view currency = s.images.linMoaImage.element<3>();
-  const auto count = [](std::string key, std::int64_t value) {
-    return SummaryItem{std::move(key), fmt::format("{}", value), value};
+  const AmountDigits parsed = formatAmount(digits, batchMoa.element<2>());
+  const std::string_view currency = batchMoa.element<3>();
+  // A total cut to its element, or not a plain number, is no amount: shown as written.
+  const bool totalReadable = !batchMoa.wasCut<2>() && !batchMoa.wasCut<3>() && !parsed.overflow &&
+                             (parsed.plain || parsed.blank);
+  const std::string written =
+      s.report.batchMoaPos == kNoSegment
+          ? std::string(declared)
+          : printable(elementValue(input, s.report.batchMoaPos, moaLayout, 2).text);
+  const auto item = [](std::string key, std::string shown, std::string jsonKey) {
+    return SummaryItem{std::move(key), std::move(shown), std::nullopt, std::move(jsonKey), false};
+  };
+  const auto count = [](std::string key, std::int64_t value, std::string jsonKey) {
+    return SummaryItem{std::move(key), fmt::format("{}", value), value, std::move(jsonKey), false};
+  };
+  const auto unknown = [](std::string key, std::string shown, std::string jsonKey) {
+    return SummaryItem{std::move(key), std::move(shown), std::nullopt, std::move(jsonKey), true};
   };
   report.summary = {
-      {"message",
-       s.report.unhPos == kNoSegment ? std::string("none")
-                                     : fmt::format("{} {}:{}:{}", unh(1), unh(2), unh(3), unh(4)),
-       std::nullopt},
-      {"order", text(at.bgmImage.element<5>()), std::nullopt},
-      {"date", text(at.dtmImage.element<2>()), std::nullopt},
-      {"ordering account", text(at.fiiImage.element<2>()), std::nullopt},
-      {"currency", text(at.linMoaImage.element<3>()), std::nullopt},
-      count("payments", seqSegments),
-      count("payments converted", paymentsWritten(run)),
-      {"declared total", declared.empty() ? std::string("none") : text(declared), std::nullopt},
-      {"sum of the payments", amountText(s.builders.paymentSum), std::nullopt},
+      item("message",
+           s.report.unhPos == kNoSegment
+               ? std::string("none")
+               : fmt::format("{} {}:{}:{}", unh(1), unh(2), unh(3), unh(4)),
+           "message"),
+      item("order", text(at.bgmImage.element<5>()), "order"),
+      item("date", text(at.dtmImage.element<2>()), "date"),
+      item("execution date",
+           text(hasExecutionDate(at.batchDtmImage) ? at.batchDtmImage.element<2>().substr(0, 8)
+                                                   : at.dtmImage.element<2>().substr(0, 8)),
+           "executionDate"),
+      item("ordering account", text(at.fiiImage.element<2>()), "orderingAccount"),
+      item("currency", text(at.linMoaImage.element<3>()), "currency"),
+      count("payments", seqSegments, "payments"),
   };
-  // For programs, the two amounts in the minor unit of the batch's currency.
-  if (parsed.plain && !parsed.overflow) {
-    const auto minor =
+  if (declared.empty()) {
+    report.summary.push_back(item("declared total", "none", "declaredTotal"));
+  } else if (totalReadable) {
+    report.summary.push_back(item("declared total", text(declared), "declaredTotal"));
+  } else {
+    report.summary.push_back(
+        unknown("declared total",
+                fmt::format("unknown (\"{}\" is not an amount the converter reads)", written),
+                "declaredTotal"));
+  }
+  // For programs, the declared total in the minor unit of the batch's currency.
+  std::optional<std::int64_t> declaredMinor;
+  if (totalReadable && parsed.plain) {
+    declaredMinor =
         inMinorUnits(exactAmount({digits.data(), digits.size()}, parsed.decimals), currency);
-    if (minor) report.summary.push_back({"declared total in minor units", "", *minor});
   }
-  if (const auto minor = inMinorUnits(s.builders.paymentSum, currency)) {
-    report.summary.push_back({"sum in minor units", "", *minor});
+  report.summary.push_back(
+      declaredMinor ? SummaryItem{"declared total in minor units", "", *declaredMinor,
+                                  "declaredTotalInMinorUnits", false}
+                    : unknown("declared total in minor units", "", "declaredTotalInMinorUnits"));
+  // Each format's own count and sum: they differ when one format refuses what the other takes.
+  for (const FormatRun& each : runs) {
+    const std::string name = runs.size() > 1 ? fmt::format(" ({})", each.name) : "";
+    const std::string suffix = each.afb320 ? "Afb320" : "Afb160";
+    const ExactAmount& sum = each.state->builders.paymentSum;
+    report.summary.push_back(
+        count("payments converted" + name, paymentsWritten(each), "paymentsConverted" + suffix));
+    if (each.sumUnknown) {
+      report.summary.push_back(unknown("sum of the payments" + name,
+                                       "unknown (a payment's amount or currency was refused)",
+                                       "sumOfPayments" + suffix));
+      report.summary.push_back(unknown("", "", "sumInMinorUnits" + suffix));
+      continue;
+    }
+    report.summary.push_back(
+        item("sum of the payments" + name, amountText(sum), "sumOfPayments" + suffix));
+    const auto minor = inMinorUnits(sum, currency);
+    report.summary.push_back(minor ? SummaryItem{"", "", *minor, "sumInMinorUnits" + suffix, false}
+                                   : unknown("", "", "sumInMinorUnits" + suffix));
   }
-  report.declaredTotal = declared.empty() ? std::string("0") : text(declared);
-  report.paymentSum = amountText(s.builders.paymentSum);
+  if (declared.empty()) {
+    report.declaredTotal = "0";
+  } else if (totalReadable) {
+    report.declaredTotal = text(declared);
+  }
+  if (!run.sumUnknown) report.paymentSum = amountText(s.builders.paymentSum);
 }
 
 }  // namespace remitconv::check

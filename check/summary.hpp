@@ -13,7 +13,10 @@
 
 namespace remitconv::check {
 
-void summarize(std::string_view input, std::int64_t seqSegments, const FormatRun& run,
+// The summary, with the payments each format converted and their sum; a declared total or
+// a sum that the converter could not read (cut, not a plain number, a payment's amount
+// refused) is shown as unknown, never as a number.
+void summarize(std::string_view input, std::int64_t seqSegments, const std::vector<FormatRun>& runs,
                FileReport& report);
 
 // The segments one a line, numbered, with offset and line, as the searches step.

@@ -154,6 +154,19 @@ TEST(AfbCheck, TheLastDigitOfTheYearFitsAnyLeapYearAndTheSumMayNotOverflow) {
       << allMessages(report.errors);
 }
 
+TEST_P(AfbChecks, AFileWithoutItsHeaderIsStillCheckedAsAfb) {
+  const std::string headless = clean.substr(length());
+  bool afb320 = !GetParam();
+  ASSERT_TRUE(looksLikeAfb(headless, afb320));
+  EXPECT_EQ(afb320, GetParam());
+  const FileReport report = check(headless);
+  EXPECT_NE(allMessages(report.errors).find("where a header record 03 must stand"),
+            std::string::npos)
+      << allMessages(report.errors);
+  EXPECT_FALSE(looksLikeAfb("UNA:+.? 'UNB", afb320));
+  EXPECT_FALSE(looksLikeAfb("09PI", afb320));
+}
+
 TEST_P(AfbChecks, AZeroAmountIsAWarning) {
   const std::size_t amountAt = afb320() ? 226 : 103;
   const FileReport report = check(damaged(2, amountAt, std::string(afb320() ? 14 : 16, '0')));

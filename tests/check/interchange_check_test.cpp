@@ -60,23 +60,71 @@ TEST(CheckInterchange, AWellFormedInterchangeGivesASummaryAndNoError) {
       {"message", "1 PAYMUL:D:96A"},
       {"order", "PAYORDER0001"},
       {"date", "20040709"},
+      {"execution date", "20040712"},
       {"ordering account", "30004012345678901234518"},
       {"currency", "EUR"},
       {"payments", "3"},
-      {"payments converted", "3"},
       {"declared total", paymulTotal(3)},
-      {"sum of the payments", paymulTotal(3)},
+      {"payments converted (AFB 320)", "3"},
+      {"sum of the payments (AFB 320)", paymulTotal(3)},
+      {"payments converted (AFB 160)", "3"},
+      {"sum of the payments (AFB 160)", paymulTotal(3)},
   };
   std::vector<std::pair<std::string, std::string>> shown;
   for (const SummaryItem& item : report.summary) {
     if (!item.text.empty()) shown.emplace_back(item.key, item.text);
   }
   EXPECT_EQ(shown, expected);
-  // For programs, counts are numbers and the amounts come in minor units too.
-  EXPECT_EQ(report.summary[5].number, 3);
-  EXPECT_EQ(report.summary.back().key, "sum in minor units");
-  EXPECT_EQ(report.summary.back().number, 60150);
+  // For programs, counts are numbers and the amounts come in minor units too, under
+  // camelCase keys.
+  const auto byKey = [&](std::string_view key) {
+    const auto found = std::find_if(report.summary.begin(), report.summary.end(),
+                                    [&](const SummaryItem& item) { return item.jsonKey == key; });
+    EXPECT_NE(found, report.summary.end()) << key;
+    return found != report.summary.end() ? *found : SummaryItem{};
+  };
+  EXPECT_EQ(byKey("payments").number, 3);
+  EXPECT_EQ(byKey("paymentsConvertedAfb160").number, 3);
+  EXPECT_EQ(byKey("declaredTotalInMinorUnits").number, 60150);
+  EXPECT_EQ(byKey("sumInMinorUnits"
+                  "Afb320")
+                .number,
+            60150);
+  // A total padded past its element, or that is no plain number, is unknown: never a number.
+  for (const std::string& total :
+       {std::string("0000000000000000005001.00"), std::string("5.001,00")}) {
+    const FileReport padded =
+        check(replaced(paymul(3), "MOA+9:" + paymulTotal(3), "MOA+9:" + total));
+    const auto declared =
+        std::find_if(padded.summary.begin(), padded.summary.end(),
+                     [](const SummaryItem& item) { return item.jsonKey == "declaredTotal"; });
+    ASSERT_NE(declared, padded.summary.end());
+    EXPECT_TRUE(declared->unknown) << total;
+    EXPECT_NE(declared->text.find("unknown"), std::string::npos) << declared->text;
+    const auto minor = std::find_if(
+        padded.summary.begin(), padded.summary.end(),
+        [](const SummaryItem& item) { return item.jsonKey == "declaredTotalInMinorUnits"; });
+    ASSERT_NE(minor, padded.summary.end());
+    EXPECT_TRUE(minor->unknown) << total;
+    EXPECT_FALSE(minor->number) << total;
+  }
   EXPECT_EQ(check(paymul(1), 0).results.size(), 1u);  // --mode picks one format
+}
+
+TEST(CheckInterchange, EachFileHasItsOwnLinesWhereTheFileBeforeStood) {
+  // Two inputs of the same size at the same address: one segment a line, then the same with
+  // carriage returns only (one line). The second's places are its own.
+  std::string lines = replaced(paymul(2), "RFF+CR:INVOICE2", "RFF+CR:INV?X2");
+  for (std::size_t at = lines.find('\''); at + 1 < lines.size(); at = lines.find('\'', at + 2)) {
+    lines.insert(at + 1, "\n");
+  }
+  std::string buffer = lines;
+  EXPECT_GT(check(buffer).errors.front().line, 1);
+  std::replace(buffer.begin(), buffer.end(), '\n', '\r');
+  const FileReport oneLine = check(buffer);
+  ASSERT_FALSE(oneLine.errors.empty());
+  EXPECT_EQ(oneLine.errors.front().line, 1);
+  EXPECT_EQ(oneLine.errors.front().column, static_cast<std::int64_t>(buffer.find("INV?X2") + 4));
 }
 
 TEST(CheckInterchange, EachCauseHasItsMessageAndPlace) {
