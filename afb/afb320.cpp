@@ -149,7 +149,7 @@ bool buildTransaction320(const SegmentImages& images, BuilderState& state, Built
   const SixDigits second = sixDigitNumber(state.recordNumber + 2);
   placeFields<true, 5, placements::kAfb320Bank>(freshRecord(records, 1), images,
                                                 {.number = {second.data(), second.size()}});
-  if (holdsControlByte({recordAt(records, 0), 2 * kAfb320RecordLength})) {
+  if (holdsControlByte({recordAt(records, 0), std::size_t{2} * kAfb320RecordLength})) {
     return refuse(records, Refusal::kControlByte);
   }
 

@@ -447,8 +447,8 @@ int split(const Options& options, std::FILE* out, std::FILE* err) {
   try {
     for (; written < parts.parts.size(); ++written) {
       const std::string& name = names[written];
-      writePartFile(folder, shown(name), name, "." + name + temporaryTag, options.force, input,
-                    parts, parts.parts[written]);
+      writePartFile(folder, shown(name), name, fmt::format(".{}{}", name, temporaryTag),
+                    options.force, input, parts, parts.parts[written]);
     }
   } catch (...) {
     // A failed run leaves none of its parts: a job that converts NAME.*.edi sends nothing.

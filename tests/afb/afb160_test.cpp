@@ -283,6 +283,9 @@ TEST(Afb160Records, TheHeaderRefusesAnOrderThatIsNoOriginalOrAnAccountInAnotherC
     BuiltRecords records;
     EXPECT_EQ(buildHeader160(images, builders, records), c.why == Refusal::kNone) << c.bgm << c.fii;
     EXPECT_EQ(records.refusal, c.why) << c.bgm << " " << c.fii;
+    if (c.why == Refusal::kNone) {  // the euro, whether the account names it or not
+      EXPECT_EQ(field({records.bytes.data(), 160}, 83, 1), "E") << c.fii;
+    }
   }
   // The ordering party's name comes from the batch's NAD when the FII gives none.
   images.fiiImage = imageOf<FiiImage>("FII+OR+30004012345678901234518");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -185,6 +186,17 @@ TEST(ExactAmount, ValuesCompareExactlyWhateverTheirDecimals) {
   for (int i = 0; i < 20; ++i) huge = addAmounts(huge, huge);
   EXPECT_TRUE(huge.tooLarge);
   EXPECT_NE(huge, exactAmount("999999999999999999", 0));
+  // Near 2^64 the carry of the fractions counts: one unit short of the limit plus a carry
+  // fits exactly, one more does not.
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  const ExactAmount half{kMax - 1, 50'000'000'000'000'000U, false};
+  const ExactAmount carried = addAmounts(half, ExactAmount{0, 50'000'000'000'000'000U, false});
+  EXPECT_FALSE(carried.tooLarge);
+  EXPECT_EQ(carried.units, kMax);
+  EXPECT_FALSE(addAmounts(carried, ExactAmount{0, 50'000'000'000'000'000U, false}).tooLarge);
+  EXPECT_TRUE(addAmounts(ExactAmount{kMax, 60'000'000'000'000'000U, false},
+                         ExactAmount{0, 50'000'000'000'000'000U, false})
+                  .tooLarge);
   // Eighteen digits whole, in any mix; a character that is not a digit counts as before.
   EXPECT_EQ(exactAmount("123456789012345678", 0).units, 123456789012345678U);
   EXPECT_EQ(exactAmount("908070605040302010", 4),

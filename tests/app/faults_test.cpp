@@ -76,6 +76,14 @@ TEST_P(Faults, AnInputOfTwoGibibytesIsRefusedUnread) {
   EXPECT_FALSE(std::filesystem::exists(output));
 }
 
+TEST_P(Faults, AnInputOneByteShortOfTwoGibibytesIsRead) {
+  const auto largest = folder.path("largest.edi");
+  std::ofstream(largest).put('U');
+  std::filesystem::resize_file(largest, (std::uintmax_t{1} << 31) - 1);  // sparse
+  const auto output = folder.path("out.afb");
+  EXPECT_EQ(convert(largest, output), 252);  // read whole: no message in it
+}
+
 TEST_P(Faults, TheOutputIsCreatedForItsOwnerOnly) {
   for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}, mode_t{0200}}) {
     const auto output = folder.path("out-" + std::to_string(mask) + ".afb");

@@ -119,7 +119,7 @@ std::string contentOf(std::FILE* file) {
   return text;
 }
 
-SplitRun runWith(std::vector<std::string> arguments) {
+SplitRun runWith(const std::vector<std::string>& arguments) {
   std::vector<const char*> argv = {"remitconv-split"};
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   std::FILE* out = std::tmpfile();

@@ -250,6 +250,7 @@ TEST(ParseSegment, SyntaxErrors) {
       {"SEQ+ABCDE:1'", seqLayout, 10, "a long value read on to a separator its reader refuses"},
       {"SEQ+ABCD?X+1'", seqLayout, 9, "a bad release in the dropped part of a long value"},
       {"DTM+A?*:B:C'", dtmLayout, 6, "a component element does not release *"},
+      {"DTM+A:B:C?*'", dtmLayout, 10, "nor does the segment's last element"},
       {"DTM+A?X'", dtmLayout, 6, "a release of an ordinary byte"},
       {"SEQ+1:2'", seqLayout, 6, "a component where + closes the data element"},
       {"UNH", unhLayout, 5, "the tag alone, at the end of the input"},
