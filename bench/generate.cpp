@@ -129,7 +129,8 @@ struct Generator {
     const int gap = kind == "noise" ? 8 : 0;
     segment("SEQ++" + std::to_string(number));
     noise(gap);
-    const std::string units = wide ? digits(7) : std::to_string(next() % 100000);
+    // Never a payment of 0, which the converter refuses.
+    const std::string units = wide ? "1" + digits(6) : std::to_string(1 + next() % 99999);
     const std::string cents = digits(2);
     sumCents +=
         std::strtoull(units.c_str(), nullptr, 10) * 100 + std::strtoull(cents.c_str(), nullptr, 10);
