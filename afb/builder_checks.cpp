@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "edifact/byte_scan.hpp"
+
 namespace remitconv {
 
 namespace {
@@ -144,10 +146,7 @@ bool isCountryAcceptable(std::string_view element) {
 }
 
 bool holdsControlByte(std::span<const char> bytes) {
-  return std::any_of(bytes.begin(), bytes.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7f;
-  });
+  return scan::holdsControlByte(bytes.data(), bytes.size());
 }
 
 Refusal minorUnitAmount(const MoaImage& moa, std::string_view currency, bool blankIsZero,

@@ -1,6 +1,7 @@
 // The few searches over bytes that the reader and the checker make: the end of a segment
 // (its terminator, past release characters, or a NUL first), the service characters of a
-// block that no release hides, runs of plain value characters and bank text. Each has a plain
+// block that no release hides, runs of plain value characters, bank text and the control
+// bytes no record may hold. Each has a plain
 // version, one byte at a time, always compiled, and a vector version, sixteen bytes at a time,
 // where the machine has SSE2 and the build has not turned vector code off (the CMake option
 // REMITCONV_VECTOR_SCAN). The two give the same answer on every input; a test compares them
@@ -39,7 +40,21 @@ constexpr bool isBankByte(char byte) {
          byte == '.' || byte == ',' || byte == '\'' || byte == '+';
 }
 
+// A byte that a bank's line reader takes for a control: below 0x20 (a line break, a tab, a
+// NUL), or 0x7F. Bytes from 0x80 up are text in some character set, not controls.
+constexpr bool isControlByte(char byte) {
+  return static_cast<unsigned char>(byte) < 0x20 || static_cast<unsigned char>(byte) == 0x7f;
+}
+
 namespace plain {
+
+// Whether bytes[0, length) hold a control byte.
+inline bool holdsControlByte(const char* bytes, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    if (isControlByte(bytes[i])) return true;
+  }
+  return false;
+}
 
 // The index after the terminator of the segment at bytes[0], looking at bytes[0, limit):
 // a release character hides the byte after it, whatever it is; a NUL that no release hides
@@ -183,14 +198,31 @@ inline bool allBankText(const char* text, std::size_t length) {
   return plain::allBankText(text + at, length - at);
 }
 
+// Sixteen bytes at a time, the findings gathered and looked at once: records are a few
+// hundred bytes and seldom hold one. A byte is below 0x20 when min(byte, 0x1F) is itself.
+inline bool holdsControlByte(const char* bytes, std::size_t length) {
+  const __m128i below = _mm_set1_epi8(0x1f);
+  const __m128i deleted = _mm_set1_epi8(0x7f);
+  __m128i found = _mm_setzero_si128();
+  std::size_t at = 0;
+  for (; length - at >= 16; at += 16) {
+    const __m128i c = load(bytes + at);
+    found = _mm_or_si128(
+        found, _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(c, below), c), _mm_cmpeq_epi8(c, deleted)));
+  }
+  return _mm_movemask_epi8(found) != 0 || plain::holdsControlByte(bytes + at, length - at);
+}
+
 }  // namespace vector
 
 using vector::allBankText;
+using vector::holdsControlByte;
 using vector::plainRun;
 using vector::segmentEnd;
 using vector::serviceBits;
 #else
 using plain::allBankText;
+using plain::holdsControlByte;
 using plain::plainRun;
 using plain::segmentEnd;
 using plain::serviceBits;

@@ -75,6 +75,9 @@ TEST(ByteScan, VectorAndPlainAgreeOnEveryByteAtEveryOffsetAndLength) {
           ASSERT_EQ(plain::allBankText(text.data(), length),
                     vector::allBankText(text.data(), length))
               << "byte " << value << " at " << offset << " of " << length;
+          ASSERT_EQ(plain::holdsControlByte(text.data(), length),
+                    vector::holdsControlByte(text.data(), length))
+              << "byte " << value << " at " << offset << " of " << length;
         }
       }
     }
