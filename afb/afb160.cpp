@@ -97,12 +97,10 @@ bool buildTransaction160(const SegmentImages& images, BuilderState& state, Built
       why != Refusal::kNone) {
     return refuse(records, why);
   }
-  if (value == ExactAmount{}) return refuse(records, Refusal::kAmountZero);
-  if (const Refusal why = paymentDateRefusal(images); why != Refusal::kNone) {
+  std::string_view name;
+  if (const Refusal why = paymentRefusal(images, value, name); why != Refusal::kNone) {
     return refuse(records, why);
   }
-  const std::string_view name = partyName(images.fiiImage, images.nadImage);
-  if (isBlank(name)) return refuse(records, Refusal::kNameBlank);
   CompactText compact;
   AccountPieces pieces;
   if (const Refusal why = accountPieces(images.fiiImage, compact, pieces); why != Refusal::kNone) {

@@ -115,12 +115,10 @@ bool buildTransaction320(const SegmentImages& images, BuilderState& state, Built
       why != Refusal::kNone) {
     return refuse(records, why);
   }
-  if (value == ExactAmount{}) return refuse(records, Refusal::kAmountZero);
-  if (const Refusal why = paymentDateRefusal(images); why != Refusal::kNone) {
+  std::string_view name;
+  if (const Refusal why = paymentRefusal(images, value, name); why != Refusal::kNone) {
     return refuse(records, why);
   }
-  const std::string_view name = partyName(images.fiiImage, images.nadImage);
-  if (isBlank(name)) return refuse(records, Refusal::kNameBlank);
   if (const Refusal why = countryRefusal(images); why != Refusal::kNone) {
     return refuse(records, why);
   }

@@ -69,6 +69,14 @@ Refusal paymentDateRefusal(const SegmentImages& images) {
              : Refusal::kPaymentDateDiffers;
 }
 
+Refusal paymentRefusal(const SegmentImages& images, const ExactAmount& value,
+                       std::string_view& name) {
+  if (value == ExactAmount{}) return Refusal::kAmountZero;
+  if (const Refusal why = paymentDateRefusal(images); why != Refusal::kNone) return why;
+  name = partyName(images.fiiImage, images.nadImage);
+  return isBlank(name) ? Refusal::kNameBlank : Refusal::kNone;
+}
+
 std::string_view partyName(const FiiImage& fii, const NadImage& nad) {
   if (!isBlank(fii.element<3>())) return fii.element<3>();
   if (!isBlank(nad.element<10>())) return nad.element<10>();

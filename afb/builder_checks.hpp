@@ -36,6 +36,11 @@ Refusal orderRefusal(const BgmImage& bgm);
 // than the header's.
 Refusal paymentDateRefusal(const SegmentImages& images);
 
+// What every payment must be in both formats, in this order: not of 0 (its value), executed
+// on the header's date, to a beneficiary with a name, which goes to `name`.
+Refusal paymentRefusal(const SegmentImages& images, const ExactAmount& value,
+                       std::string_view& name);
+
 // The party's name: the account holder of the FII (2.2) when given, else the NAD's party
 // name (4.1), else the first line of its unstructured name and address (3.1).
 std::string_view partyName(const FiiImage& fii, const NadImage& nad);
