@@ -62,7 +62,7 @@ template <bool afb320, std::int32_t recordType, const auto& table, std::size_t I
   constexpr Placement p = table[I];
   constexpr RecordLayout layout = afb320 ? afb320Layout(recordType) : afb160Layout(recordType);
   static_assert(!layout.empty() && p.field >= 1 && p.field <= layout[0].position);
-  constexpr FieldSpec field = layout[static_cast<std::size_t>(p.field)];
+  constexpr Field field = layout[static_cast<std::size_t>(p.field)];
   constexpr auto room = static_cast<std::size_t>(p.takes < field.length ? p.takes : field.length);
   char* const at = record + field.position - 1;
   if constexpr (p.when != When::kAlways) {

@@ -11,7 +11,7 @@ using namespace layouts;
 // Fields follow each other without gap or overlap from position 1 to the record's end, and
 // entry k is field k.
 constexpr bool isContiguous(RecordLayout layout) {
-  const FieldSpec& header = layout[0];
+  const Field& header = layout[0];
   if (header.number != 0 || static_cast<std::size_t>(header.position) + 1 != layout.size()) {
     return false;
   }

@@ -17,7 +17,7 @@ inline constexpr std::int32_t kAfb160RecordLength = 160;
 using Afb320Record = std::array<char, kAfb320RecordLength>;
 using Afb160Record = std::array<char, kAfb160RecordLength>;
 
-struct FieldSpec {
+struct Field {
   std::int32_t number;    // entry k describes field k
   std::int32_t status;    // 'm', 'o', 'c' or 'r' (documents the format; never read)
   std::int32_t type;      // 'n' or 'c' (documents the format; never read)
@@ -27,12 +27,12 @@ struct FieldSpec {
 
 // Entry 0 is a header {0, 'm', 'n', field count, record length}; entries 1..count are the
 // fields in order, so field k is found at index k.
-using RecordLayout = std::span<const FieldSpec>;
+using RecordLayout = std::span<const Field>;
 
 // The fields of each record type: {number, status, type, position, length}.
 namespace layouts {
 // clang-format off
-inline constexpr FieldSpec kAfb320Type3[] = {
+inline constexpr Field kAfb320Type3[] = {
     {0, 'm', 'n', 21, 320},
     {1, 'm', 'n', 1, 2},
     {2, 'm', 'c', 3, 2},
@@ -57,7 +57,7 @@ inline constexpr FieldSpec kAfb320Type3[] = {
     {21, 'c', 'c', 318, 3},
 };
 
-inline constexpr FieldSpec kAfb320Type4[] = {
+inline constexpr Field kAfb320Type4[] = {
     {0, 'm', 'n', 25, 320},
     {1, 'm', 'n', 1, 2},
     {2, 'm', 'c', 3, 2},
@@ -86,7 +86,7 @@ inline constexpr FieldSpec kAfb320Type4[] = {
     {25, 'c', 'c', 318, 3},
 };
 
-inline constexpr FieldSpec kAfb320Type5[] = {
+inline constexpr Field kAfb320Type5[] = {
     {0, 'm', 'n', 8, 320},
     {1, 'm', 'n', 1, 2},
     {2, 'm', 'c', 3, 2},
@@ -101,7 +101,7 @@ inline constexpr FieldSpec kAfb320Type5[] = {
 // Record type 6 has the same fields as record type 5.
 inline constexpr const auto& kAfb320Type6 = kAfb320Type5;
 
-inline constexpr FieldSpec kAfb320Type7[] = {
+inline constexpr Field kAfb320Type7[] = {
     {0, 'm', 'n', 10, 320},
     {1, 'm', 'n', 1, 2},
     {2, 'm', 'c', 3, 2},
@@ -115,7 +115,7 @@ inline constexpr FieldSpec kAfb320Type7[] = {
     {10, 'r', 'c', 293, 28},
 };
 
-inline constexpr FieldSpec kAfb320Type8[] = {
+inline constexpr Field kAfb320Type8[] = {
     {0, 'm', 'n', 14, 320},
     {1, 'm', 'n', 1, 2},
     {2, 'm', 'c', 3, 2},
@@ -133,7 +133,7 @@ inline constexpr FieldSpec kAfb320Type8[] = {
     {14, 'o', 'c', 272, 49},
 };
 
-inline constexpr FieldSpec kAfb160Type3[] = {
+inline constexpr Field kAfb160Type3[] = {
     {0, 'm', 'n', 19, 160},
     {1, 'm', 'n', 1, 2},
     {2, 'm', 'n', 3, 2},
@@ -156,7 +156,7 @@ inline constexpr FieldSpec kAfb160Type3[] = {
     {19, 'o', 'c', 155, 6},
 };
 
-inline constexpr FieldSpec kAfb160Type6[] = {
+inline constexpr Field kAfb160Type6[] = {
     {0, 'm', 'n', 14, 160},
     {1, 'm', 'n', 1, 2},
     {2, 'm', 'n', 3, 2},
@@ -174,7 +174,7 @@ inline constexpr FieldSpec kAfb160Type6[] = {
     {14, 'o', 'n', 155, 6},
 };
 
-inline constexpr FieldSpec kAfb160Type8[] = {
+inline constexpr Field kAfb160Type8[] = {
     {0, 'm', 'n', 7, 160},
     {1, 'm', 'n', 1, 2},
     {2, 'm', 'n', 3, 2},

@@ -34,7 +34,7 @@ std::string fieldLabel(const AfbFile& file, std::int32_t recordType, std::int32_
 std::string_view fieldText(const AfbFile& file, std::string_view record, std::int32_t recordType,
                            std::int32_t field) {
   const RecordLayout layout = layoutOf(file, recordType);
-  const FieldSpec& spec = layout[static_cast<std::size_t>(field)];
+  const Field& spec = layout[static_cast<std::size_t>(field)];
   return record.substr(static_cast<std::size_t>(spec.position - 1),
                        static_cast<std::size_t>(spec.length));
 }
@@ -52,7 +52,7 @@ void addFinding(const AfbFile& file, bool error, std::int64_t record, std::strin
 // A finding about one field: its positions in the message.
 void fieldFinding(const AfbFile& file, bool error, std::int64_t record, std::int32_t recordType,
                   std::int32_t field, std::string_view what) {
-  const FieldSpec& spec = layoutOf(file, recordType)[static_cast<std::size_t>(field)];
+  const Field& spec = layoutOf(file, recordType)[static_cast<std::size_t>(field)];
   addFinding(file, error, record, fieldLabel(file, recordType, field),
              fmt::format("record {} field {} ({}), positions {}-{}: {}", record, field,
                          fieldName(file.afb320, recordType, field), spec.position,

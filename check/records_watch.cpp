@@ -72,7 +72,7 @@ bool watchRecords(void* context, const WalkState& state, const BuiltRecords& rec
           fmt::format("cut {} {} {} {} {}", run.key, recordType, placement.field, tag,
                       placement.element),
           [&] {
-            const FieldSpec& spec = layout[static_cast<std::size_t>(placement.field)];
+            const Field& spec = layout[static_cast<std::size_t>(placement.field)];
             return place(
                 placement.field,
                 fmt::format("{}: {} \"{}\" is cut to the {} characters of record {:02} "

@@ -16,13 +16,13 @@ inline constexpr char kComponentSeparator = ':';
 inline constexpr char kReleaseCharacter = '?';
 inline constexpr char kRepetitionSeparator = '*';
 
-struct ElementSpec {
+struct ElementSlot {
   std::int32_t width;       // bytes of the element's slot; 0 ends the layout
   std::int32_t terminator;  // ' + : or *, the character after the element
 };
 
 // A layout ends with one entry {0, 0}.
-using SegmentLayout = std::span<const ElementSpec>;
+using SegmentLayout = std::span<const ElementSlot>;
 
 constexpr std::int32_t elementCount(SegmentLayout layout) {
   std::int32_t count = 0;
@@ -48,28 +48,28 @@ constexpr std::int32_t imageWidth(SegmentLayout layout) {
 }
 
 // clang-format off
-inline constexpr ElementSpec unhLayout[] = {
+inline constexpr ElementSlot unhLayout[] = {
     {14, '+'}, {6, ':'}, {3, ':'}, {3, ':'}, {2, ':'}, {6, '+'}, {35, '+'}, {2, ':'}, {1, '\''},
     {0, 0}};
 
-inline constexpr ElementSpec bgmLayout[] = {
+inline constexpr ElementSlot bgmLayout[] = {
     {3, ':'}, {3, ':'}, {3, ':'}, {35, '+'}, {35, '+'}, {3, ':'}, {35, ':'}, {3, '+'},
     {3, '+'}, {3, ':'}, {35, ':'}, {6, '+'}, {3, ':'}, {35, ':'}, {3, '+'}, {3, '\''},
     {0, 0}};
 
-inline constexpr ElementSpec dtmLayout[] = {{3, ':'}, {35, ':'}, {3, '\''}, {0, 0}};
+inline constexpr ElementSlot dtmLayout[] = {{3, ':'}, {35, ':'}, {3, '\''}, {0, 0}};
 
-inline constexpr ElementSpec linLayout[] = {
+inline constexpr ElementSlot linLayout[] = {
     {6, '+'}, {3, '+'}, {35, ':'}, {3, ':'}, {3, ':'}, {3, '+'}, {3, ':'}, {6, '+'}, {2, '+'},
     {3, '\''}, {0, 0}};
 
-inline constexpr ElementSpec moaLayout[] = {
+inline constexpr ElementSlot moaLayout[] = {
     {3, ':'}, {18, ':'}, {3, ':'}, {3, ':'}, {3, '\''}, {0, 0}};
 
-inline constexpr ElementSpec seqLayout[] = {
+inline constexpr ElementSlot seqLayout[] = {
     {3, '+'}, {6, ':'}, {3, ':'}, {3, ':'}, {3, '\''}, {0, 0}};
 
-inline constexpr ElementSpec nadLayout[] = {
+inline constexpr ElementSlot nadLayout[] = {
     {3, '+'},                                                  // 1  party qualifier
     {35, ':'}, {3, ':'}, {3, '+'},                             // 2-4  party identification
     {35, ':'}, {35, ':'}, {35, ':'}, {35, ':'}, {35, '+'},     // 5-9  name and address
@@ -78,14 +78,14 @@ inline constexpr ElementSpec nadLayout[] = {
     {35, '+'}, {9, '+'}, {9, '+'}, {3, '\''},                  // 21-24 city, region, post code, country
     {0, 0}};
 
-inline constexpr ElementSpec fiiLayout[] = {
+inline constexpr ElementSlot fiiLayout[] = {
     {3, '+'},                                                  // 1  party qualifier
     {35, ':'}, {35, ':'}, {35, ':'}, {3, '+'},                 // 2-5  account: number, holder, ..., currency
     {11, ':'}, {3, ':'}, {3, ':'}, {17, ':'}, {3, ':'}, {3, ':'}, {70, ':'}, {70, '+'},  // 6-13 institution
     {3, '\''},                                                 // 14 country
     {0, 0}};
 
-inline constexpr ElementSpec rffLayout[] = {
+inline constexpr ElementSlot rffLayout[] = {
     {3, ':'}, {35, ':'}, {6, '+'}, {3, ':'}, {35, ':'}, {3, '\''}, {0, 0}};
 // clang-format on
 

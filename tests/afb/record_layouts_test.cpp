@@ -16,7 +16,7 @@ TEST(RecordLayouts, EveryLayoutCoversItsRecordFieldByField) {
   for (const auto& [layout, fields] : layouts) {
     ASSERT_EQ(layout.size(), static_cast<std::size_t>(fields) + 1);
     EXPECT_EQ(layout[0].position, fields);
-    const FieldSpec& last = layout[static_cast<std::size_t>(fields)];
+    const Field& last = layout[static_cast<std::size_t>(fields)];
     EXPECT_EQ(last.position + last.length - 1, layout[0].length);
   }
   EXPECT_TRUE(afb320Layout(2).empty());

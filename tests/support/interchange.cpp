@@ -91,7 +91,7 @@ Parsed parseBytes(std::string_view text, std::span<char> bytes) {
 }  // namespace
 
 Parsed parseByLayout(SegmentLayout layout, std::string_view text, std::span<char> image) {
-  const ElementSpec* const table = layout.data();
+  const ElementSlot* const table = layout.data();
   if (table == unhLayout) return parseBytes<UnhImage>(text, image);
   if (table == bgmLayout) return parseBytes<BgmImage>(text, image);
   if (table == dtmLayout) return parseBytes<DtmImage>(text, image);

@@ -1,0 +1,38 @@
+// Fuzz target for the scanning module: on any input, the vector scans give what the plain
+// ones give, from every offset to every limit the input allows (the exhaustive test covers
+// every byte value at every offset up to 64 bytes; this covers whatever mix a fuzzer finds).
+#include <cstdint>
+#include <cstring>
+
+#include "edifact/byte_scan.hpp"
+#include "fuzz/fuzz_check.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+#if defined(REMITCONV_HAS_VECTOR_SCAN)
+  using namespace remitconv::scan;
+  const char* bytes = reinterpret_cast<const char*>(data);
+  constexpr std::size_t kLongest = 256;  // every offset, the rest cut to this length
+  for (std::size_t offset = 0; offset < size; ++offset) {
+    const std::size_t length = size - offset < kLongest ? size - offset : kLongest;
+    const char* at = bytes + offset;
+    const auto limit = static_cast<std::ptrdiff_t>(length);
+    FUZZ_CHECK(plain::segmentEnd(at, limit) == vector::segmentEnd(at, limit));
+    FUZZ_CHECK(plain::plainRun(at, length) == vector::plainRun(at, length));
+    FUZZ_CHECK(plain::allBankText(at, length) == vector::allBankText(at, length));
+    FUZZ_CHECK(plain::holdsControlByte(at, length) == vector::holdsControlByte(at, length));
+    if (length >= 16) {
+      for (std::uint32_t hidden = 0; hidden <= 1; ++hidden) {
+        std::uint32_t plainHidden = hidden;
+        std::uint32_t vectorHidden = hidden;
+        FUZZ_CHECK(plain::serviceBits(at, 16, plainHidden) ==
+                   vector::serviceBits(at, 16, vectorHidden));
+        FUZZ_CHECK(plainHidden == vectorHidden);
+      }
+    }
+  }
+#else
+  (void)data;
+  (void)size;
+#endif
+  return 0;
+}
