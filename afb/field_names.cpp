@@ -103,24 +103,25 @@ constexpr std::string_view k160Total[] = {"record code",   "operation code", "re
                                           "issuer number", "reserved",       "total amount",
                                           "reserved"};
 
-Names namesOf(bool afb320, std::int32_t recordType) {
-  if (afb320) {
-    switch (recordType) {
-      case 3:
-        return k320Header;
-      case 4:
-        return k320Payment;
-      case 5:
-      case 6:
-        return k320Bank;
-      case 7:
-        return k320Information;
-      case 8:
-        return k320Total;
-      default:
-        return {};
-    }
+Names afb320NamesOf(std::int32_t recordType) {
+  switch (recordType) {
+    case 3:
+      return k320Header;
+    case 4:
+      return k320Payment;
+    case 5:
+    case 6:
+      return k320Bank;
+    case 7:
+      return k320Information;
+    case 8:
+      return k320Total;
+    default:
+      return {};
   }
+}
+
+Names afb160NamesOf(std::int32_t recordType) {
   switch (recordType) {
     case 3:
       return k160Header;
@@ -133,12 +134,19 @@ Names namesOf(bool afb320, std::int32_t recordType) {
   }
 }
 
-}  // namespace
-
-std::string_view fieldName(bool afb320, std::int32_t recordType, std::int32_t field) {
-  const Names names = namesOf(afb320, recordType);
+std::string_view nameIn(Names names, std::int32_t field) {
   if (field < 1 || static_cast<std::size_t>(field) > names.size()) return {};
   return names[static_cast<std::size_t>(field - 1)];
+}
+
+}  // namespace
+
+std::string_view afb320FieldName(std::int32_t recordType, std::int32_t field) {
+  return nameIn(afb320NamesOf(recordType), field);
+}
+
+std::string_view afb160FieldName(std::int32_t recordType, std::int32_t field) {
+  return nameIn(afb160NamesOf(recordType), field);
 }
 
 }  // namespace remitconv

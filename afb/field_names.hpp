@@ -7,8 +7,9 @@
 
 namespace remitconv {
 
-// The name of field `field` of record type `recordType` in AFB 320 (afb320) or AFB 160;
-// empty for a field the layout does not have.
-std::string_view fieldName(bool afb320, std::int32_t recordType, std::int32_t field);
+// The name of field `field` of record type `recordType` in each format; empty for a field
+// the layout does not have.
+std::string_view afb320FieldName(std::int32_t recordType, std::int32_t field);
+std::string_view afb160FieldName(std::int32_t recordType, std::int32_t field);
 
 }  // namespace remitconv

@@ -43,13 +43,6 @@ std::string_view tagOf(ImageName image) {
   return {};
 }
 
-std::span<const Placement> placementsOf(bool afb320, std::int32_t recordType) {
-  for (const RecordPlacements& record : afb320 ? afb320Placements() : afb160Placements()) {
-    if (record.recordType == recordType) return record.placements;
-  }
-  return {};
-}
-
 std::string_view elementText(const SegmentImages& images, ImageName image, std::int32_t element) {
   switch (image) {
     case ImageName::kUnh:

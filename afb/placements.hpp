@@ -79,7 +79,6 @@ struct Placement {
 // write over an earlier one (record 05 field 5). Record 08 of AFB 320 starts as a copy of
 // the header record.
 struct RecordPlacements {
-  bool afb320;
   std::int32_t recordType;
   std::span<const Placement> placements;
 };
@@ -184,12 +183,10 @@ inline constexpr Placement kAfb160Total[] = {
     {6, kAmount, kBatchMoa, 2, 16},
 };
 
-inline constexpr RecordPlacements kAfb320[] = {{true, 3, kAfb320Header},
-                                               {true, 4, kAfb320Payment},
-                                               {true, 5, kAfb320Bank},
-                                               {true, 8, kAfb320Total}};
+inline constexpr RecordPlacements kAfb320[] = {
+    {3, kAfb320Header}, {4, kAfb320Payment}, {5, kAfb320Bank}, {8, kAfb320Total}};
 inline constexpr RecordPlacements kAfb160[] = {
-    {false, 3, kAfb160Header}, {false, 6, kAfb160Payment}, {false, 8, kAfb160Total}};
+    {3, kAfb160Header}, {6, kAfb160Payment}, {8, kAfb160Total}};
 
 // The elements the builders' and the walk's checks read besides the placements: the
 // message type and release, amounts and currencies, accounts, and what decides record 05.
@@ -231,9 +228,6 @@ constexpr std::uint32_t elementsRead(ImageName image) {
   }
   return read;
 }
-
-// The placements of a record type, or none.
-std::span<const Placement> placementsOf(bool afb320, std::int32_t recordType);
 
 // Whether a placement's condition holds for the images: record 05 names the beneficiary's
 // bank by its BIC when the FII gives code list 25 and agency 5, otherwise by its name,

@@ -17,17 +17,18 @@ namespace {
 
 struct AfbFile {
   std::string_view bytes;
-  bool afb320;
+  const OutputFormat& format;
+  bool afb320;  // the record rules below are AFB 320's
   std::size_t recordLength;
   FileReport& report;
 };
 
 RecordLayout layoutOf(const AfbFile& file, std::int32_t recordType) {
-  return file.afb320 ? afb320Layout(recordType) : afb160Layout(recordType);
+  return file.format.layout(recordType);
 }
 
 std::string fieldLabel(const AfbFile& file, std::int32_t recordType, std::int32_t field) {
-  return fmt::format("{:02}.{} {}", recordType, field, fieldName(file.afb320, recordType, field));
+  return fmt::format("{:02}.{} {}", recordType, field, file.format.fieldName(recordType, field));
 }
 
 // The text of a field of a record, by the layout of its type.
@@ -55,7 +56,7 @@ void fieldFinding(const AfbFile& file, bool error, std::int64_t record, std::int
   const Field& spec = layoutOf(file, recordType)[static_cast<std::size_t>(field)];
   addFinding(file, error, record, fieldLabel(file, recordType, field),
              fmt::format("record {} field {} ({}), positions {}-{}: {}", record, field,
-                         fieldName(file.afb320, recordType, field), spec.position,
+                         file.format.fieldName(recordType, field), spec.position,
                          spec.position + spec.length - 1, what));
 }
 
@@ -136,7 +137,7 @@ void dumpRecord(const AfbFile& file, std::int64_t record, std::string_view text,
   for (std::size_t field = 1; field < layout.size(); ++field) {
     const auto number = static_cast<std::int32_t>(field);
     dumped.fields.push_back({number, layout[field].position, layout[field].length,
-                             std::string(fieldName(file.afb320, recordType, number)),
+                             std::string(file.format.fieldName(recordType, number)),
                              printable(fieldText(file, text, recordType, number))});
   }
   file.report.dump.push_back(std::move(dumped));
@@ -183,19 +184,14 @@ std::string expectedAfter(bool afb320, std::string_view previous) {
 
 }  // namespace
 
-bool looksLikeAfb(std::string_view bytes, bool& afb320) {
+const OutputFormat* afbFormatOf(std::string_view bytes) {
   // A record code (03 to 08, also when the header is the damaged or missing record) and the
   // format's second field: an interchange never begins so.
-  if (bytes.size() < 4 || bytes[0] != '0' || bytes[1] < '3' || bytes[1] > '8') return false;
-  if (bytes.substr(2, 2) == "PI") {
-    afb320 = true;
-    return true;
+  if (bytes.size() < 4 || bytes[0] != '0' || bytes[1] < '3' || bytes[1] > '8') return nullptr;
+  for (const OutputFormat& format : outputFormats()) {
+    if (bytes.substr(2, 2) == format.operationCode) return &format;
   }
-  if (bytes.substr(2, 2) == "02") {
-    afb320 = false;
-    return true;
-  }
-  return false;
+  return nullptr;
 }
 
 namespace {
@@ -210,13 +206,14 @@ std::size_t lineEndOf(std::string_view bytes, std::size_t length) {
 
 }  // namespace
 
-FileReport checkAfbFile(std::string_view name, std::string_view bytes, bool afb320,
+FileReport checkAfbFile(std::string_view name, std::string_view bytes, const OutputFormat& format,
                         const CheckOptions& options) {
   FileReport report;
   report.file = std::string(name);
-  report.kind = afb320 ? "afb320" : "afb160";
-  const std::size_t length = afb320 ? kAfb320RecordLength : kAfb160RecordLength;
-  const AfbFile file{bytes, afb320, length, report};
+  report.kind = std::string(format.key);
+  const bool afb320 = &format == &remitconv::afb320();
+  const auto length = static_cast<std::size_t>(format.records.recordLength);
+  const AfbFile file{bytes, format, afb320, length, report};
   // Records with line ends are read record by record, their line ends set aside.
   const std::size_t lineEnd = lineEndOf(bytes, length);
   const std::size_t stride = length + lineEnd;
@@ -262,10 +259,10 @@ FileReport checkAfbFile(std::string_view name, std::string_view bytes, bool afb3
     if (layoutOf(file, recordType).empty()) continue;  // no such record type: nothing to read
     if (options.dump) dumpRecord(file, record, text, recordType);
     const std::string_view operation = fieldText(file, text, recordType, 2);
-    if (operation != (afb320 ? "PI" : "02")) {
+    if (operation != format.operationCode) {
       fieldFinding(
           file, true, record, recordType, 2,
-          fmt::format("\"{}\" instead of \"{}\"", printable(operation), afb320 ? "PI" : "02"));
+          fmt::format("\"{}\" instead of \"{}\"", printable(operation), format.operationCode));
     }
     if (afb320) {
       const std::string_view sequence = fieldText(file, text, recordType, 3);

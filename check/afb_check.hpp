@@ -7,14 +7,16 @@
 
 #include "check/options.hpp"
 #include "check/report.hpp"
+#include "convert/formats.hpp"
 
 namespace remitconv::check {
 
-// True when the bytes begin like an AFB file of either format: a record code 03 to 08 (a
-// file whose header is missing or damaged is still an AFB file to check) and "PI" or "02".
-bool looksLikeAfb(std::string_view bytes, bool& afb320);
+// The format of bytes that begin like an AFB file: a record code 03 to 08 (a file whose
+// header is missing or damaged is still an AFB file to check) and the format's operation
+// code; nullptr for anything else, an interchange among them.
+const OutputFormat* afbFormatOf(std::string_view bytes);
 
-FileReport checkAfbFile(std::string_view name, std::string_view bytes, bool afb320,
+FileReport checkAfbFile(std::string_view name, std::string_view bytes, const OutputFormat& format,
                         const CheckOptions& options);
 
 }  // namespace remitconv::check

@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "check/warnings.hpp"
+#include "convert/formats.hpp"
 #include "convert/walk.hpp"
 
 namespace remitconv::check {
 
 struct FormatRun {
-  bool afb320 = true;
-  std::string key;   // "afb320" or "afb160"
-  std::string name;  // "AFB 320" or "AFB 160"
+  const OutputFormat* format = nullptr;
   std::unique_ptr<WalkState> state = std::make_unique<WalkState>();
   ConversionResult result = 0;
   // The images as the header builder saw them: the message's own date and the batch FII.

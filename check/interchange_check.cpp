@@ -45,8 +45,8 @@ void seeProblem(void* context, WalkState& state, const WalkStop& problem) {
     run.payments.push_back(
         paymentLine(run.input, state, batchExecutionDate(run.input, state.report)));
   }
-  Finding finding = describeProblem(run.input, state, problem, run.afb320);
-  finding.formats = run.key;
+  Finding finding = describeProblem(run.input, state, problem, *run.format);
+  finding.formats = run.format->key;
   run.problems.push_back(std::move(finding));
   const bool amountRead = state.report.paymentMoaPos > state.report.seqPos;
   if (!amountRead ||
@@ -75,22 +75,18 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
   Warnings repeated;
 
   std::vector<FormatRun> runs;
-  auto addRun = [&runs](bool afb320) {
-    FormatRun& run = runs.emplace_back();
-    run.afb320 = afb320;
-    run.key = afb320 ? "afb320" : "afb160";
-    run.name = afb320 ? "AFB 320" : "AFB 160";
-  };
-  if (!options.mode || *options.mode == 0) addRun(true);
-  if (!options.mode || *options.mode != 0) addRun(false);
+  for (const OutputFormat& format : outputFormats()) {
+    if (!options.mode || &formatForMode(*options.mode) == &format)
+      runs.emplace_back().format = &format;
+  }
   runs.front().listPayments = options.payments;
   for (FormatRun& run : runs) {
     run.warnings = &repeated;
     run.input = bytes;
     run.state->problems = {seeProblem, &run};
-    run.result =
-        examine(bytes, run.afb320 ? afb320Format() : afb160Format(), *run.state, watchingSink(run));
-    report.results.push_back({run.key, run.name, run.result, run.state->report.records});
+    run.result = examine(bytes, run.format->records, *run.state, watchingSink(run));
+    report.results.push_back({std::string(run.format->key), std::string(run.format->name),
+                              run.result, run.state->report.records});
   }
 
   const std::int64_t seqSegments = warnAboutLongElements(bytes, repeated);
@@ -105,15 +101,15 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
     const WalkState& s = *run.state;
     const WalkStop& last = findings.empty() ? s.report.stop : s.current;
     if (last.cause != StopCause::kFinished) {
-      Finding finding = describeProblem(bytes, s, last, run.afb320);
-      finding.formats = run.key;
+      Finding finding = describeProblem(bytes, s, last, *run.format);
+      finding.formats = run.format->key;
       if (last.cause == StopCause::kRefused && last.refusal == Refusal::kTotalMismatch &&
           run.sumUnknown) {
         // With a payment's amount unread, the total cannot be told wrong: a warning.
         finding.message = fmt::format(
             "{}: {}; the sum leaves out the payments whose amount or currency was refused, "
             "so the total cannot be checked",
-            run.name, finding.message);
+            run.format->name, finding.message);
         totalUnchecked.push_back(std::move(finding));
       } else {
         findings.push_back(std::move(finding));
@@ -125,16 +121,19 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
             return e.message == finding.message && e.offset == finding.offset;
           });
       if (same != report.errors.end()) {
-        if (same->formats.find(run.key) == std::string::npos) same->formats += " " + run.key;
+        if (same->formats.find(run.format->key) == std::string::npos) {
+          same->formats += " ";
+          same->formats += run.format->key;
+        }
       } else {
         report.errors.push_back(std::move(finding));
       }
     }
   }
   for (Finding& error : report.errors) {
-    if (runs.size() > 1 && error.formats.find(' ') == std::string::npos) {
-      const bool afb320 = error.formats == "afb320";
-      error.message = fmt::format("{}: {}", afb320 ? "AFB 320" : "AFB 160", error.message);
+    const OutputFormat* alone = formatOfKey(error.formats);  // one format's error
+    if (runs.size() > 1 && alone != nullptr) {
+      error.message = fmt::format("{}: {}", alone->name, error.message);
     }
   }
 

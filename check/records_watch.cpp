@@ -28,7 +28,8 @@ char* noRoom(void* /*context*/) {
 bool watchRecords(void* context, const WalkState& state, const BuiltRecords& records,
                   std::size_t /*length*/) {
   auto& run = *static_cast<FormatRun*>(context);
-  const std::size_t length = run.afb320 ? kAfb320RecordLength : kAfb160RecordLength;
+  const OutputFormat& format = *run.format;
+  const auto length = static_cast<std::size_t>(format.records.recordLength);
   if (!run.header) run.header = std::make_unique<SegmentImages>(state.images);
   if (run.listPayments && records.count > 0 &&
       (records.bytes[1] == '4' || records.bytes[1] == '6') && records.bytes[0] == '0') {
@@ -41,7 +42,7 @@ bool watchRecords(void* context, const WalkState& state, const BuiltRecords& rec
     const std::int32_t recordType = recordTypeOf(record);
     const std::int64_t number = state.report.records + i + 1;
     const std::int64_t payment = recordType == 3 || recordType == 8 ? 0 : state.report.payments;
-    const RecordLayout layout = run.afb320 ? afb320Layout(recordType) : afb160Layout(recordType);
+    const RecordLayout layout = format.layout(recordType);
     const Occurrence occurrence{
         std::nullopt, payment > 0 ? std::optional<std::int64_t>(payment) : std::nullopt, number};
     auto place = [&](std::int32_t field, std::string message) {
@@ -50,11 +51,11 @@ bool watchRecords(void* context, const WalkState& state, const BuiltRecords& rec
       finding.record = number;
       if (payment > 0) finding.payment = payment;
       finding.field =
-          fmt::format("{:02}.{} {}", recordType, field, fieldName(run.afb320, recordType, field));
-      finding.formats = run.key;
+          fmt::format("{:02}.{} {}", recordType, field, format.fieldName(recordType, field));
+      finding.formats = format.key;
       return finding;
     };
-    for (Placement placement : placementsOf(run.afb320, recordType)) {
+    for (Placement placement : format.placementsOf(recordType)) {
       if (placement.how == How::kName) {
         // The name comes from the FII, else from the NAD: watch the element it came from.
         const placements::ElementRead source =
@@ -69,7 +70,7 @@ bool watchRecords(void* context, const WalkState& state, const BuiltRecords& rec
       if (static_cast<std::int32_t>(value.size()) <= placement.takes) continue;
       const std::string_view tag = tagOf(placement.image);
       run.warnings->add(
-          fmt::format("cut {} {} {} {} {}", run.key, recordType, placement.field, tag,
+          fmt::format("cut {} {} {} {} {}", format.key, recordType, placement.field, tag,
                       placement.element),
           [&] {
             const Field& spec = layout[static_cast<std::size_t>(placement.field)];
@@ -77,7 +78,7 @@ bool watchRecords(void* context, const WalkState& state, const BuiltRecords& rec
                 placement.field,
                 fmt::format("{}: {} \"{}\" is cut to the {} characters of record {:02} "
                             "field {} (positions {}-{}); {} lost",
-                            run.name, elementLabel(tag, placement.element), printable(value),
+                            format.name, elementLabel(tag, placement.element), printable(value),
                             placement.takes, recordType, placement.field, spec.position,
                             spec.position + placement.takes - 1,
                             characters(value.size() - static_cast<std::size_t>(placement.takes))));
@@ -94,18 +95,17 @@ bool watchRecords(void* context, const WalkState& state, const BuiltRecords& rec
       if (found.problem == TextProblem::kNone) continue;
       const auto field32 = static_cast<std::int32_t>(field);
       run.warnings->add(
-          fmt::format("text {} {} {} {}", run.key, recordType, field,
+          fmt::format("text {} {} {} {}", format.key, recordType, field,
                       static_cast<int>(found.problem)),
           [&] {
-            return place(
-                field32,
-                fmt::format("{}: record {:02} field {} ({}), positions {}-{}, holds {} "
-                            "(\"{}\"); banks accept upper case, digits, space and / - ? "
-                            ": ( ) . , ' +",
-                            run.name, recordType, field, fieldName(run.afb320, recordType, field32),
-                            layout[field].position,
-                            layout[field].position + layout[field].length - 1,
-                            describe(found.problem), printable(trimmed(value))));
+            return place(field32,
+                         fmt::format("{}: record {:02} field {} ({}), positions {}-{}, holds {} "
+                                     "(\"{}\"); banks accept upper case, digits, space and / - ? "
+                                     ": ( ) . , ' +",
+                                     format.name, recordType, field,
+                                     format.fieldName(recordType, field32), layout[field].position,
+                                     layout[field].position + layout[field].length - 1,
+                                     describe(found.problem), printable(trimmed(value))));
           },
           occurrence);
     }

@@ -14,11 +14,11 @@
 #include <system_error>
 #include <vector>
 
-#include "app/command_line.hpp"
 #include "check/afb_check.hpp"
 #include "check/interchange_check.hpp"
 #include "check/json_writer.hpp"
 #include "check/output.hpp"
+#include "convert/formats.hpp"
 
 namespace remitconv::check {
 
@@ -72,8 +72,11 @@ FileReport sizeUnknown(const std::string& path, const CheckOptions& options) {
   FileReport report;
   report.file = path;
   report.kind = "edifact";
-  if (!options.mode || *options.mode == 0) report.results.push_back({"afb320", "AFB 320", -2, 0});
-  if (!options.mode || *options.mode != 0) report.results.push_back({"afb160", "AFB 160", -2, 0});
+  for (const OutputFormat& format : outputFormats()) {
+    if (!options.mode || &formatForMode(*options.mode) == &format) {
+      report.results.push_back({std::string(format.key), std::string(format.name), -2, 0});
+    }
+  }
   Finding finding;
   finding.message =
       "the converter cannot learn the size of this input (a pipe or a FIFO): it refuses it with "
@@ -115,8 +118,7 @@ int run(const Options& options, std::FILE* out, std::FILE* err) {
       }
       continue;
     }
-    bool afb320 = false;
-    const bool afb = looksLikeAfb(file->bytes, afb320);
+    const OutputFormat* afb = afbFormatOf(file->bytes);
     // Options that do not apply to this kind of file are said so, not silently dropped.
     const auto notFor = [&](bool given, std::string_view option, std::string_view what) {
       if (given)
@@ -126,7 +128,7 @@ int run(const Options& options, std::FILE* out, std::FILE* err) {
     if (afb) {
       notFor(options.check.segments, "--segments", "interchanges");
       notFor(options.check.payments, "--payments", "interchanges");
-      report = checkAfbFile(path, file->bytes, afb320, options.check);
+      report = checkAfbFile(path, file->bytes, *afb, options.check);
     } else {
       notFor(options.check.dump, "--dump", "AFB files");
       report = file->sizeKnown ? checkInterchange(path, file->bytes, options.check)

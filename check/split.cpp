@@ -103,7 +103,7 @@ std::string segmentProblem(std::string_view input, const Segment& segment, Posit
   stop.segment = segment.start;
   stop.position = fault;
   at = fault;
-  return describeProblem(input, none, stop, true).message;
+  return describeProblem(input, none, stop, afb320()).message;
 }
 
 // The batch's end: the segments that close a batch group.

@@ -291,7 +291,7 @@ Finding describeRuleRefusal(std::string_view input, const WalkState& s, const Wa
 
 // The error a builder's refusal stands for, placed on the value at fault.
 Finding describeRefusal(std::string_view input, const WalkState& s, const WalkStop& stop,
-                        bool afb320) {
+                        const OutputFormat& format) {
   const BuilderCall call = refusingCall(stop);
   const bool payment = call == BuilderCall::kPayment;
   const std::int32_t number = s.report.payments;
@@ -334,7 +334,7 @@ Finding describeRefusal(std::string_view input, const WalkState& s, const WalkSt
     case Refusal::kAmountTooLarge:
       f = on(moaAt, moaLayout, 2,
              fmt::format("{} the amount {} does not fit the {} digits of {}", whose, amount,
-                         !payment ? (afb320 ? 18 : 16) : (afb320 ? 14 : 16),
+                         !payment ? format.totalAmountWidth : format.paymentAmountWidth,
                          !payment ? "the total record" : "the payment record"));
       break;
     case Refusal::kNotInMinorUnits:
@@ -372,7 +372,8 @@ Finding describeRefusal(std::string_view input, const WalkState& s, const WalkSt
     case Refusal::kValueCut: {
       // The first cut element that this builder converts, in the order it looks at them.
       const bool moaAmount = call == BuilderCall::kHeader ? false : moa.wasCut<2>();
-      const bool moaCurrency = (call != BuilderCall::kHeader || afb320) && moa.wasCut<3>();
+      const bool moaCurrency =
+          (call != BuilderCall::kHeader || format.headerReadsBatchCurrency) && moa.wasCut<3>();
       if (moaAmount || moaCurrency) {
         const std::int32_t element = moaAmount ? 2 : 3;
         const ElementValue value = valueOf(moaAt, moaLayout, element);
@@ -436,7 +437,7 @@ Finding describeRefusal(std::string_view input, const WalkState& s, const WalkSt
                  checkRib(compact.text()) == RibProblem::kNone) {
         detail = fmt::format("the account {} is not a RIB as written: write it without spaces",
                              printable(accountText));
-      } else if (afb320) {
+      } else if (format.takesForeignAccounts) {
         detail = fmt::format(
             "the account {} is neither an IBAN nor a RIB: an account in France or Monaco "
             "must be one (bank 5 digits, branch 5, account 11, key 2)",
@@ -500,12 +501,12 @@ Finding describeRefusal(std::string_view input, const WalkState& s, const WalkSt
 
 }  // namespace
 
-Finding describeStop(std::string_view input, const WalkState& s, bool afb320) {
-  return describeProblem(input, s, s.report.stop, afb320);
+Finding describeStop(std::string_view input, const WalkState& s, const OutputFormat& format) {
+  return describeProblem(input, s, s.report.stop, format);
 }
 
 Finding describeProblem(std::string_view input, const WalkState& s, const WalkStop& stop,
-                        bool afb320) {
+                        const OutputFormat& format) {
   const auto size = static_cast<Position>(input.size());
   const std::int32_t payment = s.report.payments;
   auto seqPlace = [&] {
@@ -601,7 +602,7 @@ Finding describeProblem(std::string_view input, const WalkState& s, const WalkSt
       }
     }
     case StopCause::kRefused:
-      return describeRefusal(input, s, stop, afb320);
+      return describeRefusal(input, s, stop, format);
   }
   return {};
 }

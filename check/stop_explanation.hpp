@@ -5,16 +5,17 @@
 #include <string_view>
 
 #include "check/report.hpp"
+#include "convert/formats.hpp"
 #include "convert/walk.hpp"
 
 namespace remitconv::check {
 
 // The error that the end of a walk over input stands for; for a walk that did not convert
 // the message in full.
-Finding describeStop(std::string_view input, const WalkState& state, bool afb320);
+Finding describeStop(std::string_view input, const WalkState& state, const OutputFormat& format);
 
 // The same for a problem that the walk noted and went past, with the state as it stood then.
 Finding describeProblem(std::string_view input, const WalkState& state, const WalkStop& problem,
-                        bool afb320);
+                        const OutputFormat& format);
 
 }  // namespace remitconv::check

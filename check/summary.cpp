@@ -34,7 +34,7 @@ std::int64_t paymentsWritten(const FormatRun& run) {
   const WalkState& s = *run.state;
   const std::int64_t others =
       std::min<std::int64_t>(s.report.records, 1) + (run.result == 0 ? 1 : 0);
-  return (s.report.records - others) / (run.afb320 ? 2 : 1);
+  return (s.report.records - others) / run.format->recordsPerPayment;
 }
 
 // An exact amount in the minor unit of a currency, when it is a whole number of them.
@@ -125,8 +125,8 @@ void summarize(std::string_view input, std::int64_t seqSegments, const std::vect
                     : unknown("declared total in minor units", "", "declaredTotalInMinorUnits"));
   // Each format's own count and sum: they differ when one format refuses what the other takes.
   for (const FormatRun& each : runs) {
-    const std::string name = runs.size() > 1 ? fmt::format(" ({})", each.name) : "";
-    const std::string suffix = each.afb320 ? "Afb320" : "Afb160";
+    const std::string name = runs.size() > 1 ? fmt::format(" ({})", each.format->name) : "";
+    const std::string suffix(each.format->keySuffix);
     const ExactAmount& sum = each.state->builders.paymentSum;
     report.summary.push_back(
         count("payments converted" + name, paymentsWritten(each), "paymentsConverted" + suffix));

@@ -1,35 +1,108 @@
 #include "convert/formats.hpp"
 
+#include <array>
+#include <limits>
+
 #include "afb/afb160.hpp"
 #include "afb/afb320.hpp"
+#include "afb/field_names.hpp"
 
 namespace remitconv {
 
 namespace {
 
-constexpr RecordFormat kAfb320{buildHeader320, buildTransaction320, buildTotal320,
-                               kAfb320RecordLength};
-constexpr RecordFormat kAfb160{buildHeader160, buildTransaction160, buildTotal160,
-                               kAfb160RecordLength};
+constexpr std::array<OutputFormat, 2> kFormats = {{
+    {.key = "afb320",
+     .name = "AFB 320",
+     .keySuffix = "Afb320",
+     .records = {buildHeader320, buildTransaction320, buildTotal320, kAfb320RecordLength},
+     .recordsPerPayment = 2,
+     .paymentAmountWidth = 14,
+     .totalAmountWidth = 18,
+     .operationCode = "PI",
+     .headerReadsBatchCurrency = true,
+     .takesForeignAccounts = true,
+     .layout = afb320Layout,
+     .fieldName = afb320FieldName,
+     .placements = afb320Placements()},
+    {.key = "afb160",
+     .name = "AFB 160",
+     .keySuffix = "Afb160",
+     .records = {buildHeader160, buildTransaction160, buildTotal160, kAfb160RecordLength},
+     .recordsPerPayment = 1,
+     .paymentAmountWidth = 16,
+     .totalAmountWidth = 16,
+     .operationCode = "02",
+     .headerReadsBatchCurrency = false,
+     .takesForeignAccounts = false,
+     .layout = afb160Layout,
+     .fieldName = afb160FieldName,
+     .placements = afb160Placements()},
+}};
+
+bool isWhiteSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 }  // namespace
 
+ConversionMode readConversionMode(const char* text) {
+  constexpr ConversionMode kLargest = std::numeric_limits<ConversionMode>::max();
+  while (isWhiteSpace(*text)) ++text;
+  bool negative = false;
+  if (*text == '+' || *text == '-') negative = *text++ == '-';
+  ConversionMode value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    const ConversionMode digit = *text - '0';
+    value = value > (kLargest - digit) / 10 ? kLargest : value * 10 + digit;
+  }
+  return negative ? -value : value;
+}
+
+std::span<const OutputFormat> outputFormats() {
+  return kFormats;
+}
+
+const OutputFormat& formatForMode(ConversionMode mode) {
+  return mode == 0 ? kFormats[0] : kFormats[1];
+}
+
+const OutputFormat* formatOfKey(std::string_view key) {
+  for (const OutputFormat& format : kFormats) {
+    if (format.key == key) return &format;
+  }
+  return nullptr;
+}
+
+const OutputFormat& afb320() {
+  return kFormats[0];
+}
+
+const OutputFormat& afb160() {
+  return kFormats[1];
+}
+
 const RecordFormat& afb320Format() {
-  return kAfb320;
+  return kFormats[0].records;
 }
 
 const RecordFormat& afb160Format() {
-  return kAfb160;
+  return kFormats[1].records;
+}
+
+ConversionResult convertToFormat(const OutputFormat& format, const char* outputPath,
+                                 const char* inputPath, std::FILE* reasons) {
+  return convert(outputPath, inputPath, format.records, systemFileCalls(), reasons);
 }
 
 ConversionResult convertToAfb320(const char* outputPath, const char* inputPath,
                                  std::FILE* reasons) {
-  return convert(outputPath, inputPath, kAfb320, systemFileCalls(), reasons);
+  return convertToFormat(afb320(), outputPath, inputPath, reasons);
 }
 
 ConversionResult convertToAfb160(const char* outputPath, const char* inputPath,
                                  std::FILE* reasons) {
-  return convert(outputPath, inputPath, kAfb160, systemFileCalls(), reasons);
+  return convertToFormat(afb160(), outputPath, inputPath, reasons);
 }
 
 }  // namespace remitconv

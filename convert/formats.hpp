@@ -1,16 +1,70 @@
-// The two conversions the command line offers: AFB 320 (mode 0) and AFB 160 (any other
-// mode). Both take the output path first and the input path second.
+// The output formats, one row each: what the converter, the checker and the splitter know
+// of a format (its key and name, its records and their builders, its placements and field
+// names, the widths of its amounts) comes from its row, so that no code outside this table
+// asks which format it is. The mode of the command line chooses a row.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string_view>
+
+#include "afb/placements.hpp"
+#include "afb/record_layouts.hpp"
 #include "convert/conversion.hpp"
 
 namespace remitconv {
+
+// The integer the first argument of remitconv reads as: 0 selects AFB 320, any other AFB 160.
+using ConversionMode = std::int32_t;
+
+// Reads the mode as a decimal number: leading white space, one optional sign, digits up to
+// the first other character. No digits read as 0. The value saturates instead of
+// overflowing, so it is 0 exactly when every digit read is 0.
+ConversionMode readConversionMode(const char* text);
+
+struct OutputFormat {
+  std::string_view key;        // "afb320": in JSON, in options, in the findings' formats
+  std::string_view name;       // "AFB 320": for people
+  std::string_view keySuffix;  // "Afb320": ends the JSON keys that exist once per format
+  RecordFormat records;        // the builders and the record length the walk uses
+  std::int32_t recordsPerPayment;
+  std::int32_t paymentAmountWidth;  // digits of a payment's amount field
+  std::int32_t totalAmountWidth;    // digits of the total's amount field
+  std::string_view operationCode;   // field 2 of every record: "PI" or "02"
+  bool headerReadsBatchCurrency;    // the header writes the batch MOA's currency
+  bool takesForeignAccounts;        // accounts outside France are written as they are
+  RecordLayout (*layout)(std::int32_t recordType);
+  std::string_view (*fieldName)(std::int32_t recordType, std::int32_t field);
+  std::span<const RecordPlacements> placements;
+
+  // The placements of a record type, or none.
+  std::span<const Placement> placementsOf(std::int32_t recordType) const {
+    for (const RecordPlacements& record : placements) {
+      if (record.recordType == recordType) return record.placements;
+    }
+    return {};
+  }
+};
+
+// AFB 320 first: the format of mode 0.
+std::span<const OutputFormat> outputFormats();
+
+const OutputFormat& formatForMode(ConversionMode mode);
+
+// The format of a key ("afb320"), or nullptr.
+const OutputFormat* formatOfKey(std::string_view key);
+
+const OutputFormat& afb320();
+const OutputFormat& afb160();
 
 // The builders and record length of each format.
 const RecordFormat& afb320Format();
 const RecordFormat& afb160Format();
 
 // The reason of a result other than 0 goes to `reasons`, one line, when given.
+ConversionResult convertToFormat(const OutputFormat& format, const char* outputPath,
+                                 const char* inputPath, std::FILE* reasons = nullptr);
 ConversionResult convertToAfb320(const char* outputPath, const char* inputPath,
                                  std::FILE* reasons = nullptr);
 ConversionResult convertToAfb160(const char* outputPath, const char* inputPath,

@@ -49,22 +49,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   replaceContent(input, data, size);
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  bool afb320 = false;
-  if (check::looksLikeAfb(bytes, afb320)) return 0;  // the checker reads it as an AFB file
+  if (check::afbFormatOf(bytes) != nullptr) return 0;  // the checker reads it as an AFB file
   const nlohmann::json report = reportOf(input.path);
   FUZZ_CHECK(report["kind"] == "edifact");
-  for (const std::size_t length : {kAfb320RecordLength, kAfb160RecordLength}) {
+  for (const OutputFormat& format : outputFormats()) {
     FUZZ_CHECK(::ftruncate(output.handle, 0) == 0);
-    const bool mode0 = length == kAfb320RecordLength;
-    const ConversionResult result = mode0
-                                        ? convertToAfb320(output.path.c_str(), input.path.c_str())
-                                        : convertToAfb160(output.path.c_str(), input.path.c_str());
-    const std::string key = mode0 ? "afb320" : "afb160";
+    const ConversionResult result =
+        convertToFormat(format, output.path.c_str(), input.path.c_str());
+    const std::string key(format.key);
+    const auto length = static_cast<std::size_t>(format.records.recordLength);
     const std::string written = contentOf(output);
     FUZZ_CHECK(report["results"][key] == result);
     FUZZ_CHECK(report["records"][key] == static_cast<std::int64_t>(written.size() / length));
     if (result != kResultSuccess) continue;
-    const check::FileReport afb = check::checkAfbFile("out.afb", written, mode0, {});
+    const check::FileReport afb = check::checkAfbFile("out.afb", written, format, {});
     for (const check::Finding& error : afb.errors)
       std::fprintf(stderr, "%s\n", error.message.c_str());
     FUZZ_CHECK(afb.errors.empty());

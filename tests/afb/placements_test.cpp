@@ -5,16 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "afb/record_layouts.hpp"
+#include "convert/formats.hpp"
 #include "edifact/segment_parse.hpp"
 
 namespace remitconv {
 namespace {
 
 TEST(Placements, EachFitsItsFieldAndReadsAnElementThatExists) {
-  for (const auto formats : {afb320Placements(), afb160Placements()}) {
-    for (const RecordPlacements& record : formats) {
-      const RecordLayout layout =
-          record.afb320 ? afb320Layout(record.recordType) : afb160Layout(record.recordType);
+  for (const OutputFormat& format : outputFormats()) {
+    for (const RecordPlacements& record : format.placements) {
+      const RecordLayout layout = format.layout(record.recordType);
       ASSERT_FALSE(layout.empty());
       for (const Placement& p : record.placements) {
         const std::string where = std::to_string(record.recordType) + "." + std::to_string(p.field);

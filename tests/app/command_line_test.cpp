@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/formats.hpp"
 #include "support/interchange.hpp"
 
 namespace remitconv {

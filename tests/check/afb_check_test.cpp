@@ -27,11 +27,11 @@ std::string converted(bool afb320, int payments) {
 }
 
 FileReport check(const std::string& bytes, bool dump = false) {
-  bool afb320 = false;
-  EXPECT_TRUE(looksLikeAfb(bytes, afb320));
+  const OutputFormat* format = afbFormatOf(bytes);
+  EXPECT_NE(format, nullptr);
   CheckOptions options;
   options.dump = dump;
-  return checkAfbFile("out.afb", bytes, afb320, options);
+  return checkAfbFile("out.afb", bytes, format != nullptr ? *format : afb320(), options);
 }
 
 std::string allMessages(const std::vector<Finding>& findings) {
@@ -156,15 +156,13 @@ TEST(AfbCheck, TheLastDigitOfTheYearFitsAnyLeapYearAndTheSumMayNotOverflow) {
 
 TEST_P(AfbChecks, AFileWithoutItsHeaderIsStillCheckedAsAfb) {
   const std::string headless = clean.substr(length());
-  bool afb320 = !GetParam();
-  ASSERT_TRUE(looksLikeAfb(headless, afb320));
-  EXPECT_EQ(afb320, GetParam());
+  EXPECT_EQ(afbFormatOf(headless), GetParam() ? &remitconv::afb320() : &remitconv::afb160());
   const FileReport report = check(headless);
   EXPECT_NE(allMessages(report.errors).find("where a header record 03 must stand"),
             std::string::npos)
       << allMessages(report.errors);
-  EXPECT_FALSE(looksLikeAfb("UNA:+.? 'UNB", afb320));
-  EXPECT_FALSE(looksLikeAfb("09PI", afb320));
+  EXPECT_EQ(afbFormatOf("UNA:+.? 'UNB"), nullptr);
+  EXPECT_EQ(afbFormatOf("09PI"), nullptr);
 }
 
 TEST_P(AfbChecks, AZeroAmountIsAWarning) {
@@ -207,14 +205,14 @@ INSTANTIATE_TEST_SUITE_P(BothFormats, AfbChecks, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Afb320" : "Afb160"; });
 
 TEST(FieldNames, EveryFieldOfEveryLayoutHasAName) {
-  for (const bool afb320 : {true, false}) {
+  for (const OutputFormat& format : outputFormats()) {
     for (std::int32_t type = 3; type <= 8; ++type) {
-      const RecordLayout layout = afb320 ? afb320Layout(type) : afb160Layout(type);
+      const RecordLayout layout = format.layout(type);
       for (std::size_t field = 1; field < layout.size(); ++field) {
-        EXPECT_FALSE(fieldName(afb320, type, static_cast<std::int32_t>(field)).empty())
-            << (afb320 ? "AFB 320 " : "AFB 160 ") << type << "." << field;
+        EXPECT_FALSE(format.fieldName(type, static_cast<std::int32_t>(field)).empty())
+            << format.name << " " << type << "." << field;
       }
-      EXPECT_TRUE(fieldName(afb320, type, static_cast<std::int32_t>(layout.size())).empty());
+      EXPECT_TRUE(format.fieldName(type, static_cast<std::int32_t>(layout.size())).empty());
     }
   }
 }
