@@ -66,12 +66,15 @@ bool buildHeader160(const SegmentImages& images, BuilderState& /*state*/, BuiltR
   }
   // Record 03 states the euro as the file's currency: the ordering account must be held
   // in euros, or not say.
-  if (!inEuro(images.fiiImage.element<5>())) return refuse(records, Refusal::kAccountNotEuro);
-  const std::string_view name = partyName(images.fiiImage, images.nadImage);
+  if (!inEuro(images.batchFiiImage.element<5>())) {
+    return refuse(records, Refusal::kAccountNotEuro);
+  }
+  const std::string_view name = partyName(images.batchFiiImage, images.batchNadImage);
   if (isBlank(name)) return refuse(records, Refusal::kNameBlank);
   CompactText compact;
   AccountPieces pieces;
-  if (const Refusal why = accountPieces(images.fiiImage, compact, pieces); why != Refusal::kNone) {
+  if (const Refusal why = accountPieces(images.batchFiiImage, compact, pieces);
+      why != Refusal::kNone) {
     return refuse(records, why);
   }
   std::array<char, 5> date{};

@@ -76,17 +76,16 @@ bool buildHeader320(const SegmentImages& images, BuilderState& state, BuiltRecor
   if (!isIsoCurrency(images.linMoaImage.element<3>())) {
     return refuse(records, Refusal::kNotIsoCurrency);
   }
-  const std::string_view name = partyName(images.fiiImage, images.nadImage);
+  const FiiImage& fii = images.batchFiiImage;
+  const std::string_view name = partyName(fii, images.batchNadImage);
   if (isBlank(name)) return refuse(records, Refusal::kNameBlank);
   CompactText compact;
   std::string_view account;
-  const bool domestic =
-      isBlank(images.fiiImage.element<14>()) || isDomestic(images.fiiImage.element<14>());
-  if (const Refusal why = accountRefusal(images.fiiImage, domestic, compact, account);
-      why != Refusal::kNone) {
+  const bool domestic = isBlank(fii.element<14>()) || isDomestic(fii.element<14>());
+  if (const Refusal why = accountRefusal(fii, domestic, compact, account); why != Refusal::kNone) {
     return refuse(records, why);
   }
-  if (!isBlank(images.fiiImage.element<6>()) && !isBicShaped(images.fiiImage.element<6>())) {
+  if (!isBlank(fii.element<6>()) && !isBicShaped(fii.element<6>())) {
     return refuse(records, Refusal::kBicMalformed);
   }
   char* const record = freshRecord(records, 0);

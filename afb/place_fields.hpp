@@ -50,6 +50,8 @@ template <ImageName image, std::int32_t element>
     return images.seqMoaImage.element<element>();
   } else if constexpr (image == kBatchDtm) {
     return images.batchDtmImage.element<element>();
+  } else if constexpr (image == kBatchFii) {
+    return images.batchFiiImage.element<element>();
   } else {
     static_assert(image == kRff, "no placement reads this image");
     return images.rffImage.element<element>();

@@ -30,8 +30,10 @@ std::string_view tagOf(ImageName image) {
     case ImageName::kPaymentMoa:
       return "MOA";
     case ImageName::kNad:
+    case ImageName::kBatchNad:
       return "NAD";
     case ImageName::kFii:
+    case ImageName::kBatchFii:
       return "FII";
     case ImageName::kSeq:
       return "SEQ";
@@ -69,6 +71,10 @@ std::string_view elementText(const SegmentImages& images, ImageName image, std::
       return elementAt(images.batchDtmImage, element);
     case ImageName::kPaymentDtm:
       return elementAt(images.paymentDtmImage, element);
+    case ImageName::kBatchNad:
+      return elementAt(images.batchNadImage, element);
+    case ImageName::kBatchFii:
+      return elementAt(images.batchFiiImage, element);
     case ImageName::kNone:
       break;
   }

@@ -29,6 +29,8 @@ enum class ImageName : std::int32_t {
   kRff,
   kBatchDtm,    // batchDtmImage
   kPaymentDtm,  // paymentDtmImage
+  kBatchNad,    // batchNadImage
+  kBatchFii,    // batchFiiImage
 };
 
 // The tag of an image's segment ("MOA" for both MOA images).
@@ -95,12 +97,12 @@ inline constexpr Placement kAfb320Header[] = {
     {2, kLiteral, kNone, 0, 2, kAlways, "PI"},
     {3, kLiteral, kNone, 0, 6, kAlways, "000001"},
     {4, kDate, kDtm, 2, 8},
-    {5, kName, kFii, 3, 35},
+    {5, kName, kBatchFii, 3, 35},
     {8, kCopy, kBgm, 5, 16},
-    {9, kCopy, kFii, 6, 11},
+    {9, kCopy, kBatchFii, 6, 11},
     {10, kLiteral, kNone, 0, 1, kAlways, "0"},
-    {11, kAccount, kFii, 2, 34},
-    {12, kCopy, kFii, 5, 3},
+    {11, kAccount, kBatchFii, 2, 34},
+    {12, kCopy, kBatchFii, 5, 3},
     {18, kLiteral, kNone, 0, 1, kAlways, "1"},
     {19, kLiteral, kNone, 0, 1, kAlways, "1"},
     {20, kDate, kBatchDtm, 2, 8, kExecutionDateGiven},
@@ -155,12 +157,12 @@ inline constexpr Placement kAfb160Header[] = {
     {1, kLiteral, kNone, 0, 2, kAlways, "03"},
     {2, kLiteral, kNone, 0, 2, kAlways, "02"},
     {7, kShortDate, kDtm, 2, 5},
-    {8, kName, kFii, 3, 24},
+    {8, kName, kBatchFii, 3, 24},
     {9, kCopy, kBgm, 5, 7},
     {12, kLiteral, kNone, 0, 1, kAlways, "E"},
-    {14, kRibBranch, kFii, 2, 5},
-    {15, kRibAccount, kFii, 2, 11},
-    {18, kRibBank, kFii, 2, 5},
+    {14, kRibBranch, kBatchFii, 2, 5},
+    {15, kRibAccount, kBatchFii, 2, 11},
+    {18, kRibBank, kBatchFii, 2, 5},
 };
 
 // AFB 160 record 06, the payment.
@@ -195,11 +197,13 @@ struct ElementRead {
   std::int32_t element;
 };
 inline constexpr ElementRead kElementsChecked[] = {
-    {kUnh, 2},      {kUnh, 4},      {kBgm, 6},        {kDtm, 2},        {kDtm, 3},
-    {kBatchDtm, 1}, {kBatchDtm, 2}, {kBatchDtm, 3},   {kPaymentDtm, 1}, {kPaymentDtm, 2},
-    {kBatchMoa, 2}, {kBatchMoa, 3}, {kPaymentMoa, 2}, {kPaymentMoa, 3}, {kFii, 1},
-    {kFii, 2},      {kFii, 5},      {kFii, 6},        {kFii, 7},        {kFii, 8},
-    {kFii, 9},      {kFii, 14},     {kNad, 5},        {kNad, 10},       {kNad, 24},
+    {kUnh, 2},       {kUnh, 4},      {kBgm, 6},        {kDtm, 2},        {kDtm, 3},
+    {kBatchDtm, 1},  {kBatchDtm, 2}, {kBatchDtm, 3},   {kPaymentDtm, 1}, {kPaymentDtm, 2},
+    {kBatchMoa, 2},  {kBatchMoa, 3}, {kPaymentMoa, 2}, {kPaymentMoa, 3}, {kFii, 1},
+    {kFii, 2},       {kFii, 5},      {kFii, 6},        {kFii, 7},        {kFii, 8},
+    {kFii, 9},       {kFii, 14},     {kNad, 5},        {kNad, 10},       {kNad, 24},
+    {kBatchFii, 1},  {kBatchFii, 2}, {kBatchFii, 5},   {kBatchFii, 14},  {kBatchNad, 5},
+    {kBatchNad, 10},
 };
 
 }  // namespace placements

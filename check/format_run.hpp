@@ -17,8 +17,6 @@ struct FormatRun {
   const OutputFormat* format = nullptr;
   std::unique_ptr<WalkState> state = std::make_unique<WalkState>();
   ConversionResult result = 0;
-  // The images as the header builder saw them: the message's own date and the batch FII.
-  std::unique_ptr<SegmentImages> header;
   Warnings* warnings = nullptr;
   std::string_view input;
   // The payments' problems the walk went past, in order, and whether one of them leaves

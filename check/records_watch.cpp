@@ -30,7 +30,6 @@ bool watchRecords(void* context, const WalkState& state, const BuiltRecords& rec
   auto& run = *static_cast<FormatRun*>(context);
   const OutputFormat& format = *run.format;
   const auto length = static_cast<std::size_t>(format.records.recordLength);
-  if (!run.header) run.header = std::make_unique<SegmentImages>(state.images);
   if (run.listPayments && records.count > 0 &&
       (records.bytes[1] == '4' || records.bytes[1] == '6') && records.bytes[0] == '0') {
     run.payments.push_back(
@@ -58,8 +57,14 @@ bool watchRecords(void* context, const WalkState& state, const BuiltRecords& rec
     for (Placement placement : format.placementsOf(recordType)) {
       if (placement.how == How::kName) {
         // The name comes from the FII, else from the NAD: watch the element it came from.
-        const placements::ElementRead source =
-            partyNameSource(state.images.fiiImage, state.images.nadImage);
+        const bool batch = placement.image == ImageName::kBatchFii;
+        placements::ElementRead source =
+            batch ? partyNameSource(state.images.batchFiiImage, state.images.batchNadImage)
+                  : partyNameSource(state.images.fiiImage, state.images.nadImage);
+        if (batch) {
+          source.image =
+              source.image == ImageName::kFii ? ImageName::kBatchFii : ImageName::kBatchNad;
+        }
         placement.image = source.image;
         placement.element = source.element;
       } else if (placement.how != How::kCopy || !placementApplies(placement, state.images)) {

@@ -179,7 +179,7 @@ Finding describeRuleRefusal(std::string_view input, const WalkState& s, const Wa
   const WalkReport& r = s.report;
   const Position fiiAt = payment ? r.paymentFiiPos : r.batchFiiPos;
   const Position nadAt = payment ? r.paymentNadPos : r.batchNadPos;
-  const FiiImage& fii = s.images.fiiImage;
+  const FiiImage& fii = payment ? s.images.fiiImage : s.images.batchFiiImage;
   const std::string whose = payment ? fmt::format("payment {}:", number) : "the batch:";
   const auto on = [&](Position segment, SegmentLayout layout, std::int32_t element,
                       std::string message) {
@@ -299,7 +299,7 @@ Finding describeRefusal(std::string_view input, const WalkState& s, const WalkSt
   const Position moaAt = payment ? s.report.paymentMoaPos : s.report.batchMoaPos;
   const Position fiiAt =
       call == BuilderCall::kHeader ? s.report.batchFiiPos : s.report.paymentFiiPos;
-  const FiiImage& fii = s.images.fiiImage;
+  const FiiImage& fii = call == BuilderCall::kHeader ? s.images.batchFiiImage : s.images.fiiImage;
   const std::string amount = amountOf(moa);
   const std::string whose =
       payment ? fmt::format("payment {}:", number)

@@ -57,7 +57,7 @@ void summarize(std::string_view input, std::int64_t seqSegments, const std::vect
                FileReport& report) {
   const FormatRun& run = runs.front();
   const WalkState& s = *run.state;
-  const SegmentImages& at = run.header ? *run.header : s.images;
+  const SegmentImages& at = s.images;  // the message's and the batch's own images
   auto text = [](std::string_view value) { return printable(trimmed(value)); };
   // The message header as the segment holds it: the walk keeps only its type and release.
   auto unh = [&](std::int32_t element) {
@@ -99,7 +99,7 @@ void summarize(std::string_view input, std::int64_t seqSegments, const std::vect
            text(hasExecutionDate(at.batchDtmImage) ? at.batchDtmImage.element<2>().substr(0, 8)
                                                    : at.dtmImage.element<2>().substr(0, 8)),
            "executionDate"),
-      item("ordering account", text(at.fiiImage.element<2>()), "orderingAccount"),
+      item("ordering account", text(at.batchFiiImage.element<2>()), "orderingAccount"),
       item("currency", text(at.linMoaImage.element<3>()), "currency"),
       count("payments", seqSegments, "payments"),
   };

@@ -77,7 +77,8 @@ std::string_view tagAt(std::string_view input, Position position) {
 void addRefusal(Line& line, const WalkState& s, bool payment) {
   const SegmentImages& images = s.images;
   const MoaImage& moa = payment ? images.seqMoaImage : images.linMoaImage;
-  const std::string_view account = trailingSpacesCut(images.fiiImage.element<2>());
+  const FiiImage& fii = payment ? images.fiiImage : images.batchFiiImage;
+  const std::string_view account = trailingSpacesCut(fii.element<2>());
   const std::string_view amount = trailingSpacesCut(moa.element<2>());
   switch (s.report.stop.refusal) {
     case Refusal::kAmountNotPlain:
@@ -172,7 +173,7 @@ void addRefusal(Line& line, const WalkState& s, bool payment) {
       return;
     case Refusal::kBicMalformed:
       line.add("the BIC ");
-      line.value(trailingSpacesCut(images.fiiImage.element<6>()));
+      line.value(trailingSpacesCut(fii.element<6>()));
       line.add(" is not 8 or 11 characters of a BIC's shape");
       return;
     case Refusal::kNotOriginal:
@@ -219,7 +220,7 @@ void addRefusal(Line& line, const WalkState& s, bool payment) {
       return;
     case Refusal::kAccountNotEuro:
       line.add("the ordering account's currency ");
-      line.value(trailingSpacesCut(images.fiiImage.element<5>()));
+      line.value(trailingSpacesCut(fii.element<5>()));
       line.add(" is not EUR");
       return;
     case Refusal::kNone:

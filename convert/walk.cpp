@@ -151,10 +151,12 @@ bool readExecutionDate(WalkState& s, Position lin, Position batchEnd) {
   }
 }
 
-// The first FII of the given party qualifier from the cursor to end, each FII met on the
-// way parsed (a syntax error ends the walk) and passed over when its party is another.
+// The first FII of the given party qualifier from the cursor to end, into the image, each
+// FII met on the way parsed (a syntax error ends the walk) and passed over when its party is
+// another.
+template <ImageName name>
 bool readQualifiedFii(WalkState& s, WalkPhase phase, Position end, std::string_view party,
-                      Position& found) {
+                      FiiImage& image, Position& found) {
   const Position from = s.cursor;
   for (;;) {
     const Position at = phase == WalkPhase::kReadPayment
@@ -162,9 +164,8 @@ bool readQualifiedFii(WalkState& s, WalkPhase phase, Position end, std::string_v
                             : findSegment(s.input, "FII"sv, s.cursor, end);
     if (at == kNoSegment) return notFound(s, phase, "FII"sv, from, end);
     s.cursor = at;
-    if (!parsedAtCursor<ImageName::kFii>(s, phase, s.images.fiiImage)) return false;
-    if (s.images.fiiImage.element<1>().substr(0, 2) == party &&
-        s.images.fiiImage.element<1>()[2] == ' ') {
+    if (!parsedAtCursor<name>(s, phase, image)) return false;
+    if (image.element<1>().substr(0, 2) == party && image.element<1>()[2] == ' ') {
       found = at;
       return true;
     }
@@ -198,8 +199,8 @@ bool readBatch(WalkState& s) {
   if (firstSeq != kNoSegment) {
     const Position nad = findSegment(s.input, "NAD"sv, lin, firstSeq);
     if (nad != kNoSegment) s.report.batchNadPos = nad;
-    if (nad != kNoSegment &&
-        !parsed<ImageName::kNad>(s, WalkPhase::kReadBatchGroup, nad, s.images.nadImage, next)) {
+    if (nad != kNoSegment && !parsed<ImageName::kBatchNad>(s, WalkPhase::kReadBatchGroup, nad,
+                                                           s.images.batchNadImage, next)) {
       return false;
     }
   }
@@ -207,8 +208,8 @@ bool readBatch(WalkState& s) {
   // The ordering account is the batch's first FII+OR: an FII of another party (a
   // beneficiary's or an intermediary's given at batch level) is read and passed over.
   const Position accountEnd = firstSeq != kNoSegment ? firstSeq : endOf(s);
-  return readQualifiedFii(s, WalkPhase::kReadBatchAccount, accountEnd, "OR"sv,
-                          s.report.batchFiiPos);
+  return readQualifiedFii<ImageName::kBatchFii>(s, WalkPhase::kReadBatchAccount, accountEnd, "OR"sv,
+                                                s.images.batchFiiImage, s.report.batchFiiPos);
 }
 
 // The first NUL byte at or after the segment at position, or kNoSegment.
@@ -306,7 +307,8 @@ bool readPayment(WalkState& s, Position seq) {
   // intermediary's FII before it is read and passed over.
   return readPaymentSegment<ImageName::kRff>(s, "RFF"sv, s.images.rffImage,
                                              &s.report.paymentRffPos) &&
-         readQualifiedFii(s, WalkPhase::kReadPayment, s.groupEnd, "BF"sv, s.report.paymentFiiPos) &&
+         readQualifiedFii<ImageName::kFii>(s, WalkPhase::kReadPayment, s.groupEnd, "BF"sv,
+                                           s.images.fiiImage, s.report.paymentFiiPos) &&
          readPaymentSegment<ImageName::kNad>(s, "NAD"sv, s.images.nadImage,
                                              &s.report.paymentNadPos);
 }

@@ -64,9 +64,11 @@ struct SegmentImages {
   LinImage linImage;
   MoaImage linMoaImage;      // the batch group's MOA: the declared total and its currency
   DtmImage batchDtmImage;    // the batch group's DTM+203 (its execution date), when it has one
+  NadImage batchNadImage;    // the batch group's NAD: the ordering party's name
+  FiiImage batchFiiImage;    // the batch's FII+OR: the ordering account
   DtmImage paymentDtmImage;  // the current payment's own DTM, blank when it has none
-  NadImage nadImage;
-  FiiImage fiiImage;
+  NadImage nadImage;         // the current payment's NAD
+  FiiImage fiiImage;         // the current payment's FII+BF
   SeqImage seqImage;
   MoaImage seqMoaImage;  // the current payment's MOA
   RffImage rffImage;

@@ -30,7 +30,7 @@ TEST(Afb160Records, HeaderSplitsTheAccountAndShortensTheDate) {
   BuilderState builders;
   images.dtmImage = imageOf<DtmImage>("DTM+137:20040709:102");
   images.bgmImage = imageOf<BgmImage>("BGM+452+PAYORDER0001+9");
-  images.fiiImage =
+  images.batchFiiImage =
       imageOf<FiiImage>("FII+OR+30004012345678901234518:ACME INDUSTRIES SA-PARIS:X:EUR");
   BuiltRecords records;
   const std::string r = built(buildHeader160(images, builders, records), records);
@@ -216,14 +216,14 @@ TEST(Afb160Records, OnlyFrenchRibsAndIbansWhoseChecksHoldAreWritten) {
   SegmentImages images;
   BuilderState builders;
   images.dtmImage = imageOf<DtmImage>("DTM+137:20040709:102");
-  images.fiiImage = imageOf<FiiImage>("FII+OR+DE89370400440532013000:ACME");
+  images.batchFiiImage = imageOf<FiiImage>("FII+OR+DE89370400440532013000:ACME");
   BuiltRecords records;
   EXPECT_FALSE(buildHeader160(images, builders, records));
   EXPECT_EQ(records.refusal, Refusal::kForeignIban);
-  images.fiiImage = imageOf<FiiImage>("FII+OR+30004000031234567890144:ACME");
+  images.batchFiiImage = imageOf<FiiImage>("FII+OR+30004000031234567890144:ACME");
   EXPECT_FALSE(buildHeader160(images, builders, records));
   EXPECT_EQ(records.refusal, Refusal::kRibKeyWrong);
-  images.fiiImage = imageOf<FiiImage>("FII+OR+FR7630004000031234567890143:ACME");
+  images.batchFiiImage = imageOf<FiiImage>("FII+OR+FR7630004000031234567890143:ACME");
   const std::string header = built(buildHeader160(images, builders, records), records);
   EXPECT_EQ(field(header, 87, 16), "0000312345678901");
   EXPECT_EQ(field(header, 150, 5), "30004");
@@ -232,7 +232,7 @@ TEST(Afb160Records, OnlyFrenchRibsAndIbansWhoseChecksHoldAreWritten) {
 TEST(Afb160Records, TheHeaderNeedsARealDate) {
   SegmentImages images;
   BuilderState builders;
-  images.fiiImage = imageOf<FiiImage>(kFii);
+  images.batchFiiImage = imageOf<FiiImage>(kFii);
   for (const char* dtm : {"DTM+137:20261341:102", "DTM+137:20250229:102", "DTM+137::102"}) {
     images.dtmImage = imageOf<DtmImage>(dtm);
     BuiltRecords records;
@@ -279,7 +279,7 @@ TEST(Afb160Records, TheHeaderRefusesAnOrderThatIsNoOriginalOrAnAccountInAnotherC
   };
   for (const auto& c : cases) {
     images.bgmImage = imageOf<BgmImage>(c.bgm);
-    images.fiiImage = imageOf<FiiImage>(c.fii);
+    images.batchFiiImage = imageOf<FiiImage>(c.fii);
     BuiltRecords records;
     EXPECT_EQ(buildHeader160(images, builders, records), c.why == Refusal::kNone) << c.bgm << c.fii;
     EXPECT_EQ(records.refusal, c.why) << c.bgm << " " << c.fii;
@@ -288,16 +288,16 @@ TEST(Afb160Records, TheHeaderRefusesAnOrderThatIsNoOriginalOrAnAccountInAnotherC
     }
   }
   // The ordering party's name comes from the batch's NAD when the FII gives none.
-  images.fiiImage = imageOf<FiiImage>("FII+OR+30004012345678901234518");
-  images.nadImage = imageOf<NadImage>("NAD+OY++ACME SA:12 RUE DE LA PAIX");
+  images.batchFiiImage = imageOf<FiiImage>("FII+OR+30004012345678901234518");
+  images.batchNadImage = imageOf<NadImage>("NAD+OY++ACME SA:12 RUE DE LA PAIX");
   BuiltRecords records;
   EXPECT_EQ(field(built(buildHeader160(images, builders, records), records), 31, 24),
             "ACME SA" + spaces(17));
-  images.nadImage = imageOf<NadImage>("NAD+OY++ACME SA:12 RUE DE LA PAIX+ACME INDUSTRIES");
+  images.batchNadImage = imageOf<NadImage>("NAD+OY++ACME SA:12 RUE DE LA PAIX+ACME INDUSTRIES");
   EXPECT_EQ(field(built(buildHeader160(images, builders, records), records), 31, 24),
             "ACME INDUSTRIES" + spaces(9));
   // A control byte in a placed value refuses the record.
-  images.nadImage = imageOf<NadImage>("NAD+OY+++ACME\nSA");
+  images.batchNadImage = imageOf<NadImage>("NAD+OY+++ACME\nSA");
   EXPECT_FALSE(buildHeader160(images, builders, records));
   EXPECT_EQ(records.refusal, Refusal::kControlByte);
 }

@@ -20,7 +20,7 @@ class Afb320Records : public ::testing::Test {
     images.dtmImage = imageOf<DtmImage>("DTM+137:20040709:102");
     images.bgmImage = imageOf<BgmImage>("BGM+452+PAYORDER0001234567+9");
     images.linMoaImage = imageOf<MoaImage>("MOA+9:1500.25:EUR");
-    images.fiiImage = imageOf<FiiImage>(
+    images.batchFiiImage = imageOf<FiiImage>(
         "FII+OR+3000 4012 3456 7890 1234 518:ACME INDUSTRIES "
         "SA+BNPAFRPPXXX:25:5::::BNP:PARIS+FR");
     images.nadImage = imageOf<NadImage>("NAD+BE+++BENEFICIARY:1 AVENUE FOCH+LYON++69006+FR+DE");
@@ -181,7 +181,7 @@ TEST_F(Afb320Records, APaymentOfAnotherCurrencyThanTheBatchBuildsNothing) {
   };
   for (const Case& c : cases) {
     images.linMoaImage = imageOf<MoaImage>(c.batch);
-    images.fiiImage = imageOf<FiiImage>("FII+OR+30004012345678901234518:ACME");
+    images.batchFiiImage = imageOf<FiiImage>("FII+OR+30004012345678901234518:ACME");
     builders = BuilderState{};
     header();
     for (std::size_t i = 0; i < c.payments.size(); ++i) {
@@ -264,11 +264,11 @@ TEST_F(Afb320Records, TheHeaderRefusesWhatItCannotCarry) {
        Refusal::kRibKeyWrong},
       {"DTM+137:20261218:102", "MOA+9:1:EUR", "FII+OR+12345678:ACME++FR", Refusal::kNotRib},
   };
-  images.nadImage = NadImage{};  // the batch names its party in the FII alone
+  images.batchNadImage = NadImage{};  // the batch names its party in the FII alone
   for (const Case& c : cases) {
     images.dtmImage = imageOf<DtmImage>(c.dtm);
     images.linMoaImage = imageOf<MoaImage>(c.moa);
-    images.fiiImage = imageOf<FiiImage>(c.fii);
+    images.batchFiiImage = imageOf<FiiImage>(c.fii);
     BuiltRecords records;
     EXPECT_FALSE(buildHeader320(images, builders, records)) << c.dtm << c.moa << c.fii;
     EXPECT_EQ(records.refusal, c.refusal) << c.dtm << c.moa << c.fii;
@@ -276,7 +276,7 @@ TEST_F(Afb320Records, TheHeaderRefusesWhatItCannotCarry) {
   // The header does not convert the total: an overlong total is the total record's matter.
   images.dtmImage = imageOf<DtmImage>("DTM+137:20000229:102");
   images.linMoaImage = imageOf<MoaImage>("MOA+9:000000000000000001001.01:EUR");
-  images.fiiImage = imageOf<FiiImage>("FII+OR+ACC:ACME++DE");
+  images.batchFiiImage = imageOf<FiiImage>("FII+OR+ACC:ACME++DE");
   EXPECT_EQ(field(header(), 318, 3), "EUR");
   BuiltRecords records;
   EXPECT_FALSE(buildTotal320(images, builders, records));

@@ -50,6 +50,9 @@ TEST(Placements, TheWalkKeepsWhatTheTablesAndTheChecksRead) {
   // FII: party, account, holder, currency, institution, code list, agency, branch, name,
   // place, country.
   EXPECT_EQ(elementsRead(ImageName::kFii), 0b11100111110111u);
+  // The batch's own FII and NAD: party, account, holder, currency, BIC and country; names.
+  EXPECT_EQ(elementsRead(ImageName::kBatchFii), 0b10000000110111u);
+  EXPECT_EQ(elementsRead(ImageName::kBatchNad), (1u << 4) | (1u << 9));
 }
 
 TEST(Placements, Record05NamesTheBankOneWay) {

@@ -355,14 +355,14 @@ TEST(CheckInterchange, EveryFieldThatCopiesAnElementWarnsWhenItCuts) {
       {ImageName::kRff, 2, false, "RFF+CR:@'"},
       {ImageName::kNad, 24, false, "NAD+BE+++BENEFICIARY 1+1 AVENUE FOCH+LYON++69006+@'"},
       {ImageName::kFii, 2, false, "FII+BF+@:BENEFICIARY 1+CRLYFRPPXXX:25:5::::LCL:LYON+FR'"},
-      {ImageName::kFii, 2, true, "FII+OR+@:ACME SA+BNPAFRPPXXX:25:5::::BNP PARIBAS:PARIS+FR'"},
+      {ImageName::kBatchFii, 2, true, "FII+OR+@:ACME SA+BNPAFRPPXXX:25:5::::BNP PARIBAS:PARIS+FR'"},
       {ImageName::kFii, 3, false, "FII+BF+" + testing::frenchIban(1) + ":@+CRLYFRPPXXX:25:5+FR'"},
-      {ImageName::kFii, 3, true, "FII+OR+30004012345678901234518:@+BNPAFRPPXXX:25:5+FR'"},
+      {ImageName::kBatchFii, 3, true, "FII+OR+30004012345678901234518:@+BNPAFRPPXXX:25:5+FR'"},
       {ImageName::kFii, 14, false, fii + "CRLYFRPPXXX:25:5::::LCL:LYON+@'"},
       {ImageName::kFii, 12, false, fii + ":::B:::@:LYON+FR'"},
       {ImageName::kFii, 9, false, fii + ":::@:::LCL:LYON+FR'"},
       {ImageName::kFii, 13, false, fii + "::::::LCL:@+FR'"},
-      {ImageName::kFii, 5, true, ordering + ":::@+BNPAFRPPXXX:25:5::::BNP PARIBAS:PARIS+FR'"},
+      {ImageName::kBatchFii, 5, true, ordering + ":::@+BNPAFRPPXXX:25:5::::BNP PARIBAS:PARIS+FR'"},
   };
   const std::string one = paymul(1);
   int fields = 0;
