@@ -3,10 +3,12 @@
 
 #include <cstdio>
 
+#include "convert/outcome.hpp"
+
 namespace remitconv {
 
 // Exit status after the usage text.
-inline constexpr int kUsageStatus = 2;
+inline constexpr int kUsageStatus = kExitUsage;
 
 // Runs the program for argv and returns the process exit status; the banner, the usage and
 // the result line go to out, the reason of a result other than 0 to errors when given.

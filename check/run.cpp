@@ -24,9 +24,9 @@ namespace remitconv::check {
 
 namespace {
 
-constexpr int kClean = 0;
-constexpr int kFound = 1;
-constexpr int kUsage = 2;
+constexpr int kClean = kExitSuccess;
+constexpr int kFound = kExitFindings;
+constexpr int kUsage = kExitUsage;
 
 struct InputFile {
   std::string bytes;

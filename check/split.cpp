@@ -17,6 +17,7 @@
 #include "check/bank_text.hpp"
 #include "check/segment_places.hpp"
 #include "check/stop_explanation.hpp"
+#include "convert/outcome.hpp"
 #include "edifact/segment_parse.hpp"
 
 namespace remitconv::check {
@@ -415,7 +416,7 @@ int split(const Options& options, std::FILE* out, std::FILE* err) {
       fmt::print(err, "remitconv-split: {}:{}:{}: error: {}\n", printable(options.inputPath),
                  place.line, place.column, parts.problem);
     }
-    return 1;
+    return kExitFindings;
   }
   const Handle opened(openFolder(options.folder));
   const int folder = opened.fd;
@@ -438,7 +439,7 @@ int split(const Options& options, std::FILE* out, std::FILE* err) {
       struct stat info {};
       if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
         fmt::print(err, "remitconv-split: {} exists; give --force to replace it\n", shown(name));
-        return 1;
+        return kExitFindings;
       }
     }
   }
@@ -487,7 +488,7 @@ int split(const Options& options, std::FILE* out, std::FILE* err) {
   if (std::fflush(out) != 0 || std::ferror(out) != 0) {
     throw Failure{fmt::format("cannot write the list of parts: {}", systemReason(errno))};
   }
-  return 0;
+  return kExitSuccess;
 }
 
 }  // namespace
@@ -508,10 +509,10 @@ int runSplit(int argc, const char* const* argv, std::FILE* out, std::FILE* err) 
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     fmt::print(out, "{}", app.help());
-    return std::fflush(out) == 0 ? 0 : 2;
+    return std::fflush(out) == 0 ? kExitSuccess : kExitUsage;
   } catch (const CLI::ParseError& e) {
     fmt::print(err, "remitconv-split: {}\nRun with --help for more information.\n", e.what());
-    return 2;
+    return kExitUsage;
   }
   try {
     return split(options, out, err);
@@ -522,7 +523,7 @@ int runSplit(int argc, const char* const* argv, std::FILE* out, std::FILE* err) 
   } catch (const std::exception& e) {
     fmt::print(err, "remitconv-split: {}\n", e.what());
   }
-  return 2;
+  return kExitUsage;
 }
 
 }  // namespace remitconv::check

@@ -8,10 +8,19 @@
 #include <cstdint>
 #include <string_view>
 
-#include "convert/conversion.hpp"
+#include "afb/builders.hpp"
+#include "convert/outcome.hpp"
 #include "edifact/segment_reader.hpp"
 
 namespace remitconv {
+
+// What the walk builds records with: the three builders of a format and its record length.
+struct RecordFormat {
+  RecordBuilder buildHeader;
+  RecordBuilder buildTransaction;
+  RecordBuilder buildTotal;
+  std::int32_t recordLength;
+};
 
 // What the walk was doing when it ended.
 enum class WalkPhase : std::uint8_t {
