@@ -65,33 +65,24 @@ bool allDigits(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool isLeapYear(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-bool validDay(int year, int month, int day) {
-  constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1) return false;
-  const int days = kDays[static_cast<std::size_t>(month - 1)] + (month == 2 && isLeapYear(year));
-  return day <= days;
-}
-
 int number(std::string_view digits) {
   int value = 0;
   for (const char c : digits) value = value * 10 + (c - '0');
   return value;
 }
 
-// CCYYMMDD, or DDMMY (the year's last digit: any year ending in it will do).
+// CCYYMMDD, or DDMMY (the year's last digit: a year ending in it will do), by the
+// converter's own calendar check; the ten years 2000+Y to 2090+Y hold a leap year whenever
+// any year ending in Y is one.
 bool validDate(std::string_view date) {
   if (!allDigits(date)) return false;
-  if (date.size() == 8) {
-    return validDay(number(date.substr(0, 4)), number(date.substr(4, 2)),
-                    number(date.substr(6, 2)));
+  if (date.size() == 8) return checkCalendarDate(date) == DateProblem::kNone;
+  for (char decade = '0'; decade <= '9'; ++decade) {
+    const std::array<char, 8> full = {'2',     '0',     decade,  date[4],
+                                      date[2], date[3], date[0], date[1]};
+    if (checkCalendarDate({full.data(), full.size()}) == DateProblem::kNone) return true;
   }
-  return validDay(2000 + number(date.substr(4, 1)), number(date.substr(2, 2)),
-                  number(date.substr(0, 2))) ||
-         validDay(2004, number(date.substr(2, 2)), number(date.substr(0, 2)));
+  return false;
 }
 
 // An error when the field's text fails the test; `what` says what it is not.

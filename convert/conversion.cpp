@@ -24,9 +24,6 @@ namespace {
 // An open file descriptor, or kNoHandle.
 constexpr int kNoHandle = -1;
 
-// Inputs of 2^31 bytes or more do not fit the signed 32-bit sizes of the format.
-constexpr off_t kLargestInput = 0x7fffffff;
-
 struct Conversion {
   const FileCalls* files = nullptr;
   int inputHandle = kNoHandle;
@@ -80,7 +77,7 @@ void adviseHugePages(char* buffer, std::size_t length) {
 // Learns the input's size, allocates its buffer, reads it whole and closes it.
 bool readInput(Conversion& c) {
   const off_t size = c.files->size(c.inputHandle);
-  if (size < 0 || size > kLargestInput) {
+  if (size < 0 || static_cast<std::uint64_t>(size) > kLargestInput) {
     failFile(c, WalkPhase::kReadInput, StopCause::kInputTooLarge, kResultNoMemory);
     return false;
   }

@@ -21,9 +21,6 @@ constexpr std::array<std::string_view, 2> kBatchOrMessageStart = {"LIN", "UNH"};
 constexpr std::array<std::string_view, 3> kBatchEnd = {"LIN", "UNH", "UNT"};
 constexpr std::array<std::string_view, 4> kPaymentGroupEnd = {"SEQ", "LIN", "UNH", "UNT"};
 
-// Inputs of 2^31 bytes or more do not fit the signed 32-bit sizes of the format.
-constexpr std::size_t kLargestInput = 0x7fffffff;
-
 Position endOf(const WalkState& s) {
   return static_cast<Position>(s.input.size());
 }

@@ -14,6 +14,9 @@
 
 namespace remitconv {
 
+// Inputs of 2^31 bytes or more do not fit the signed 32-bit sizes of the format.
+inline constexpr std::size_t kLargestInput = 0x7fffffff;
+
 // What the walk builds records with: the three builders of a format and its record length.
 struct RecordFormat {
   RecordBuilder buildHeader;

@@ -121,6 +121,7 @@ TEST_P(AfbChecks, EachKindOfDamageIsFoundWithItsRecordAndPositions) {
     cases.push_back(
         {damaged(1, 31, std::string(24, ' ')), "the ordering party's name is blank", 1});
     cases.push_back({damaged(1, 26, "00074"), "\"00074\" is not a valid date", 1});
+    cases.push_back({damaged(1, 26, "29021"), "\"29021\" is not a valid date", 1});  // no leap year
     cases.push_back({damaged(3, 40, "\x7f"), "record 3 holds the control byte \\x7F", 3});
   }
   for (const Case& c : cases) {
