@@ -16,11 +16,6 @@ namespace remitconv {
 // Whether a text is spaces only (or empty).
 bool isBlank(std::string_view text);
 
-// Whether a DTM image holds a requested execution date (qualifier 203).
-inline bool hasExecutionDate(const DtmImage& dtm) {
-  return dtm.element<1>() == "203";
-}
-
 // The date the header writes as the date of execution: the batch's DTM+203 when it has
 // one, else the message date; the whole element, whose first 8 characters are the date.
 std::string_view executionDate(const SegmentImages& images);

@@ -233,6 +233,11 @@ constexpr std::uint32_t elementsRead(ImageName image) {
   return read;
 }
 
+// Whether a DTM image holds a requested execution date (qualifier 203).
+inline bool hasExecutionDate(const DtmImage& dtm) {
+  return dtm.element<1>() == "203";
+}
+
 // Whether a placement's condition holds for the images: record 05 names the beneficiary's
 // bank by its BIC when the FII gives code list 25 and agency 5, otherwise by its name,
 // over which stands its branch number when given, else its place; the bank's country is
@@ -259,9 +264,9 @@ inline bool whenHolds(When when, const SegmentImages& images) {
     case When::kNadCountryBlank:
       return images.nadImage.element<24>().front() == ' ';
     case When::kExecutionDateGiven:
-      return images.batchDtmImage.element<1>() == "203";
+      return hasExecutionDate(images.batchDtmImage);
     case When::kNoExecutionDate:
-      return images.batchDtmImage.element<1>() != "203";
+      return !hasExecutionDate(images.batchDtmImage);
   }
   return false;
 }

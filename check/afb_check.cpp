@@ -10,6 +10,7 @@
 #include "afb/number_forms.hpp"
 #include "afb/record_layouts.hpp"
 #include "check/bank_text.hpp"
+#include "edifact/byte_scan.hpp"
 
 namespace remitconv::check {
 
@@ -144,12 +145,6 @@ bool digitsOrCapitals(std::string_view text) {
   });
 }
 
-// A country field a bank reads: two capital letters (ISO 3166).
-bool isCountry(std::string_view field) {
-  return field.size() == 2 && field[0] >= 'A' && field[0] <= 'Z' && field[1] >= 'A' &&
-         field[1] <= 'Z';
-}
-
 // What may follow a record of each code; "" stands for the end of the file.
 bool mayFollow(bool afb320, std::string_view previous, std::string_view code) {
   if (previous.empty()) return code == "03";
@@ -266,9 +261,7 @@ FileReport checkAfbFile(std::string_view name, std::string_view bytes, const Out
     }
     checkCharacters(file, record, text, recordType);
     if (holdsControlByte(text)) {
-      const auto at = std::find_if(text.begin(), text.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
-      });
+      const auto at = std::find_if(text.begin(), text.end(), scan::isControlByte);
       addFinding(file, true, record, "",
                  fmt::format("record {} holds the control byte \\x{:02X} at position {}: a "
                              "bank's reader splits or refuses the record there",
@@ -297,7 +290,7 @@ FileReport checkAfbFile(std::string_view name, std::string_view bytes, const Out
     };
     const auto country = [&](std::int32_t type, std::int32_t field) {
       const std::string_view value = fieldText(file, text, type, field);
-      if (!blank(value) && !isCountry(value)) {
+      if (!isCountryAcceptable(value)) {
         fieldFinding(file, true, record, type, field,
                      fmt::format("the country \"{}\" is not two capital letters (ISO 3166)",
                                  printable(value)));
