@@ -66,7 +66,9 @@ std::string_view beneficiaryCountry(const SegmentImages& images) {
 }  // namespace
 
 bool buildHeader320(const SegmentImages& images, BuilderState& state, BuiltRecords& records) {
-  if (images.linMoaImage.wasCut<3>()) return refuse(records, Refusal::kValueCut);
+  if (images.linMoaImage.wasCut<3>()) {
+    return refuse(records, Refusal::kValueCut, {ImageName::kBatchMoa, 3});
+  }
   if (const Refusal why = orderRefusal(images.bgmImage); why != Refusal::kNone) {
     return refuse(records, why);
   }

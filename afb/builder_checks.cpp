@@ -172,4 +172,71 @@ Refusal minorUnitAmount(const MoaImage& moa, std::string_view currency, bool bla
   return Refusal::kNone;
 }
 
+placements::ElementRead refusedElement(Refusal refusal, BuilderCall call,
+                                       const SegmentImages& images) {
+  using enum ImageName;
+  const bool payment = call == BuilderCall::kPayment;
+  const ImageName moa = payment ? kPaymentMoa : kBatchMoa;
+  const ImageName fii = call == BuilderCall::kHeader ? kBatchFii : kFii;
+  const MoaImage& amount = payment ? images.seqMoaImage : images.linMoaImage;
+  switch (refusal) {
+    case Refusal::kAmountNotPlain:
+    case Refusal::kTooManyDecimals:
+    case Refusal::kAmountTooLarge:
+    case Refusal::kNotInMinorUnits:
+    case Refusal::kAmountZero:
+    case Refusal::kTotalMismatch:
+      return {moa, 2};
+    case Refusal::kCurrencyMismatch:
+    case Refusal::kNotEuro:
+    case Refusal::kNotIsoCurrency:
+      return {moa, 3};
+    case Refusal::kValueCut:
+      // A payment's and the total's builders look at the amount, then the currency, then
+      // the account; the header's at the account (AFB 320 names the batch's currency
+      // itself).
+      if (call == BuilderCall::kHeader) return {fii, 2};
+      if (amount.wasCut<2>()) return {moa, 2};
+      if (amount.wasCut<3>()) return {moa, 3};
+      return {fii, 2};
+    case Refusal::kForeignIban:
+    case Refusal::kIbanCheckFails:
+    case Refusal::kNotRib:
+    case Refusal::kRibKeyWrong:
+    case Refusal::kAccountBlank:
+    case Refusal::kAccountTooLong:
+    case Refusal::kFrenchIbanLength:
+    case Refusal::kIbanLowerCase:
+      return {fii, 2};
+    case Refusal::kNameBlank:
+      return {fii, 3};
+    case Refusal::kBicMalformed:
+      return {fii, 6};
+    case Refusal::kAccountNotEuro:
+      return {kBatchFii, 5};
+    case Refusal::kCountryBlank:
+      return {kNad, 24};
+    case Refusal::kCountryMalformed:
+      return isCountryAcceptable(images.fiiImage.element<14>()) ? placements::ElementRead{kNad, 24}
+                                                                : placements::ElementRead{kFii, 14};
+    case Refusal::kNotOriginal:
+      return {kBgm, 6};
+    case Refusal::kNotDate:
+      return {kDtm, 2};
+    case Refusal::kDateFormat:
+      return {kDtm, 3};
+    case Refusal::kExecutionNotDate:
+      return {kBatchDtm, 2};
+    case Refusal::kExecutionDateFormat:
+      return {kBatchDtm, 3};
+    case Refusal::kPaymentDateDiffers:
+      return {kPaymentDtm, 2};
+    case Refusal::kNone:
+    case Refusal::kRecordNumbersExhausted:
+    case Refusal::kControlByte:
+      break;
+  }
+  return {kNone, 0};
+}
+
 }  // namespace remitconv

@@ -43,6 +43,14 @@ std::string_view partyName(const FiiImage& fii, const NadImage& nad);
 // The element partyName takes the name from.
 placements::ElementRead partyNameSource(const FiiImage& fii, const NadImage& nad);
 
+// The element whose value a builder call refused, for the images it refused: the amount
+// or currency of its MOA, the account, name, BIC or country of its party's FII or NAD, the
+// date of its DTM, the function of the BGM; {kNone, 0} for a refusal of no one element
+// (record numbers that run out, a control byte, which the checker finds in the bytes).
+// Where the refusal leaves the element open, the builder names it in its records instead.
+placements::ElementRead refusedElement(Refusal refusal, BuilderCall call,
+                                       const SegmentImages& images);
+
 // An account of an FII as the formats read it.
 struct AccountReading {
   Refusal refusal = Refusal::kNone;  // the account cannot be written at all

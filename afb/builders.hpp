@@ -8,6 +8,7 @@
 #include <span>
 
 #include "afb/number_forms.hpp"
+#include "afb/placements.hpp"
 #include "afb/record_layouts.hpp"
 #include "edifact/segment_images.hpp"
 
@@ -55,6 +56,9 @@ enum class Refusal : std::uint8_t {
   kAccountNotEuro,          // AFB 160: the ordering account is held in another currency
 };
 
+// The three builder calls of a format: the header's, a payment's and the total's.
+enum class BuilderCall : std::uint8_t { kHeader, kPayment, kTotal };
+
 inline constexpr std::size_t kMaxBuiltBytes =
     static_cast<std::size_t>(kMaxRecordsPerCall) * kAfb320RecordLength;
 
@@ -72,6 +76,9 @@ struct BuiltRecords {
   std::span<char, kMaxBuiltBytes> bytes{own};
   std::int32_t count = 0;
   Refusal refusal = Refusal::kNone;
+  // The element refused, where the refusal alone does not tell which (refusedElement
+  // gives it otherwise).
+  placements::ElementRead fault{};
 };
 
 // What the builders keep between calls.
@@ -87,9 +94,10 @@ using RecordBuilder = bool (*)(const SegmentImages& images, BuilderState& state,
                                BuiltRecords& records);
 
 // Marks a call as refused: no record is handed over.
-inline bool refuse(BuiltRecords& records, Refusal why) {
+inline bool refuse(BuiltRecords& records, Refusal why, placements::ElementRead fault = {}) {
   records.count = 0;
   records.refusal = why;
+  records.fault = fault;
   return false;
 }
 

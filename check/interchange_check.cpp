@@ -6,65 +6,16 @@
 #include <array>
 
 #include "check/bank_text.hpp"
+#include "check/check_observer.hpp"
 #include "check/interchange_warnings.hpp"
 #include "check/payment_list.hpp"
-#include "check/records_watch.hpp"
 #include "check/segment_places.hpp"
 #include "check/stop_explanation.hpp"
 #include "check/summary.hpp"
 #include "convert/formats.hpp"
+#include "convert/walk_steps.hpp"
 
 namespace remitconv::check {
-
-namespace {
-
-// Whether a refusal concerns the payment's amount or currency, whose value then cannot join
-// the sum of the payments.
-bool aboutTheAmount(const WalkState& s, Refusal refusal) {
-  switch (refusal) {
-    case Refusal::kAmountNotPlain:
-    case Refusal::kTooManyDecimals:
-    case Refusal::kAmountTooLarge:
-    case Refusal::kNotInMinorUnits:
-    case Refusal::kCurrencyMismatch:
-    case Refusal::kNotEuro:
-      return true;
-    case Refusal::kValueCut:
-      return s.images.seqMoaImage.wasCut<2>() || s.images.seqMoaImage.wasCut<3>();
-    default:
-      return false;
-  }
-}
-
-// A payment's problem, taken as it comes; the walk goes on. A payment refused for its
-// account or missing a segment after its MOA still counts in the sum the total is checked
-// against, as the bank would count it once the payment is mended.
-void seeProblem(void* context, WalkState& state, const WalkStop& problem) {
-  auto& run = *static_cast<FormatRun*>(context);
-  if (run.listPayments) {
-    run.payments.push_back(
-        paymentLine(run.input, state, batchExecutionDate(run.input, state.report)));
-  }
-  Finding finding = describeProblem(run.input, state, problem, *run.format);
-  finding.formats = run.format->key;
-  run.problems.push_back(std::move(finding));
-  const bool amountRead = state.report.paymentMoaPos > state.report.seqPos;
-  if (!amountRead ||
-      (problem.cause == StopCause::kRefused && aboutTheAmount(state, problem.refusal))) {
-    run.sumUnknown = true;
-    return;
-  }
-  std::array<char, 18> digits{};
-  const AmountDigits amount = formatAmount(digits, state.images.seqMoaImage.element<2>());
-  if (!amount.plain || amount.overflow) {
-    run.sumUnknown = true;
-    return;
-  }
-  state.builders.paymentSum = addAmounts(
-      state.builders.paymentSum, exactAmount({digits.data(), digits.size()}, amount.decimals));
-}
-
-}  // namespace
 
 FileReport checkInterchange(std::string_view name, std::string_view bytes,
                             const CheckOptions& options) {
@@ -83,8 +34,8 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
   for (FormatRun& run : runs) {
     run.warnings = &repeated;
     run.input = bytes;
-    run.state->problems = {seeProblem, &run};
-    run.result = examine(bytes, run.format->records, *run.state, watchingSink(run));
+    CheckObserver observer(run);
+    run.result = examine(bytes, run.format->records, *run.state, observer);
     report.results.push_back({std::string(run.format->key), std::string(run.format->name),
                               run.result, run.state->report.records});
   }

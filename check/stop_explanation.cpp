@@ -170,6 +170,61 @@ Position controlByteAt(std::string_view input, Position from, Position end) {
   return found;
 }
 
+// The segment the walk parsed an image from, as its report notes it.
+Position segmentOfImage(const WalkReport& r, ImageName image) {
+  switch (image) {
+    case ImageName::kNone:
+      break;
+    case ImageName::kUnh:
+      return r.unhPos;
+    case ImageName::kBgm:
+      return r.bgmPos;
+    case ImageName::kDtm:
+      return r.dtmPos;
+    case ImageName::kLin:
+      return r.linPos;
+    case ImageName::kBatchMoa:
+      return r.batchMoaPos;
+    case ImageName::kNad:
+      return r.paymentNadPos;
+    case ImageName::kFii:
+      return r.paymentFiiPos;
+    case ImageName::kSeq:
+      return r.seqPos;
+    case ImageName::kPaymentMoa:
+      return r.paymentMoaPos;
+    case ImageName::kRff:
+      return r.paymentRffPos;
+    case ImageName::kBatchDtm:
+      return r.batchDtmPos;
+    case ImageName::kPaymentDtm:
+      return r.paymentDtmPos;
+    case ImageName::kBatchNad:
+      return r.batchNadPos;
+    case ImageName::kBatchFii:
+      return r.batchFiiPos;
+  }
+  return kNoSegment;
+}
+
+// The value of the element the walk names at fault, as the input holds it.
+ElementValue faultValue(std::string_view input, const WalkState& s, const WalkStop& stop) {
+  const Position segment = segmentOfImage(s.report, stop.fault.image);
+  if (segment == kNoSegment) return ElementValue{};
+  return elementValue(input, segment, layoutOfTag(tagOf(stop.fault.image)), stop.fault.element);
+}
+
+// A finding on the value at fault, else on its segment, else on the batch's LIN.
+Finding findingAtFault(std::string_view input, const WalkState& s, const WalkStop& stop,
+                       std::string message) {
+  const ElementValue value = faultValue(input, s, stop);
+  const Position segment = segmentOfImage(s.report, stop.fault.image);
+  const Position at = value.start != kNoSegment ? value.start
+                      : segment != kNoSegment   ? segment
+                                                : s.report.linPos;
+  return findingAt(input, at != kNoSegment ? at : 0, std::move(message));
+}
+
 // The error for a refusal of the rules that keep a file the bank takes and executes as
 // the sender meant: names, countries, BICs, dates, the order's function, accounts.
 Finding describeRuleRefusal(std::string_view input, const WalkState& s, const WalkStop& stop,
@@ -177,17 +232,10 @@ Finding describeRuleRefusal(std::string_view input, const WalkState& s, const Wa
   const bool payment = call == BuilderCall::kPayment;
   const std::int32_t number = s.report.payments;
   const WalkReport& r = s.report;
-  const Position fiiAt = payment ? r.paymentFiiPos : r.batchFiiPos;
-  const Position nadAt = payment ? r.paymentNadPos : r.batchNadPos;
   const FiiImage& fii = payment ? s.images.fiiImage : s.images.batchFiiImage;
   const std::string whose = payment ? fmt::format("payment {}:", number) : "the batch:";
-  const auto on = [&](Position segment, SegmentLayout layout, std::int32_t element,
-                      std::string message) {
-    const ElementValue value =
-        segment == kNoSegment ? ElementValue{} : elementValue(input, segment, layout, element);
-    const Position at =
-        value.start != kNoSegment ? value.start : (segment != kNoSegment ? segment : r.linPos);
-    return findingAt(input, at != kNoSegment ? at : 0, std::move(message));
+  const auto at = [&](std::string message) {
+    return findingAtFault(input, s, stop, std::move(message));
   };
   const auto shown = [](std::string_view text) {
     const std::string_view value = trimmed(text);
@@ -196,77 +244,70 @@ Finding describeRuleRefusal(std::string_view input, const WalkState& s, const Wa
   const std::string account = shown(fii.element<2>());
   switch (stop.refusal) {
     case Refusal::kNotIsoCurrency:
-      return on(r.batchMoaPos, moaLayout, 3,
-                fmt::format("the batch total, {}: {} is no ISO 4217 currency code; AFB 320 "
-                            "names the file's one currency by its code (EUR, USD, JPY, ...)",
-                            elementLabel("MOA", 3), shown(s.images.linMoaImage.element<3>())));
+      return at(
+          fmt::format("the batch total, {}: {} is no ISO 4217 currency code; AFB 320 "
+                      "names the file's one currency by its code (EUR, USD, JPY, ...)",
+                      elementLabel("MOA", 3), shown(s.images.linMoaImage.element<3>())));
     case Refusal::kAccountTooLong:
-      return on(fiiAt, fiiLayout, 2,
-                fmt::format("{} the account {} is written with {} characters; AFB 320 holds 34",
+      return at(fmt::format("{} the account {} is written with {} characters; AFB 320 holds 34",
                             whose, account, withoutSpaces(accountValue(fii.element<2>())).length));
     case Refusal::kFrenchIbanLength:
-      return on(fiiAt, fiiLayout, 2,
-                fmt::format("{} the IBAN {} has {} characters; a French or Monegasque IBAN has 27",
+      return at(fmt::format("{} the IBAN {} has {} characters; a French or Monegasque IBAN has 27",
                             whose, account, withoutSpaces(accountValue(fii.element<2>())).length));
     case Refusal::kIbanLowerCase:
-      return on(fiiAt, fiiLayout, 2,
-                fmt::format("{} the IBAN {} holds lower-case letters: write it in capitals", whose,
+      return at(fmt::format("{} the IBAN {} holds lower-case letters: write it in capitals", whose,
                             account));
     case Refusal::kNameBlank:
-      return on(fiiAt, fiiLayout, 3,
-                fmt::format("{} the {} has no name: give it in {} or in the {}NAD (4.1 party "
-                            "name or 3.1 name and address)",
-                            whose, payment ? "beneficiary" : "ordering party",
-                            elementLabel("FII", 3), payment ? "payment's " : "batch's "));
+      return at(
+          fmt::format("{} the {} has no name: give it in {} or in the {}NAD (4.1 party "
+                      "name or 3.1 name and address)",
+                      whose, payment ? "beneficiary" : "ordering party", elementLabel("FII", 3),
+                      payment ? "payment's " : "batch's "));
     case Refusal::kCountryBlank:
-      return on(nadAt, nadLayout, 24,
-                fmt::format("{} the beneficiary's country is blank in both {} and {}: AFB 320 "
-                            "record 04 needs it",
-                            whose, elementLabel("NAD", 24), elementLabel("FII", 14)));
+      return at(
+          fmt::format("{} the beneficiary's country is blank in both {} and {}: AFB 320 "
+                      "record 04 needs it",
+                      whose, elementLabel("NAD", 24), elementLabel("FII", 14)));
     case Refusal::kCountryMalformed: {
       const bool bank = !isCountryAcceptable(fii.element<14>());
       const std::string_view value = bank ? fii.element<14>() : s.images.nadImage.element<24>();
-      return on(bank ? fiiAt : nadAt, bank ? SegmentLayout(fiiLayout) : SegmentLayout(nadLayout),
-                bank ? 14 : 24,
-                fmt::format("{} the country {} in {} is not two capital letters (ISO 3166, "
-                            "FR, DE, AT, ...)",
-                            whose, shown(value),
-                            bank ? elementLabel("FII", 14) : elementLabel("NAD", 24)));
+      return at(fmt::format(
+          "{} the country {} in {} is not two capital letters (ISO 3166, "
+          "FR, DE, AT, ...)",
+          whose, shown(value), bank ? elementLabel("FII", 14) : elementLabel("NAD", 24)));
     }
     case Refusal::kBicMalformed:
-      return on(fiiAt, fiiLayout, 6,
-                fmt::format("{} the BIC {} is not one: 8 or 11 characters, six letters A-Z, then "
-                            "letters or digits",
-                            whose, shown(fii.element<6>())));
+      return at(
+          fmt::format("{} the BIC {} is not one: 8 or 11 characters, six letters A-Z, then "
+                      "letters or digits",
+                      whose, shown(fii.element<6>())));
     case Refusal::kNotOriginal:
-      return on(r.bgmPos, bgmLayout, 6,
-                fmt::format("the message function {} (BGM 3) is not 9, an original order: a "
-                            "cancellation (1), a duplicate (7) or a copy (31) must not be paid",
-                            shown(s.images.bgmImage.element<6>())));
+      return at(
+          fmt::format("the message function {} (BGM 3) is not 9, an original order: a "
+                      "cancellation (1), a duplicate (7) or a copy (31) must not be paid",
+                      shown(s.images.bgmImage.element<6>())));
     case Refusal::kAmountZero:
-      return on(r.paymentMoaPos, moaLayout, 2,
-                fmt::format("{} the amount {} is zero: a bank refuses a payment of 0", whose,
+      return at(fmt::format("{} the amount {} is zero: a bank refuses a payment of 0", whose,
                             shown(s.images.seqMoaImage.element<2>())));
     case Refusal::kPaymentDateDiffers:
-      return on(r.paymentDtmPos, dtmLayout, 2,
-                fmt::format("{} it asks for execution on {} but the batch on {}: the bank "
-                            "executes every payment on the header's date; split the batch by date",
-                            whose, shown(s.images.paymentDtmImage.element<2>().substr(0, 8)),
-                            shown(executionDate(s.images).substr(0, 8))));
+      return at(
+          fmt::format("{} it asks for execution on {} but the batch on {}: the bank "
+                      "executes every payment on the header's date; split the batch by date",
+                      whose, shown(s.images.paymentDtmImage.element<2>().substr(0, 8)),
+                      shown(executionDate(s.images).substr(0, 8))));
     case Refusal::kDateFormat:
     case Refusal::kExecutionDateFormat: {
       const bool message = stop.refusal == Refusal::kDateFormat;
       const DtmImage& dtm = message ? s.images.dtmImage : s.images.batchDtmImage;
-      return on(message ? r.dtmPos : r.batchDtmPos, dtmLayout, 3,
-                fmt::format("the {}, {}: the format {} does not begin with CCYYMMDD; write "
-                            "the date with format 102 (or 203, 204 with the time)",
-                            message ? "message date" : "batch's execution date",
-                            elementLabel("DTM", 3), shown(dtm.element<3>())));
+      return at(
+          fmt::format("the {}, {}: the format {} does not begin with CCYYMMDD; write "
+                      "the date with format 102 (or 203, 204 with the time)",
+                      message ? "message date" : "batch's execution date", elementLabel("DTM", 3),
+                      shown(dtm.element<3>())));
     }
     case Refusal::kExecutionNotDate: {
       const std::string_view date = trimmed(s.images.batchDtmImage.element<2>());
-      return on(r.batchDtmPos, dtmLayout, 2,
-                fmt::format("the batch's execution date, {}: {} is not a date ({})",
+      return at(fmt::format("the batch's execution date, {}: {} is not a date ({})",
                             elementLabel("DTM", 2), shown(date),
                             dateReason(date, checkCalendarDate(date))));
     }
@@ -280,10 +321,10 @@ Finding describeRuleRefusal(std::string_view input, const WalkState& s, const Wa
                                    whose));
     }
     case Refusal::kAccountNotEuro:
-      return on(r.batchFiiPos, fiiLayout, 5,
-                fmt::format("the ordering account is held in {} ({}): AFB 160 is a file in "
-                            "euros; use mode 0 (AFB 320)",
-                            shown(fii.element<5>()), elementLabel("FII", 5)));
+      return at(
+          fmt::format("the ordering account is held in {} ({}): AFB 160 is a file in "
+                      "euros; use mode 0 (AFB 320)",
+                      shown(fii.element<5>()), elementLabel("FII", 5)));
     default:
       return findingAt(input, 0, "a record could not be built");
   }
@@ -296,23 +337,13 @@ Finding describeRefusal(std::string_view input, const WalkState& s, const WalkSt
   const bool payment = call == BuilderCall::kPayment;
   const std::int32_t number = s.report.payments;
   const MoaImage& moa = payment ? s.images.seqMoaImage : s.images.linMoaImage;
-  const Position moaAt = payment ? s.report.paymentMoaPos : s.report.batchMoaPos;
-  const Position fiiAt =
-      call == BuilderCall::kHeader ? s.report.batchFiiPos : s.report.paymentFiiPos;
   const FiiImage& fii = call == BuilderCall::kHeader ? s.images.batchFiiImage : s.images.fiiImage;
   const std::string amount = amountOf(moa);
   const std::string whose =
       payment ? fmt::format("payment {}:", number)
               : std::string(call == BuilderCall::kTotal ? "the batch total:" : "the batch:");
-  // The value of an element of the MOA or FII concerned, and a finding on it.
-  const auto valueOf = [&](Position segment, SegmentLayout layout, std::int32_t element) {
-    return segment == kNoSegment ? ElementValue{} : elementValue(input, segment, layout, element);
-  };
-  const auto on = [&](Position segment, SegmentLayout layout, std::int32_t element,
-                      std::string message) {
-    const ElementValue value = valueOf(segment, layout, element);
-    const Position at = value.start != kNoSegment ? value.start : segment;
-    return findingAt(input, at != kNoSegment ? at : s.report.linPos, std::move(message));
+  const auto at = [&](std::string message) {
+    return findingAtFault(input, s, stop, std::move(message));
   };
   const std::string_view accountText = accountValue(fii.element<2>());
   const std::string accountOwner =
@@ -321,32 +352,28 @@ Finding describeRefusal(std::string_view input, const WalkState& s, const WalkSt
   Finding f;
   switch (stop.refusal) {
     case Refusal::kAmountNotPlain:
-      f = on(moaAt, moaLayout, 2,
-             fmt::format("{} the amount \"{}\" is not a plain number (digits "
+      f =
+          at(fmt::format("{} the amount \"{}\" is not a plain number (digits "
                          "with at most one \".\" or \",\")",
                          whose, amount));
       break;
     case Refusal::kTooManyDecimals:
-      f = on(moaAt, moaLayout, 2,
-             fmt::format("{} the amount {} has {} decimals; AFB 320 record 04 states at most 9",
+      f = at(fmt::format("{} the amount {} has {} decimals; AFB 320 record 04 states at most 9",
                          whose, amount, decimalsOf(moa)));
       break;
     case Refusal::kAmountTooLarge:
-      f = on(moaAt, moaLayout, 2,
-             fmt::format("{} the amount {} does not fit the {} digits of {}", whose, amount,
+      f = at(fmt::format("{} the amount {} does not fit the {} digits of {}", whose, amount,
                          !payment ? format.totalAmountWidth : format.paymentAmountWidth,
                          !payment ? "the total record" : "the payment record"));
       break;
     case Refusal::kNotInMinorUnits:
-      f = on(moaAt, moaLayout, 2,
-             fmt::format("{} the amount {} has {} decimals, finer than the minor unit "
-                         "of {} ({} decimals), in which AFB 160 writes amounts",
-                         whose, amount, decimalsOf(moa), currencyOf(moa),
-                         currencyExponent(moa.element<3>())));
+      f = at(fmt::format(
+          "{} the amount {} has {} decimals, finer than the minor unit "
+          "of {} ({} decimals), in which AFB 160 writes amounts",
+          whose, amount, decimalsOf(moa), currencyOf(moa), currencyExponent(moa.element<3>())));
       break;
     case Refusal::kForeignIban:
-      f = on(
-          fiiAt, fiiLayout, 2,
+      f = at(
           fmt::format("{} the account {} is an IBAN of {}; AFB 160 carries only French "
                       "and Monegasque RIBs (FR or MC, 27 characters); use mode 0",
                       accountOwner, printable(accountText), printable(accountText.substr(0, 2))));
@@ -356,8 +383,8 @@ Finding describeRefusal(std::string_view input, const WalkState& s, const WalkSt
       const AmountDigits parsed = formatAmount(digits, s.images.linMoaImage.element<2>());
       const ExactAmount declared = exactAmount({digits.data(), digits.size()}, parsed.decimals);
       const std::string shown = amount.empty() ? std::string("none (zero)") : amount;
-      f = on(moaAt, moaLayout, 2,
-             fmt::format("the batch total {} differs from the sum of the {} payments, "
+      f =
+          at(fmt::format("the batch total {} differs from the sum of the {} payments, "
                          "{} (difference {})",
                          shown, s.report.payments, amountText(s.builders.paymentSum),
                          differenceText(declared, s.builders.paymentSum)));
@@ -370,40 +397,32 @@ Finding describeRefusal(std::string_view input, const WalkState& s, const WalkSt
                                 number));
       break;
     case Refusal::kValueCut: {
-      // The first cut element that this builder converts, in the order it looks at them.
-      const bool moaAmount = call == BuilderCall::kHeader ? false : moa.wasCut<2>();
-      const bool moaCurrency =
-          (call != BuilderCall::kHeader || format.headerReadsBatchCurrency) && moa.wasCut<3>();
-      if (moaAmount || moaCurrency) {
-        const std::int32_t element = moaAmount ? 2 : 3;
-        const ElementValue value = valueOf(moaAt, moaLayout, element);
-        f = on(moaAt, moaLayout, element,
-               fmt::format(
-                   "{}, {}: {}",
-                   payment ? fmt::format("payment {}", number) : std::string("the batch total"),
-                   elementLabel("MOA", element),
-                   overlongAdvice(moaAmount ? "amount" : "currency", value, moaAmount ? 18 : 3,
-                                  moaAmount ? "n..18" : "an..3")));
+      const ElementValue value = faultValue(input, s, stop);
+      const std::int32_t element = stop.fault.element;
+      const bool moaAmount = element == 2;
+      if (tagOf(stop.fault.image) == "MOA") {
+        f = at(fmt::format(
+            "{}, {}: {}",
+            payment ? fmt::format("payment {}", number) : std::string("the batch total"),
+            elementLabel("MOA", element),
+            overlongAdvice(moaAmount ? "amount" : "currency", value, moaAmount ? 18 : 3,
+                           moaAmount ? "n..18" : "an..3")));
       } else {
-        const ElementValue value = valueOf(fiiAt, fiiLayout, 2);
-        f = on(fiiAt, fiiLayout, 2,
-               fmt::format("{} {}", accountOwner, overlongAdvice("account", value, 35, "an..35")));
+        f = at(fmt::format("{} {}", accountOwner, overlongAdvice("account", value, 35, "an..35")));
       }
       break;
     }
     case Refusal::kCurrencyMismatch: {
       const CurrencyCode batch = currencyCode(s.images.linMoaImage.element<3>());
-      f = on(moaAt, moaLayout, 3,
-             fmt::format("payment {} is in {} but the batch is in {}: AFB 320 carries one "
-                         "currency per file",
-                         number, printable(currencyCode(moa.element<3>()).text()),
-                         printable(batch.text())));
+      f = at(fmt::format(
+          "payment {} is in {} but the batch is in {}: AFB 320 carries one "
+          "currency per file",
+          number, printable(currencyCode(moa.element<3>()).text()), printable(batch.text())));
       break;
     }
     case Refusal::kNotEuro: {
       const std::string currency = printable(currencyCode(moa.element<3>()).text());
-      f = on(
-          moaAt, moaLayout, 3,
+      f = at(
           fmt::format("{} is in {}: AFB 160 has no currency field and banks read its amounts "
                       "as euros; use mode 0 (AFB 320) for {}",
                       payment ? fmt::format("payment {}", number) : std::string("the batch total"),
@@ -414,17 +433,16 @@ Finding describeRefusal(std::string_view input, const WalkState& s, const WalkSt
       const CompactText compact = withoutSpaces(accountText);
       const std::string_view iban = compact.text();
       if (!isIbanShaped(iban)) {
-        f = on(fiiAt, fiiLayout, 2,
-               fmt::format("{} the IBAN {} is not an IBAN: without its spaces it must be 15 to 34 "
+        f =
+            at(fmt::format("{} the IBAN {} is not an IBAN: without its spaces it must be 15 to 34 "
                            "capitals and digits (it has {} characters)",
                            accountOwner, printable(accountText), iban.size()));
       } else {
         // Recomputed check digits would only hide a mistyped account: none are offered.
-        f = on(fiiAt, fiiLayout, 2,
-               fmt::format("{} the IBAN {} fails its check digits: a character is wrong or two "
-                           "are swapped; check the account with the {}",
-                           accountOwner, printable(accountText),
-                           payment ? "beneficiary" : "account holder"));
+        f = at(fmt::format(
+            "{} the IBAN {} fails its check digits: a character is wrong or two "
+            "are swapped; check the account with the {}",
+            accountOwner, printable(accountText), payment ? "beneficiary" : "account holder"));
       }
       break;
     }
@@ -448,7 +466,7 @@ Finding describeRefusal(std::string_view input, const WalkState& s, const WalkSt
             "only; use mode 0",
             printable(accountText));
       }
-      f = on(fiiAt, fiiLayout, 2, fmt::format("{} {}", accountOwner, detail));
+      f = at(fmt::format("{} {}", accountOwner, detail));
       break;
     }
     case Refusal::kRibKeyWrong: {
@@ -456,15 +474,13 @@ Finding describeRefusal(std::string_view input, const WalkState& s, const WalkSt
       const bool iban = looksLikeIban(accountText);
       const std::string_view rib = iban ? compact.text().substr(4, kRibLength) : accountText;
       const std::array<char, 2> key = ribKey(rib);
-      f = on(fiiAt, fiiLayout, 2,
-             fmt::format("{} the RIB key {} is wrong for {} {} {} (expected {}{}){}", accountOwner,
+      f = at(fmt::format("{} the RIB key {} is wrong for {} {} {} (expected {}{}){}", accountOwner,
                          rib.substr(21, 2), rib.substr(0, 5), rib.substr(5, 5), rib.substr(10, 11),
                          key[0], key[1], iban ? ", inside an IBAN whose own check holds" : ""));
       break;
     }
     case Refusal::kAccountBlank:
-      f = on(fiiAt, fiiLayout, 2,
-             fmt::format("{} the FII has no account number: AFB 320 needs {}", accountOwner,
+      f = at(fmt::format("{} the FII has no account number: AFB 320 needs {}", accountOwner,
                          payment ? "the beneficiary's account" : "the ordering account"));
       break;
     case Refusal::kNotDate: {
@@ -482,8 +498,7 @@ Finding describeRefusal(std::string_view input, const WalkState& s, const WalkSt
                            "format 102",
                            printable(format));
       }
-      f = on(s.report.dtmPos, dtmLayout, 2,
-             fmt::format("the message date, {}: {} is not a date ({}){}", elementLabel("DTM", 2),
+      f = at(fmt::format("the message date, {}: {} is not a date ({}){}", elementLabel("DTM", 2),
                          printable(date.empty() ? std::string_view("(empty)") : date),
                          dateReason(date, problem), advice));
       break;

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "convert/stop_reason.hpp"
-#include "convert/walk.hpp"
+#include "convert/walk_steps.hpp"
 
 namespace remitconv {
 
@@ -167,22 +167,44 @@ bool openOutput(Conversion& c, const char* outputPath) {
   return true;
 }
 
-// Records are built straight into the output buffer when it has room for any call's.
-char* roomInOutput(void* context) {
-  OutputBuffer& output = static_cast<Conversion*>(context)->output;
-  return output.bytes.size() - output.used >= kMaxBuiltBytes ? output.bytes.data() + output.used
-                                                             : nullptr;
-}
+// The converter's observer of the walk: records are built straight into the output buffer
+// when it has room for any call's, and written; a payment's problem ends the walk.
+class RecordWriter final {
+ public:
+  RecordWriter(Conversion& c, const RecordFormat& format) : c_(c), format_(format) {}
 
-bool writeRecords(void* context, const WalkState& /*state*/, const BuiltRecords& records,
-                  std::size_t length) {
-  auto& c = *static_cast<Conversion*>(context);
-  if (records.bytes.data() == c.output.bytes.data() + c.output.used) {
-    c.output.used += length;
-    return true;
+  char* room() {
+    OutputBuffer& output = c_.output;
+    return output.bytes.size() - output.used >= kMaxBuiltBytes ? output.bytes.data() + output.used
+                                                               : nullptr;
   }
-  return appendOutput(*c.files, c.outputHandle, c.output, records.bytes.data(), length);
-}
+  bool headerBuilt(const WalkState& /*state*/, const BuiltRecords& records) {
+    return write(records);
+  }
+  bool paymentBuilt(const WalkState& /*state*/, const BuiltRecords& records) {
+    return write(records);
+  }
+  bool totalBuilt(const WalkState& /*state*/, const BuiltRecords& records) {
+    return write(records);
+  }
+  static bool paymentRefused(WalkState& /*state*/, const WalkStop& /*problem*/) { return false; }
+  static void stopped(const WalkState& /*state*/, const WalkStop& /*stop*/) {}
+  static void segmentRead(SegmentSpan /*span*/) {}
+
+ private:
+  bool write(const BuiltRecords& records) {
+    const std::size_t length =
+        static_cast<std::size_t>(records.count) * static_cast<std::size_t>(format_.recordLength);
+    if (records.bytes.data() == c_.output.bytes.data() + c_.output.used) {
+      c_.output.used += length;
+      return true;
+    }
+    return appendOutput(*c_.files, c_.outputHandle, c_.output, records.bytes.data(), length);
+  }
+
+  Conversion& c_;
+  const RecordFormat& format_;
+};
 
 ConversionResult run(Conversion& c, const char* outputPath, const char* inputPath,
                      const RecordFormat& format) {
@@ -193,8 +215,8 @@ ConversionResult run(Conversion& c, const char* outputPath, const char* inputPat
     return kResultIncomplete;
   }
   if (!openOutput(c, outputPath)) return c.walk.error;
-  const RecordSink sink{roomInOutput, writeRecords, &c};
-  ConversionResult result = walkMessage(c.walk, format, sink);
+  RecordWriter writer(c, format);
+  ConversionResult result = walkMessage(c.walk, format, writer);
   // Whatever ended the walk, every record built before the end reaches the file; a failing
   // write or close decides the result, whatever came before.
   if (c.output.used > 0 && !flushOutput(*c.files, c.outputHandle, c.output)) {

@@ -1,14 +1,18 @@
 // The walk over one PAYMUL message, in the order of the message's shape: the message
 // header (UNH, BGM, DTM), the batch (LIN, its MOA and NAD, its FII) and its header record,
 // then one SEQ group after the other with its records, then the total. The walk works on
-// an input already in memory, hands every record it builds to a sink, and leaves in a
-// report where and why it ended, which the checker turns into a message.
+// an input already in memory, tells an observer what it reads and builds (the events
+// below), and leaves in a report where and why it ended, which the checker turns into a
+// message. The walk itself is in convert/walk_steps.hpp, a template over its observer.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "afb/builders.hpp"
+#include "afb/placements.hpp"
 #include "convert/outcome.hpp"
 #include "edifact/segment_reader.hpp"
 
@@ -68,7 +72,8 @@ struct WalkStop {
   Position segment = kNoSegment;   // kSyntaxError, kNotPaymul96A: the segment's tag
   Position position = kNoSegment;  // the byte at fault, where there is one
   Refusal refusal = Refusal::kNone;
-  int systemError = 0;  // errno of a failing file call
+  placements::ElementRead fault{};  // kRefused: the element whose value the builder refused
+  int systemError = 0;              // errno of a failing file call
 };
 
 // What the checker reads after a walk: why it ended, what it counted, and where the
@@ -94,27 +99,6 @@ struct WalkReport {
   Position paymentNadPos = kNoSegment;
 };
 
-struct WalkState;
-
-// Where the records go. room offers space for the records of one builder call
-// (kMaxBuiltBytes), or nullptr; accept takes the records of a call that built (length
-// bytes in all), after they were built into that room or into the call's own bytes, and
-// says whether they were written.
-struct RecordSink {
-  char* (*room)(void* context);
-  bool (*accept)(void* context, const WalkState& state, const BuiltRecords& records,
-                 std::size_t length);
-  void* context;
-};
-
-// The checker's way to see every payment's problem: when see is set, a payment whose group
-// lacks a segment, or whose records its builder refuses, is handed to it, and the walk goes
-// on with the next SEQ group; the result and the report stay those of the first stop.
-struct ProblemWatch {
-  void (*see)(void* context, WalkState& state, const WalkStop& problem) = nullptr;
-  void* context = nullptr;
-};
-
 // What the walk works with.
 struct WalkState {
   std::string_view input;
@@ -126,16 +110,38 @@ struct WalkState {
   BuilderState builders;
   WalkReport report;
   WalkStop current;  // the stop being noted; the first one becomes report.stop
-  ProblemWatch problems;
 };
 
-// Walks the message in state.input (less than 2 GiB) for one format. The result is -4 when
-// the walk ends without the total record and nothing else went wrong.
-ConversionResult walkMessage(WalkState& state, const RecordFormat& format, const RecordSink& sink);
+// A segment the walk parsed: its image, its tag's first byte and the byte after its
+// terminator.
+struct SegmentSpan {
+  ImageName image;
+  Position start;
+  Position end;
+};
 
-// The walk over an interchange in memory, writing nothing: state receives the images, the
-// report and the counts as the walk left them. An input of 2 GiB or more gives -2.
-ConversionResult examine(std::string_view input, const RecordFormat& format, WalkState& state,
-                         const RecordSink& sink);
+// What a walk tells its observer, each at the moment it happens:
+// - room(): space for the records of one builder call (kMaxBuiltBytes), or nullptr, in
+//   which case the call builds into its own bytes;
+// - headerBuilt, paymentBuilt, totalBuilt: a builder call's records, which the observer
+//   writes or keeps; false when they could not be written, which ends the walk;
+// - paymentRefused: a payment whose group lacks a segment or whose builder refused, with
+//   the stop as it stands (cause, refusal, element at fault); true when the walk goes on
+//   with the next SEQ group (the result and the report stay those of the first stop);
+// - stopped: the walk ended, for the stop of its report;
+// - segmentRead: every segment the walk parsed, in the order it parsed them.
+// The converter's observer writes records into its output buffer, the checker's keeps
+// what its findings need; a format whose records vary in length buffers them itself.
+template <typename Observer>
+concept WalkObserver = requires(Observer& observer, WalkState& state, const BuiltRecords& records,
+                                const WalkStop& problem, SegmentSpan span) {
+  { observer.room() } -> std::same_as<char*>;
+  { observer.headerBuilt(std::as_const(state), records) } -> std::same_as<bool>;
+  { observer.paymentBuilt(std::as_const(state), records) } -> std::same_as<bool>;
+  { observer.totalBuilt(std::as_const(state), records) } -> std::same_as<bool>;
+  { observer.paymentRefused(state, problem) } -> std::same_as<bool>;
+  observer.stopped(std::as_const(state), problem);
+  observer.segmentRead(span);
+};
 
 }  // namespace remitconv

@@ -1,6 +1,8 @@
-#include "check/records_watch.hpp"
+#include "check/check_observer.hpp"
 
 #include <fmt/format.h>
+
+#include <array>
 
 #include "afb/builder_checks.hpp"
 #include "afb/field_names.hpp"
@@ -8,6 +10,7 @@
 #include "check/bank_text.hpp"
 #include "check/payment_list.hpp"
 #include "check/segment_places.hpp"
+#include "check/stop_explanation.hpp"
 
 namespace remitconv::check {
 
@@ -21,26 +24,60 @@ std::int32_t recordTypeOf(std::string_view record) {
   return (record[0] - '0') * 10 + (record[1] - '0');
 }
 
-char* noRoom(void* /*context*/) {
-  return nullptr;
+// Whether a refusal concerns the payment's amount or currency, whose value then cannot join
+// the sum of the payments (an amount of 0 is known: it adds nothing).
+bool aboutTheAmount(const WalkStop& problem) {
+  return problem.fault.image == ImageName::kPaymentMoa && problem.refusal != Refusal::kAmountZero;
 }
 
-bool watchRecords(void* context, const WalkState& state, const BuiltRecords& records,
-                  std::size_t /*length*/) {
-  auto& run = *static_cast<FormatRun*>(context);
-  const OutputFormat& format = *run.format;
-  const auto length = static_cast<std::size_t>(format.records.recordLength);
-  if (run.listPayments && records.count > 0 &&
-      (records.bytes[1] == '4' || records.bytes[1] == '6') && records.bytes[0] == '0') {
+}  // namespace
+
+bool CheckObserver::paymentBuilt(const WalkState& state, const BuiltRecords& records) {
+  if (run_.listPayments) {
+    run_.payments.push_back(
+        paymentLine(run_.input, state, batchExecutionDate(run_.input, state.report)));
+  }
+  return watch(state, records, BuilderCall::kPayment);
+}
+
+// A payment's problem, taken as it comes; the walk goes on. A payment refused for its
+// account or missing a segment after its MOA still counts in the sum the total is checked
+// against, as the bank would count it once the payment is mended.
+bool CheckObserver::paymentRefused(WalkState& state, const WalkStop& problem) {
+  FormatRun& run = run_;
+  if (run.listPayments) {
     run.payments.push_back(
         paymentLine(run.input, state, batchExecutionDate(run.input, state.report)));
   }
+  Finding finding = describeProblem(run.input, state, problem, *run.format);
+  finding.formats = run.format->key;
+  run.problems.push_back(std::move(finding));
+  const bool amountRead = state.report.paymentMoaPos > state.report.seqPos;
+  if (!amountRead || (problem.cause == StopCause::kRefused && aboutTheAmount(problem))) {
+    run.sumUnknown = true;
+    return true;
+  }
+  std::array<char, 18> digits{};
+  const AmountDigits amount = formatAmount(digits, state.images.seqMoaImage.element<2>());
+  if (!amount.plain || amount.overflow) {
+    run.sumUnknown = true;
+    return true;
+  }
+  state.builders.paymentSum = addAmounts(
+      state.builders.paymentSum, exactAmount({digits.data(), digits.size()}, amount.decimals));
+  return true;
+}
+
+bool CheckObserver::watch(const WalkState& state, const BuiltRecords& records, BuilderCall call) {
+  FormatRun& run = run_;
+  const OutputFormat& format = *run.format;
+  const auto length = static_cast<std::size_t>(format.records.recordLength);
   for (std::int32_t i = 0; i < records.count; ++i) {
     const std::string_view record(records.bytes.data() + static_cast<std::size_t>(i) * length,
                                   length);
     const std::int32_t recordType = recordTypeOf(record);
     const std::int64_t number = state.report.records + i + 1;
-    const std::int64_t payment = recordType == 3 || recordType == 8 ? 0 : state.report.payments;
+    const std::int64_t payment = call == BuilderCall::kPayment ? state.report.payments : 0;
     const RecordLayout layout = format.layout(recordType);
     const Occurrence occurrence{
         std::nullopt, payment > 0 ? std::optional<std::int64_t>(payment) : std::nullopt, number};
@@ -116,12 +153,6 @@ bool watchRecords(void* context, const WalkState& state, const BuiltRecords& rec
     }
   }
   return true;
-}
-
-}  // namespace
-
-RecordSink watchingSink(FormatRun& run) {
-  return {noRoom, watchRecords, &run};
 }
 
 }  // namespace remitconv::check

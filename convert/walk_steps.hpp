@@ -1,0 +1,351 @@
+// The walk over one PAYMUL message, phase by phase, as a template over its observer, so
+// that the converter's records go to its output buffer without a call through a pointer.
+// Every search runs from the cursor, to the end of the input or of the group it belongs
+// to; every parse moves the cursor past its segment, except those of LIN, of the batch
+// group's MOA and NAD and of a payment's DTM. The walk ends at the first syntax error, at
+// the first search that finds nothing it needs, at a refusal, or when the cursor reaches
+// the end of the input.
+#pragma once
+
+#include "afb/builder_checks.hpp"
+#include "convert/walk.hpp"
+#include "edifact/segment_parse.hpp"
+
+namespace remitconv {
+
+namespace walk_steps {
+
+// The steps that tell the observer nothing, in convert/walk.cpp.
+
+// The walk ends here, for the reason noted in s.current; the first stop is the walk's.
+bool stop(WalkState& s, WalkPhase phase, StopCause cause, ConversionResult result);
+
+// A search that finds nothing it needs ends the walk.
+bool notFound(WalkState& s, WalkPhase phase, std::string_view tag, Position from, Position end);
+
+// The end of a batch group that has no SEQ: the first LIN, UNH or UNT after the LIN
+// segment, or the end of the input.
+Position batchEndWithoutPayments(const WalkState& s, Position lin);
+
+enum class NextPayment : std::uint8_t { kFound, kNone, kStopped };
+
+// The next payment's SEQ, from the cursor. One batch per run: a LIN or UNH before that SEQ
+// starts a second batch or message, which cannot be filed under this batch's header.
+NextPayment findPayment(WalkState& s, Position& seq);
+
+// The end of the payment group whose SEQ the cursor stands after: the first SEQ, LIN, UNH
+// or UNT, or the end of the input; false when a NUL byte stopped the search, or when the
+// input ends at the cursor.
+bool findGroupEnd(WalkState& s);
+
+// Whether the FII image is of the party with this qualifier ("OR", "BF").
+inline bool isOfParty(const FiiImage& image, std::string_view party) {
+  return image.element<1>().substr(0, 2) == party && image.element<1>()[2] == ' ';
+}
+
+// Whether the problem just noted is a payment's own (a segment missing from its group, or
+// a refusal of its records other than record numbers running out), past which the walk
+// may go on with the next SEQ group.
+bool isPaymentProblem(const WalkStop& problem);
+
+// The report's stop and the result once the walk ended, finished or not.
+ConversionResult endWalk(WalkState& s, bool finished);
+
+inline Position endOf(const WalkState& s) {
+  return static_cast<Position>(s.input.size());
+}
+
+template <WalkObserver Observer>
+class Walker {
+ public:
+  Walker(WalkState& state, const RecordFormat& format, Observer& observer)
+      : state_(state), format_(format), observer_(observer) {}
+
+  ConversionResult walk() {
+    WalkState& s = state_;
+    const bool finished = [&] {
+      if (!readMessageHeader() || !readBatch()) return false;
+      if (!built<BuilderCall::kHeader>(format_.buildHeader)) return false;
+      for (;;) {
+        Position seq = kNoSegment;
+        const NextPayment next = findPayment(s, seq);
+        if (next == NextPayment::kStopped) return false;
+        if (next == NextPayment::kNone) break;
+        if (!readPayment(seq) || !built<BuilderCall::kPayment>(format_.buildTransaction)) {
+          if (!goOn()) return false;
+        }
+      }
+      return built<BuilderCall::kTotal>(format_.buildTotal);
+    }();
+    const ConversionResult result = endWalk(s, finished);
+    observer_.stopped(s, s.report.stop);
+    return result;
+  }
+
+ private:
+  // The parse of the segment at `segment`, with the elements the builders and the checks
+  // read kept in the image: false on a syntax error, which ends the walk.
+  template <ImageName name, typename Image>
+  bool parsed(WalkPhase phase, Position segment, Image& image, Position& next) {
+    WalkState& s = state_;
+    const Parsed result = parseSegment<Image, elementsRead(name)>(s.input, segment, image);
+    next = result.next;
+    if (!result.failed) {
+      observer_.segmentRead(SegmentSpan{name, segment, next});
+      return true;
+    }
+    s.current.segment = segment;
+    s.current.position = result.next - 1;
+    return stop(s, phase, StopCause::kSyntaxError, kResultFileOrSyntax);
+  }
+
+  // The parse of the segment at the cursor, which then stands after it: false on a syntax
+  // error, or when no byte of the input is left after it.
+  template <ImageName name, typename Image>
+  bool parsedAtCursor(WalkPhase phase, Image& image) {
+    WalkState& s = state_;
+    Position next = 0;
+    if (!parsed<name>(phase, s.cursor, image, next)) return false;
+    s.cursor = next;
+    if (s.cursor < endOf(s)) return true;
+    s.current.position = endOf(s);
+    return stop(s, phase, StopCause::kEndOfInput, kResultSuccess);
+  }
+
+  // A segment the walk needs, searched from the cursor to end and parsed there.
+  template <ImageName name, typename Image>
+  bool readSegment(WalkPhase phase, std::string_view tag, Position end, Image& image,
+                   Position& found) {
+    WalkState& s = state_;
+    const Position at = findSegment(s.input, tag, s.cursor, end);
+    if (at == kNoSegment) return notFound(s, phase, tag, s.cursor, end);
+    found = at;
+    s.cursor = at;
+    return parsedAtCursor<name>(phase, image);
+  }
+
+  // Builds the records of one builder call and hands them to the observer.
+  template <BuilderCall call>
+  bool built(RecordBuilder builder) {
+    WalkState& s = state_;
+    constexpr WalkPhase phase = call == BuilderCall::kHeader    ? WalkPhase::kWriteHeader
+                                : call == BuilderCall::kPayment ? WalkPhase::kWritePayment
+                                                                : WalkPhase::kWriteTotal;
+    char* const room = observer_.room();
+    BuiltRecords records = room != nullptr
+                               ? BuiltRecords(std::span<char, kMaxBuiltBytes>(room, kMaxBuiltBytes))
+                               : BuiltRecords();
+    if (!builder(s.images, s.builders, records)) {
+      s.current.refusal = records.refusal;
+      s.current.fault = records.fault.image != ImageName::kNone
+                            ? records.fault
+                            : refusedElement(records.refusal, call, s.images);
+      return stop(s, phase, StopCause::kRefused, kResultIncomplete);
+    }
+    bool written = false;
+    if constexpr (call == BuilderCall::kHeader) {
+      written = observer_.headerBuilt(s, records);
+    } else if constexpr (call == BuilderCall::kPayment) {
+      written = observer_.paymentBuilt(s, records);
+    } else {
+      written = observer_.totalBuilt(s, records);
+    }
+    if (!written)
+      return stop(s, WalkPhase::kWriteOutput, StopCause::kOutputFile, kResultFileOrSyntax);
+    // Records built after the walk's first stop (a checker going on) are not the converter's.
+    if (s.report.stop.cause == StopCause::kFinished) s.report.records += records.count;
+    return true;
+  }
+
+  // UNH, checked to be a PAYMUL of release 96A, then BGM and DTM.
+  bool readMessageHeader() {
+    WalkState& s = state_;
+    const Position unh = findSegment(s.input, "UNH", 0, endOf(s));
+    if (unh == kNoSegment) return notFound(s, WalkPhase::kFindMessage, "UNH", 0, endOf(s));
+    s.report.unhPos = unh;
+    s.cursor = unh;
+    UnhImage& header = s.images.unhImage;
+    if (!parsedAtCursor<ImageName::kUnh>(WalkPhase::kReadMessageHeader, header)) return false;
+    // A type or release longer than its element is no PAYMUL 96A either, whatever it starts with.
+    if (header.element<2>() != "PAYMUL" || header.element<4>() != "96A" || header.wasCut<2>() ||
+        header.wasCut<4>()) {
+      s.current.segment = unh;
+      return stop(s, WalkPhase::kReadMessageHeader, StopCause::kNotPaymul96A, kResultNotPaymul96A);
+    }
+    return readSegment<ImageName::kBgm>(WalkPhase::kReadOrder, "BGM", endOf(s), s.images.bgmImage,
+                                        s.report.bgmPos) &&
+           readSegment<ImageName::kDtm>(WalkPhase::kReadMessageDate, "DTM", endOf(s),
+                                        s.images.dtmImage, s.report.dtmPos);
+  }
+
+  // The batch's execution date: each DTM between LIN and the batch group's end is parsed,
+  // in order, until one with qualifier 203 (requested execution date). The header writes
+  // that date; without one it writes the message date.
+  bool readExecutionDate(Position lin, Position batchEnd) {
+    WalkState& s = state_;
+    Position from = lin;
+    for (;;) {
+      const Position dtm = findSegment(s.input, "DTM", from, batchEnd);
+      if (dtm == kNoSegment) return true;
+      if (!parsed<ImageName::kBatchDtm>(WalkPhase::kReadBatchGroup, dtm, s.images.batchDtmImage,
+                                        from)) {
+        return false;
+      }
+      if (hasExecutionDate(s.images.batchDtmImage)) {
+        s.report.batchDtmPos = dtm;
+        return true;
+      }
+    }
+  }
+
+  // The first FII of the given party qualifier from the cursor to end, into the image, each
+  // FII met on the way parsed (a syntax error ends the walk) and passed over when its party
+  // is another.
+  template <ImageName name>
+  bool readQualifiedFii(WalkPhase phase, Position end, std::string_view party, FiiImage& image,
+                        Position& found) {
+    WalkState& s = state_;
+    const Position from = s.cursor;
+    for (;;) {
+      const Position at = phase == WalkPhase::kReadPayment
+                              ? findSegment(s.input, "FII", s.cursor, end, s.groupChain)
+                              : findSegment(s.input, "FII", s.cursor, end);
+      if (at == kNoSegment) return notFound(s, phase, "FII", from, end);
+      s.cursor = at;
+      if (!parsedAtCursor<name>(phase, image)) return false;
+      if (isOfParty(image, party)) {
+        found = at;
+        return true;
+      }
+    }
+  }
+
+  // LIN; the batch group's MOA (the declared total) and NAD, taken only from between LIN
+  // and the first SEQ (a batch without payments still declares its total, taken from before
+  // the end of its group, and needs no NAD); and the batch's own FII, before its first SEQ.
+  bool readBatch() {
+    WalkState& s = state_;
+    const Position lin = findSegment(s.input, "LIN", s.cursor, endOf(s));
+    if (lin == kNoSegment) return notFound(s, WalkPhase::kReadBatch, "LIN", s.cursor, endOf(s));
+    s.report.linPos = lin;
+    s.cursor = lin;
+    Position next = 0;
+    if (!parsed<ImageName::kLin>(WalkPhase::kReadBatch, lin, s.images.linImage, next)) {
+      return false;
+    }
+
+    const Position firstSeq = findSegment(s.input, "SEQ", lin, endOf(s));
+    const Position batchEnd = firstSeq != kNoSegment ? firstSeq : batchEndWithoutPayments(s, lin);
+    const Position moa = findSegment(s.input, "MOA", lin, batchEnd);
+    if (moa != kNoSegment) {
+      s.report.batchMoaPos = moa;
+      if (!parsed<ImageName::kBatchMoa>(WalkPhase::kReadBatchGroup, moa, s.images.linMoaImage,
+                                        next)) {
+        return false;
+      }
+    }
+    if (!readExecutionDate(lin, batchEnd)) return false;
+    if (firstSeq != kNoSegment) {
+      const Position nad = findSegment(s.input, "NAD", lin, firstSeq);
+      if (nad != kNoSegment) s.report.batchNadPos = nad;
+      if (nad != kNoSegment && !parsed<ImageName::kBatchNad>(WalkPhase::kReadBatchGroup, nad,
+                                                             s.images.batchNadImage, next)) {
+        return false;
+      }
+    }
+
+    // The ordering account is the batch's first FII+OR: an FII of another party (a
+    // beneficiary's or an intermediary's given at batch level) is read and passed over.
+    const Position accountEnd = firstSeq != kNoSegment ? firstSeq : endOf(s);
+    return readQualifiedFii<ImageName::kBatchFii>(WalkPhase::kReadBatchAccount, accountEnd, "OR",
+                                                  s.images.batchFiiImage, s.report.batchFiiPos);
+  }
+
+  // A segment of the current payment's SEQ group, searched along the segments that the
+  // search for the group's end stepped over.
+  template <ImageName name, typename Image>
+  bool readPaymentSegment(std::string_view tag, Image& image, Position& found) {
+    WalkState& s = state_;
+    const Position at = findSegment(s.input, tag, s.cursor, s.groupEnd, s.groupChain);
+    if (at == kNoSegment) return notFound(s, WalkPhase::kReadPayment, tag, s.cursor, s.groupEnd);
+    found = at;
+    s.cursor = at;
+    return parsedAtCursor<name>(WalkPhase::kReadPayment, image);
+  }
+
+  // One SEQ group: its SEQ, then the end of the group (the first SEQ, LIN, UNH or UNT after
+  // it, or the end of the input), inside which its MOA, DTM (if any), RFF, FII and NAD are
+  // taken, each after the one before.
+  bool readPayment(Position seq) {
+    WalkState& s = state_;
+    ++s.report.payments;
+    s.report.seqPos = seq;
+    s.cursor = seq;
+    Position next = 0;
+    if (!parsed<ImageName::kSeq>(WalkPhase::kReadPayment, seq, s.images.seqImage, next)) {
+      return false;
+    }
+    s.cursor = next;
+    if (!findGroupEnd(s)) return false;
+    if (!readPaymentSegment<ImageName::kPaymentMoa>("MOA", s.images.seqMoaImage,
+                                                    s.report.paymentMoaPos)) {
+      return false;
+    }
+    // A payment may carry its own date; the cursor does not move for it.
+    s.images.paymentDtmImage = DtmImage{};
+    s.report.paymentDtmPos = kNoSegment;
+    const Position dtm = findSegment(s.input, "DTM", s.cursor, s.groupEnd, s.groupChain);
+    if (dtm != kNoSegment) {
+      s.report.paymentDtmPos = dtm;
+      if (!parsed<ImageName::kPaymentDtm>(WalkPhase::kReadPayment, dtm, s.images.paymentDtmImage,
+                                          next)) {
+        return false;
+      }
+    }
+    // The beneficiary's account is the group's first FII+BF: the ordering party's or an
+    // intermediary's FII before it is read and passed over.
+    return readPaymentSegment<ImageName::kRff>("RFF", s.images.rffImage, s.report.paymentRffPos) &&
+           readQualifiedFii<ImageName::kFii>(WalkPhase::kReadPayment, s.groupEnd, "BF",
+                                             s.images.fiiImage, s.report.paymentFiiPos) &&
+           readPaymentSegment<ImageName::kNad>("NAD", s.images.nadImage, s.report.paymentNadPos);
+  }
+
+  // After a payment's problem: whether the observer takes it and the walk goes on with the
+  // next SEQ group, with the problem handed over as the state stands.
+  bool goOn() {
+    WalkState& s = state_;
+    if (!isPaymentProblem(s.current) || !observer_.paymentRefused(s, s.current)) return false;
+    if (s.current.cause == StopCause::kNotFound) s.cursor = s.groupEnd;
+    s.current = WalkStop{};
+    return true;
+  }
+
+  WalkState& state_;
+  const RecordFormat& format_;
+  Observer& observer_;
+};
+
+}  // namespace walk_steps
+
+// Walks the message in state.input (less than 2 GiB) for one format. The result is -4 when
+// the walk ends without the total record and nothing else went wrong.
+template <WalkObserver Observer>
+ConversionResult walkMessage(WalkState& state, const RecordFormat& format, Observer& observer) {
+  return walk_steps::Walker<Observer>(state, format, observer).walk();
+}
+
+// Whether an input can be walked at all: false, with the stop and result noted, for one of
+// 2 GiB or more (-2) or an empty one (-4).
+bool isWalkable(std::string_view input, WalkState& state);
+
+// The walk over an interchange in memory, writing nothing: state receives the images, the
+// report and the counts as the walk left them. An input of 2 GiB or more gives -2.
+template <WalkObserver Observer>
+ConversionResult examine(std::string_view input, const RecordFormat& format, WalkState& state,
+                         Observer& observer) {
+  state.input = input;
+  if (!isWalkable(input, state)) return state.error;
+  return walkMessage(state, format, observer);
+}
+
+}  // namespace remitconv
