@@ -64,14 +64,31 @@ Position batchEndWithoutPayments(const WalkState& s, Position lin) {
   return end != kNoSegment ? end : endOf(s);
 }
 
-NextPayment findPayment(WalkState& s, Position& seq) {
+NextPayment findPayment(WalkState& s, Position& seq, bool severalBatches) {
   seq = findSegment(s.input, "SEQ"sv, s.cursor, endOf(s), s.groupChain);
-  if (seq == kNoSegment) return NextPayment::kNone;
-  const Position second = findFirstSegment(s.input, kBatchOrMessageStart, s.cursor, seq);
-  if (second == kNoSegment) return NextPayment::kFound;
+  if (seq == kNoSegment && !severalBatches) return NextPayment::kNone;
+  const Position second =
+      findFirstSegment(s.input, kBatchOrMessageStart, s.cursor, seq != kNoSegment ? seq : endOf(s));
+  if (second == kNoSegment) return seq != kNoSegment ? NextPayment::kFound : NextPayment::kNone;
+  if (severalBatches) {
+    s.cursor = second;
+    return NextPayment::kNextBatch;
+  }
   s.current.position = second;
   stop(s, WalkPhase::kFindPayment, StopCause::kSecondBatch, kResultIncomplete);
   return NextPayment::kStopped;
+}
+
+void forgetBatch(WalkState& s) {
+  s.images.linMoaImage = MoaImage{};
+  s.images.batchDtmImage = DtmImage{};
+  s.images.batchNadImage = NadImage{};
+  s.images.batchFiiImage = FiiImage{};
+  s.report.batchMoaPos = kNoSegment;
+  s.report.batchDtmPos = kNoSegment;
+  s.report.batchNadPos = kNoSegment;
+  s.report.batchFiiPos = kNoSegment;
+  s.builders.paymentSum = ExactAmount{};
 }
 
 bool findGroupEnd(WalkState& s) {

@@ -21,12 +21,16 @@ namespace remitconv {
 // Inputs of 2^31 bytes or more do not fit the signed 32-bit sizes of the format.
 inline constexpr std::size_t kLargestInput = 0x7fffffff;
 
-// What the walk builds records with: the three builders of a format and its record length.
+// What the walk builds records with: the three builders of a format, its record length,
+// and whether one file holds several batches. A file of one batch (AFB) refuses a LIN or
+// UNH before a payment's SEQ; a file of several has a header and a total per batch group,
+// of every message of the interchange.
 struct RecordFormat {
   RecordBuilder buildHeader;
   RecordBuilder buildTransaction;
   RecordBuilder buildTotal;
   std::int32_t recordLength;
+  bool severalBatches = false;
 };
 
 // What the walk was doing when it ended.

@@ -27,11 +27,17 @@ bool notFound(WalkState& s, WalkPhase phase, std::string_view tag, Position from
 // segment, or the end of the input.
 Position batchEndWithoutPayments(const WalkState& s, Position lin);
 
-enum class NextPayment : std::uint8_t { kFound, kNone, kStopped };
+enum class NextPayment : std::uint8_t { kFound, kNone, kNextBatch, kStopped };
 
-// The next payment's SEQ, from the cursor. One batch per run: a LIN or UNH before that SEQ
-// starts a second batch or message, which cannot be filed under this batch's header.
-NextPayment findPayment(WalkState& s, Position& seq);
+// The next payment's SEQ, from the cursor. In a file of one batch, a LIN or UNH before that
+// SEQ starts a second batch or message, which cannot be filed under this batch's header;
+// in a file of several, a LIN or UNH from the cursor on (before the SEQ) ends the batch,
+// and the cursor goes to it.
+NextPayment findPayment(WalkState& s, Position& seq, bool severalBatches);
+
+// The images and places of the batch before, forgotten as the next batch group begins, with
+// the sum of its payments.
+void forgetBatch(WalkState& s);
 
 // The end of the payment group whose SEQ the cursor stands after: the first SEQ, LIN, UNH
 // or UNT, or the end of the input; false when a NUL byte stopped the search, or when the
@@ -64,18 +70,24 @@ class Walker {
   ConversionResult walk() {
     WalkState& s = state_;
     const bool finished = [&] {
-      if (!readMessageHeader() || !readBatch()) return false;
-      if (!built<BuilderCall::kHeader>(format_.buildHeader)) return false;
+      if (!readMessageHeader()) return false;
       for (;;) {
-        Position seq = kNoSegment;
-        const NextPayment next = findPayment(s, seq);
-        if (next == NextPayment::kStopped) return false;
-        if (next == NextPayment::kNone) break;
-        if (!readPayment(seq) || !built<BuilderCall::kPayment>(format_.buildTransaction)) {
-          if (!goOn()) return false;
+        if (!readBatch() || !built<BuilderCall::kHeader>(format_.buildHeader)) return false;
+        NextPayment next = NextPayment::kNone;
+        for (;;) {
+          Position seq = kNoSegment;
+          next = findPayment(s, seq, format_.severalBatches);
+          if (next == NextPayment::kStopped) return false;
+          if (next != NextPayment::kFound) break;
+          if (!readPayment(seq) || !built<BuilderCall::kPayment>(format_.buildTransaction)) {
+            if (!goOn()) return false;
+          }
         }
+        if (!built<BuilderCall::kTotal>(format_.buildTotal)) return false;
+        if (next != NextPayment::kNextBatch) return true;
+        forgetBatch(s);
+        if (startsMessage() && !readMessageHeader()) return false;
       }
-      return built<BuilderCall::kTotal>(format_.buildTotal);
     }();
     const ConversionResult result = endWalk(s, finished);
     observer_.stopped(s, s.report.stop);
@@ -157,11 +169,16 @@ class Walker {
     return true;
   }
 
-  // UNH, checked to be a PAYMUL of release 96A, then BGM and DTM.
+  // Whether the cursor stands on a UNH: the next batch is another message's.
+  bool startsMessage() const {
+    return state_.input.substr(static_cast<std::size_t>(state_.cursor), 3) == "UNH";
+  }
+
+  // UNH from the cursor, checked to be a PAYMUL of release 96A, then BGM and DTM.
   bool readMessageHeader() {
     WalkState& s = state_;
-    const Position unh = findSegment(s.input, "UNH", 0, endOf(s));
-    if (unh == kNoSegment) return notFound(s, WalkPhase::kFindMessage, "UNH", 0, endOf(s));
+    const Position unh = findSegment(s.input, "UNH", s.cursor, endOf(s));
+    if (unh == kNoSegment) return notFound(s, WalkPhase::kFindMessage, "UNH", s.cursor, endOf(s));
     s.report.unhPos = unh;
     s.cursor = unh;
     UnhImage& header = s.images.unhImage;

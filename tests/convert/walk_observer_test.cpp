@@ -128,5 +128,35 @@ TEST(WalkObserver, APaymentsProblemNamesTheElementAtFaultAndTheObserverDecidesWh
   }
 }
 
+// A file of several batches has a header and a total per batch group, of every message; a
+// file of one refuses the second batch, as AFB does.
+TEST(WalkObserver, AFormatOfSeveralBatchesWalksEveryBatchGroupOfEveryMessage) {
+  std::string input = paymul(2);
+  const std::string batch1 = "MOA+9:" + testing::paymulTotal(2) + ":EUR";
+  input.replace(input.find(batch1), batch1.size(), "MOA+9:100.50:EUR");
+  const std::size_t batchFii = input.find("FII+OR");
+  const std::string orderingFii = input.substr(batchFii, input.find('\'', batchFii) + 1 - batchFii);
+  input.insert(input.find("SEQ++2"), "LIN+2'DTM+203:20040712:102'MOA+9:200.50:EUR'" + orderingFii);
+  // A second message: paymul(1)'s, from its UNH to its UNT.
+  const std::string other = paymul(1);
+  const std::size_t unh = other.find("UNH+");
+  const std::string message = other.substr(unh, other.find("UNZ+") - unh);
+  input.insert(input.find("UNZ+"), message);
+
+  RecordFormat several = afb160Format();
+  several.severalBatches = true;
+  WalkState state;
+  Recorder recorder(input);
+  EXPECT_EQ(examine(input, several, state, recorder), kResultSuccess);
+  EXPECT_EQ(builtEvents(recorder.events),
+            (std::vector<std::string>{"header 1", "payment 1", "total", "header 1", "payment 2",
+                                      "total", "header 1", "payment 3", "total", "stopped 0"}));
+
+  WalkState one;
+  Recorder single(input);
+  EXPECT_EQ(examine(input, afb160Format(), one, single), kResultIncomplete);
+  EXPECT_EQ(one.report.stop.cause, StopCause::kSecondBatch);
+}
+
 }  // namespace
 }  // namespace remitconv
