@@ -78,53 +78,26 @@ std::int64_t warnAboutLongElements(std::string_view input, Warnings& warnings) {
     seqSegments += tag == "SEQ";
     const SegmentLayout layout = layoutOfTag(tag);
     if (layout.empty()) return true;
-    const std::int32_t count = elementCount(layout);
-    std::int32_t element = 1;  // the layout element being read
-    std::int64_t valueLength = 0;
-    Position valueStart = segment.start + 4;
-    for (Position p = segment.start + 4; p < segment.end; ++p) {
-      const Position next = p + static_cast<Position>(scan::plainRun(
-                                    bytes + p, static_cast<std::size_t>(segment.end - p)));
-      valueLength += next - p;
-      p = next;
-      if (p >= segment.end) break;
-      const char c = bytes[p];
-      if (c == kReleaseCharacter) {
-        ++p;
-        ++valueLength;
-        continue;
-      }
+    forEachLayoutValue(input, segment.start, segment.end, layout, [&](const LayoutValue& value) {
+      const std::int32_t k = value.element;
+      const std::int32_t width = elementWidth(layout, k);
       // Amounts, currencies and accounts are never cut: the builders refuse them, and the
       // error says so.
-      const bool refusedWhenLong =
-          (tag == "MOA" && (element == 2 || element == 3)) || (tag == "FII" && element == 2);
-      if (element <= count && valueLength > elementWidth(layout, element) && !refusedWhenLong) {
-        const std::int32_t width = elementWidth(layout, element);
-        const std::int32_t k = element;
-        const std::int64_t have = valueLength;
-        warnings.add(fmt::format("long {} {}", tag, k),
-                     [&] {
-                       return findingAt(
-                           input, valueStart + width,
-                           fmt::format("{} holds {} characters; the converter keeps the first {} "
-                                       "(cut; {} dropped)",
-                                       elementLabel(tag, k), have, width,
-                                       characters(static_cast<std::size_t>(have - width))));
-                     },
-                     {valueStart + width, std::nullopt, std::nullopt});
-      }
-      if (c == kSegmentTerminator) break;
-      // Move to the layout element the separator opens.
-      if (c == kElementSeparator) {
-        while (element <= count &&
-               layout[static_cast<std::size_t>(element - 1)].terminator == kComponentSeparator) {
-          ++element;
-        }
-      }
-      ++element;
-      valueLength = 0;
-      valueStart = p + 1;
-    }
+      const bool refusedWhenLong = (tag == "MOA" && (k == 2 || k == 3)) || (tag == "FII" && k == 2);
+      if (value.characters <= width || refusedWhenLong) return true;
+      warnings.add(
+          fmt::format("long {} {}", tag, k),
+          [&] {
+            return findingAt(
+                input, value.start + width,
+                fmt::format("{} holds {} characters; the converter keeps the first {} "
+                            "(cut; {} dropped)",
+                            elementLabel(tag, k), value.characters, width,
+                            characters(static_cast<std::size_t>(value.characters - width))));
+          },
+          {value.start + width, std::nullopt, std::nullopt});
+      return true;
+    });
     return true;
   });
   return seqSegments;

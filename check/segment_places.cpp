@@ -149,58 +149,7 @@ std::string tagAt(std::string_view input, Position position) {
   return printable(input.substr(static_cast<std::size_t>(position), 3));
 }
 
-ElementValue elementValue(std::string_view input, Position segment, SegmentLayout layout,
-                          std::int32_t element) {
-  const auto size = static_cast<Position>(input.size());
-  ElementValue value;
-  Position at = segment + 4;
-  for (std::int32_t e = 1; e <= element && e <= elementCount(layout); ++e) {
-    const std::int32_t terminator = layout[static_cast<std::size_t>(e - 1)].terminator;
-    value.start = std::min(at, size);
-    value.text.clear();
-    bool consumeEnd = false;
-    while (at < size) {
-      const char c = input[static_cast<std::size_t>(at)];
-      if (c == kReleaseCharacter) {
-        if (at + 1 >= size) break;
-        value.text += input[static_cast<std::size_t>(at + 1)];
-        at += 2;
-        continue;
-      }
-      if (c == kSegmentTerminator) break;
-      if (c == kElementSeparator) {
-        consumeEnd = terminator == kElementSeparator;
-        break;
-      }
-      if (c == kComponentSeparator) {
-        consumeEnd = terminator == kComponentSeparator;
-        break;
-      }
-      value.text += c;
-      ++at;
-    }
-    value.end = std::min(at, size);
-    if (consumeEnd) ++at;
-  }
-  return value;
-}
-
 namespace {
-
-struct TagLayout {
-  std::string_view tag;
-  SegmentLayout layout;
-};
-
-const std::array<TagLayout, 9> kLayouts = {{{"UNH", unhLayout},
-                                            {"BGM", bgmLayout},
-                                            {"DTM", dtmLayout},
-                                            {"LIN", linLayout},
-                                            {"MOA", moaLayout},
-                                            {"SEQ", seqLayout},
-                                            {"NAD", nadLayout},
-                                            {"FII", fiiLayout},
-                                            {"RFF", rffLayout}}};
 
 // What each element of the nine layouts holds, by element number from 1.
 struct ElementMeaning {
@@ -274,13 +223,6 @@ constexpr ElementMeaning kMeanings[] = {
 };
 
 }  // namespace
-
-SegmentLayout layoutOfTag(std::string_view tag) {
-  for (const TagLayout& known : kLayouts) {
-    if (known.tag == tag) return known.layout;
-  }
-  return {};
-}
 
 std::string elementLabel(std::string_view tag, std::int32_t element) {
   const SegmentLayout layout = layoutOfTag(tag);

@@ -1,6 +1,6 @@
 // Places in an interchange: the segments as the converter's searches step over them, the
-// line and column of a byte, a finding with the segment's text and a caret, and where an
-// element's value stands in its segment, named by its EDIFACT position and meaning.
+// line and column of a byte, a finding with the segment's text and a caret, and an
+// element named by its EDIFACT position and meaning.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "check/report.hpp"
-#include "edifact/segment_reader.hpp"
+#include "edifact/element_reader.hpp"
 
 namespace remitconv::check {
 
@@ -42,20 +42,6 @@ LineAndColumn lineAndColumn(std::string_view input, Position offset);
 
 // The three bytes of the tag at position, shown as text; "" when fewer remain.
 std::string tagAt(std::string_view input, Position position);
-
-// The value of element k (counted from 1 in the layout) of the segment whose tag stands at
-// `segment`, read as the element readers read it: where its first byte stands, where it
-// ends, and its characters with each release resolved, all of them however long.
-struct ElementValue {
-  Position start = kNoSegment;
-  Position end = kNoSegment;
-  std::string text;
-};
-ElementValue elementValue(std::string_view input, Position segment, SegmentLayout layout,
-                          std::int32_t element);
-
-// The layout of a tag the converter parses; an empty layout for any other tag.
-SegmentLayout layoutOfTag(std::string_view tag);
 
 // Element k of a tag's layout by its EDIFACT place and meaning: "MOA 1.2 (amount)".
 std::string elementLabel(std::string_view tag, std::int32_t element);

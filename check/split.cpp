@@ -23,30 +23,6 @@ namespace remitconv::check {
 
 namespace {
 
-// Data element k of a segment that no layout describes (UNB), without its releases
-// resolved: the text up to the next "+", ":" or "'".
-std::string dataElement(std::string_view input, const Segment& segment, std::int32_t k) {
-  std::string value;
-  std::int32_t at = 1;
-  for (Position p = segment.start + 4; p < segment.end; ++p) {
-    const char c = input[static_cast<std::size_t>(p)];
-    if (c == kReleaseCharacter && p + 1 < segment.end) {
-      if (at == k) value += input.substr(static_cast<std::size_t>(p), 2);
-      ++p;
-      continue;
-    }
-    if (c == kSegmentTerminator) break;
-    if (c == kElementSeparator) {
-      if (at == k) break;
-      ++at;
-      continue;
-    }
-    if (c == kComponentSeparator && at == k) break;
-    if (at == k) value += c;
-  }
-  return value;
-}
-
 // Parses a segment of a kind the converter reads, as the converter parses it: false on a
 // syntax error, with the byte at fault.
 template <typename Image>
@@ -137,7 +113,7 @@ SplitResult splitInterchange(std::string_view input) {
     message.message = ++messages;
     message.header.start = segment.start;
     message.segments = 1;
-    message.reference = dataElement(input, segment, 1);
+    message.reference = std::string(dataElementText(input, segment.start, segment.end, 1));
     phase = Phase::kHeader;
   };
   const auto startBatch = [&](const Segment& segment) {
@@ -181,7 +157,8 @@ SplitResult splitInterchange(std::string_view input) {
           result.prefix.push_back({segment.start, segment.end});
           if (tag == "UNB") {
             result.hasUnb = true;
-            result.interchangeReference = dataElement(input, segment, 5);
+            result.interchangeReference =
+                std::string(dataElementText(input, segment.start, segment.end, 5));
           }
         } else if (tag != "UNZ") {
           leaveOut(segment);

@@ -28,38 +28,17 @@ std::string currencyOf(const MoaImage& moa) {
   return code.empty() ? "a blank currency" : printable(code);
 }
 
-// Which element of a segment holds the byte at `fault`: counted by the separators before
-// it, as the layout of the segment's tag numbers them.
+// Which element of a segment holds the byte at `fault`, as the layout of the segment's tag
+// numbers them.
 std::string elementAt(std::string_view input, Position segment, Position fault) {
-  std::int32_t dataElement = 1;
-  std::int32_t component = 1;
-  const Position end = std::min<Position>(fault, static_cast<Position>(input.size()));
-  for (Position p = segment + 4; p < end; ++p) {
-    const char c = input[static_cast<std::size_t>(p)];
-    if (c == kReleaseCharacter) {
-      ++p;
-    } else if (c == kElementSeparator) {
-      ++dataElement;
-      component = 1;
-    } else if (c == kComponentSeparator) {
-      ++component;
-    }
-  }
+  const ElementPlace place = elementPlaceAt(input, segment, fault);
   const std::string tag = tagAt(input, segment);
   const SegmentLayout layout = layoutOfTag(tag);
   if (layout.empty()) return fmt::format("the {} segment", printable(tag));
-  std::int32_t d = 1;
-  std::int32_t c = 1;
-  for (std::int32_t e = 1; e <= elementCount(layout); ++e) {
-    if (d == dataElement && c == component) return elementLabel(tag, e);
-    if (layout[static_cast<std::size_t>(e - 1)].terminator == kComponentSeparator) {
-      ++c;
-    } else {
-      ++d;
-      c = 1;
-    }
-  }
-  return fmt::format("{} {}.{}, beyond the elements the segment has", tag, dataElement, component);
+  const std::int32_t element = layoutElementOf(layout, place);
+  if (element != 0) return elementLabel(tag, element);
+  return fmt::format("{} {}.{}, beyond the elements the segment has", tag, place.dataElement,
+                     place.component);
 }
 
 std::string syntaxMessage(std::string_view input, const WalkStop& stop) {
