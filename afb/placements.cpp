@@ -14,67 +14,36 @@ std::string_view elementAt(const Image& image, std::int32_t element) {
 
 }  // namespace
 
-std::string_view tagOf(ImageName image) {
-  switch (image) {
-    case ImageName::kUnh:
-      return "UNH";
-    case ImageName::kBgm:
-      return "BGM";
-    case ImageName::kDtm:
-    case ImageName::kBatchDtm:
-    case ImageName::kPaymentDtm:
-      return "DTM";
-    case ImageName::kLin:
-      return "LIN";
-    case ImageName::kBatchMoa:
-    case ImageName::kPaymentMoa:
-      return "MOA";
-    case ImageName::kNad:
-    case ImageName::kBatchNad:
-      return "NAD";
-    case ImageName::kFii:
-    case ImageName::kBatchFii:
-      return "FII";
-    case ImageName::kSeq:
-      return "SEQ";
-    case ImageName::kRff:
-      return "RFF";
-    case ImageName::kNone:
-      break;
-  }
-  return {};
-}
-
 std::string_view elementText(const SegmentImages& images, ImageName image, std::int32_t element) {
   switch (image) {
     case ImageName::kUnh:
-      return elementAt(images.unhImage, element);
+      return elementAt(imageNamed<ImageName::kUnh>(images), element);
     case ImageName::kBgm:
-      return elementAt(images.bgmImage, element);
+      return elementAt(imageNamed<ImageName::kBgm>(images), element);
     case ImageName::kDtm:
-      return elementAt(images.dtmImage, element);
+      return elementAt(imageNamed<ImageName::kDtm>(images), element);
     case ImageName::kLin:
-      return elementAt(images.linImage, element);
+      return elementAt(imageNamed<ImageName::kLin>(images), element);
     case ImageName::kBatchMoa:
-      return elementAt(images.linMoaImage, element);
+      return elementAt(imageNamed<ImageName::kBatchMoa>(images), element);
     case ImageName::kNad:
-      return elementAt(images.nadImage, element);
+      return elementAt(imageNamed<ImageName::kNad>(images), element);
     case ImageName::kFii:
-      return elementAt(images.fiiImage, element);
+      return elementAt(imageNamed<ImageName::kFii>(images), element);
     case ImageName::kSeq:
-      return elementAt(images.seqImage, element);
+      return elementAt(imageNamed<ImageName::kSeq>(images), element);
     case ImageName::kPaymentMoa:
-      return elementAt(images.seqMoaImage, element);
+      return elementAt(imageNamed<ImageName::kPaymentMoa>(images), element);
     case ImageName::kRff:
-      return elementAt(images.rffImage, element);
+      return elementAt(imageNamed<ImageName::kRff>(images), element);
     case ImageName::kBatchDtm:
-      return elementAt(images.batchDtmImage, element);
+      return elementAt(imageNamed<ImageName::kBatchDtm>(images), element);
     case ImageName::kPaymentDtm:
-      return elementAt(images.paymentDtmImage, element);
+      return elementAt(imageNamed<ImageName::kPaymentDtm>(images), element);
     case ImageName::kBatchNad:
-      return elementAt(images.batchNadImage, element);
+      return elementAt(imageNamed<ImageName::kBatchNad>(images), element);
     case ImageName::kBatchFii:
-      return elementAt(images.batchFiiImage, element);
+      return elementAt(imageNamed<ImageName::kBatchFii>(images), element);
     case ImageName::kNone:
       break;
   }

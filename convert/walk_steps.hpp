@@ -7,6 +7,8 @@
 // the end of the input.
 #pragma once
 
+#include <type_traits>
+
 #include "afb/builder_checks.hpp"
 #include "convert/walk.hpp"
 #include "edifact/segment_parse.hpp"
@@ -97,10 +99,13 @@ class Walker {
  private:
   // The parse of the segment at `segment`, with the elements the builders and the checks
   // read kept in the image: false on a syntax error, which ends the walk.
-  template <ImageName name, typename Image>
-  bool parsed(WalkPhase phase, Position segment, Image& image, Position& next) {
+  template <ImageName name>
+  bool parsed(WalkPhase phase, Position segment, Position& next) {
     WalkState& s = state_;
-    const Parsed result = parseSegment<Image, elementsRead(name)>(s.input, segment, image);
+    auto& image = imageNamed<name>(s.images);
+    const Parsed result =
+        parseSegment<std::remove_reference_t<decltype(image)>, elementsRead(name)>(s.input, segment,
+                                                                                   image);
     next = result.next;
     if (!result.failed) {
       observer_.segmentRead(SegmentSpan{name, segment, next});
@@ -113,11 +118,11 @@ class Walker {
 
   // The parse of the segment at the cursor, which then stands after it: false on a syntax
   // error, or when no byte of the input is left after it.
-  template <ImageName name, typename Image>
-  bool parsedAtCursor(WalkPhase phase, Image& image) {
+  template <ImageName name>
+  bool parsedAtCursor(WalkPhase phase) {
     WalkState& s = state_;
     Position next = 0;
-    if (!parsed<name>(phase, s.cursor, image, next)) return false;
+    if (!parsed<name>(phase, s.cursor, next)) return false;
     s.cursor = next;
     if (s.cursor < endOf(s)) return true;
     s.current.position = endOf(s);
@@ -125,15 +130,15 @@ class Walker {
   }
 
   // A segment the walk needs, searched from the cursor to end and parsed there.
-  template <ImageName name, typename Image>
-  bool readSegment(WalkPhase phase, std::string_view tag, Position end, Image& image,
-                   Position& found) {
+  template <ImageName name>
+  bool readSegment(WalkPhase phase, Position end, Position& found) {
     WalkState& s = state_;
+    constexpr std::string_view tag = tagOf(name);
     const Position at = findSegment(s.input, tag, s.cursor, end);
     if (at == kNoSegment) return notFound(s, phase, tag, s.cursor, end);
     found = at;
     s.cursor = at;
-    return parsedAtCursor<name>(phase, image);
+    return parsedAtCursor<name>(phase);
   }
 
   // Builds the records of one builder call and hands them to the observer.
@@ -181,18 +186,16 @@ class Walker {
     if (unh == kNoSegment) return notFound(s, WalkPhase::kFindMessage, "UNH", s.cursor, endOf(s));
     s.report.unhPos = unh;
     s.cursor = unh;
-    UnhImage& header = s.images.unhImage;
-    if (!parsedAtCursor<ImageName::kUnh>(WalkPhase::kReadMessageHeader, header)) return false;
+    if (!parsedAtCursor<ImageName::kUnh>(WalkPhase::kReadMessageHeader)) return false;
+    const UnhImage& header = s.images.unhImage;
     // A type or release longer than its element is no PAYMUL 96A either, whatever it starts with.
     if (header.element<2>() != "PAYMUL" || header.element<4>() != "96A" || header.wasCut<2>() ||
         header.wasCut<4>()) {
       s.current.segment = unh;
       return stop(s, WalkPhase::kReadMessageHeader, StopCause::kNotPaymul96A, kResultNotPaymul96A);
     }
-    return readSegment<ImageName::kBgm>(WalkPhase::kReadOrder, "BGM", endOf(s), s.images.bgmImage,
-                                        s.report.bgmPos) &&
-           readSegment<ImageName::kDtm>(WalkPhase::kReadMessageDate, "DTM", endOf(s),
-                                        s.images.dtmImage, s.report.dtmPos);
+    return readSegment<ImageName::kBgm>(WalkPhase::kReadOrder, endOf(s), s.report.bgmPos) &&
+           readSegment<ImageName::kDtm>(WalkPhase::kReadMessageDate, endOf(s), s.report.dtmPos);
   }
 
   // The batch's execution date: each DTM between LIN and the batch group's end is parsed,
@@ -204,8 +207,7 @@ class Walker {
     for (;;) {
       const Position dtm = findSegment(s.input, "DTM", from, batchEnd);
       if (dtm == kNoSegment) return true;
-      if (!parsed<ImageName::kBatchDtm>(WalkPhase::kReadBatchGroup, dtm, s.images.batchDtmImage,
-                                        from)) {
+      if (!parsed<ImageName::kBatchDtm>(WalkPhase::kReadBatchGroup, dtm, from)) {
         return false;
       }
       if (hasExecutionDate(s.images.batchDtmImage)) {
@@ -219,8 +221,7 @@ class Walker {
   // FII met on the way parsed (a syntax error ends the walk) and passed over when its party
   // is another.
   template <ImageName name>
-  bool readQualifiedFii(WalkPhase phase, Position end, std::string_view party, FiiImage& image,
-                        Position& found) {
+  bool readQualifiedFii(WalkPhase phase, Position end, std::string_view party, Position& found) {
     WalkState& s = state_;
     const Position from = s.cursor;
     for (;;) {
@@ -229,8 +230,8 @@ class Walker {
                               : findSegment(s.input, "FII", s.cursor, end);
       if (at == kNoSegment) return notFound(s, phase, "FII", from, end);
       s.cursor = at;
-      if (!parsedAtCursor<name>(phase, image)) return false;
-      if (isOfParty(image, party)) {
+      if (!parsedAtCursor<name>(phase)) return false;
+      if (isOfParty(imageNamed<name>(s.images), party)) {
         found = at;
         return true;
       }
@@ -247,7 +248,7 @@ class Walker {
     s.report.linPos = lin;
     s.cursor = lin;
     Position next = 0;
-    if (!parsed<ImageName::kLin>(WalkPhase::kReadBatch, lin, s.images.linImage, next)) {
+    if (!parsed<ImageName::kLin>(WalkPhase::kReadBatch, lin, next)) {
       return false;
     }
 
@@ -256,8 +257,7 @@ class Walker {
     const Position moa = findSegment(s.input, "MOA", lin, batchEnd);
     if (moa != kNoSegment) {
       s.report.batchMoaPos = moa;
-      if (!parsed<ImageName::kBatchMoa>(WalkPhase::kReadBatchGroup, moa, s.images.linMoaImage,
-                                        next)) {
+      if (!parsed<ImageName::kBatchMoa>(WalkPhase::kReadBatchGroup, moa, next)) {
         return false;
       }
     }
@@ -265,8 +265,8 @@ class Walker {
     if (firstSeq != kNoSegment) {
       const Position nad = findSegment(s.input, "NAD", lin, firstSeq);
       if (nad != kNoSegment) s.report.batchNadPos = nad;
-      if (nad != kNoSegment && !parsed<ImageName::kBatchNad>(WalkPhase::kReadBatchGroup, nad,
-                                                             s.images.batchNadImage, next)) {
+      if (nad != kNoSegment &&
+          !parsed<ImageName::kBatchNad>(WalkPhase::kReadBatchGroup, nad, next)) {
         return false;
       }
     }
@@ -275,19 +275,20 @@ class Walker {
     // beneficiary's or an intermediary's given at batch level) is read and passed over.
     const Position accountEnd = firstSeq != kNoSegment ? firstSeq : endOf(s);
     return readQualifiedFii<ImageName::kBatchFii>(WalkPhase::kReadBatchAccount, accountEnd, "OR",
-                                                  s.images.batchFiiImage, s.report.batchFiiPos);
+                                                  s.report.batchFiiPos);
   }
 
   // A segment of the current payment's SEQ group, searched along the segments that the
   // search for the group's end stepped over.
-  template <ImageName name, typename Image>
-  bool readPaymentSegment(std::string_view tag, Image& image, Position& found) {
+  template <ImageName name>
+  bool readPaymentSegment(Position& found) {
+    constexpr std::string_view tag = tagOf(name);
     WalkState& s = state_;
     const Position at = findSegment(s.input, tag, s.cursor, s.groupEnd, s.groupChain);
     if (at == kNoSegment) return notFound(s, WalkPhase::kReadPayment, tag, s.cursor, s.groupEnd);
     found = at;
     s.cursor = at;
-    return parsedAtCursor<name>(WalkPhase::kReadPayment, image);
+    return parsedAtCursor<name>(WalkPhase::kReadPayment);
   }
 
   // One SEQ group: its SEQ, then the end of the group (the first SEQ, LIN, UNH or UNT after
@@ -299,13 +300,12 @@ class Walker {
     s.report.seqPos = seq;
     s.cursor = seq;
     Position next = 0;
-    if (!parsed<ImageName::kSeq>(WalkPhase::kReadPayment, seq, s.images.seqImage, next)) {
+    if (!parsed<ImageName::kSeq>(WalkPhase::kReadPayment, seq, next)) {
       return false;
     }
     s.cursor = next;
     if (!findGroupEnd(s)) return false;
-    if (!readPaymentSegment<ImageName::kPaymentMoa>("MOA", s.images.seqMoaImage,
-                                                    s.report.paymentMoaPos)) {
+    if (!readPaymentSegment<ImageName::kPaymentMoa>(s.report.paymentMoaPos)) {
       return false;
     }
     // A payment may carry its own date; the cursor does not move for it.
@@ -314,17 +314,16 @@ class Walker {
     const Position dtm = findSegment(s.input, "DTM", s.cursor, s.groupEnd, s.groupChain);
     if (dtm != kNoSegment) {
       s.report.paymentDtmPos = dtm;
-      if (!parsed<ImageName::kPaymentDtm>(WalkPhase::kReadPayment, dtm, s.images.paymentDtmImage,
-                                          next)) {
+      if (!parsed<ImageName::kPaymentDtm>(WalkPhase::kReadPayment, dtm, next)) {
         return false;
       }
     }
     // The beneficiary's account is the group's first FII+BF: the ordering party's or an
     // intermediary's FII before it is read and passed over.
-    return readPaymentSegment<ImageName::kRff>("RFF", s.images.rffImage, s.report.paymentRffPos) &&
+    return readPaymentSegment<ImageName::kRff>(s.report.paymentRffPos) &&
            readQualifiedFii<ImageName::kFii>(WalkPhase::kReadPayment, s.groupEnd, "BF",
-                                             s.images.fiiImage, s.report.paymentFiiPos) &&
-           readPaymentSegment<ImageName::kNad>("NAD", s.images.nadImage, s.report.paymentNadPos);
+                                             s.report.paymentFiiPos) &&
+           readPaymentSegment<ImageName::kNad>(s.report.paymentNadPos);
   }
 
   // After a payment's problem: whether the observer takes it and the walk goes on with the
