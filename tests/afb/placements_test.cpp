@@ -55,6 +55,43 @@ TEST(Placements, TheWalkKeepsWhatTheTablesAndTheChecksRead) {
   EXPECT_EQ(elementsRead(ImageName::kBatchNad), (1u << 4) | (1u << 9));
 }
 
+// Whether every condition gives the same answer on images that hold every element and on
+// images that hold only the elements the walk keeps: a condition reading an element the
+// walk does not keep would see it blank.
+TEST(Placements, ConditionsReadOnlyTheElementsTheWalkKeeps) {
+  const char* const fiis[] = {
+      "FII+BF+123:HOLDER:X:EUR+CRLYFRPP:25:5:00031:::LCL:LYON+FR'",
+      "FII+BF+123:HOLDER+CRLYFRPP:25:17::::LCL:LYON+FR'",
+      "FII+BF+123+CRLYFRPP:25:9:00031:::LCL:LYON'",
+      "FII+BF+123+::::::LCL:LYON+'",
+  };
+  const char* const nads[] = {"NAD+BE+++NAME+STREET+CITY++75001+FR'", "NAD+BE+++NAME'"};
+  const char* const dtms[] = {"DTM+203:20040712:102'", "DTM+137:20040712:102'"};
+  constexpr When kConditions[] = {When::kAlways,           When::kBankByBic,
+                                  When::kBankByBranch,     When::kBankByPlace,
+                                  When::kCountryOfBank,    When::kCountryOfAddress,
+                                  When::kNadCountryGiven,  When::kNadCountryBlank,
+                                  When::kExecutionDateGiven, When::kNoExecutionDate};
+  for (const char* fii : fiis) {
+    for (const char* nad : nads) {
+      for (const char* dtm : dtms) {
+        SegmentImages full;
+        SegmentImages kept;
+        ASSERT_FALSE(parseSegment(fii, 0, full.fiiImage).failed) << fii;
+        ASSERT_FALSE(parseSegment(nad, 0, full.nadImage).failed) << nad;
+        ASSERT_FALSE(parseSegment(dtm, 0, full.batchDtmImage).failed) << dtm;
+        parseSegment<FiiImage, elementsRead(ImageName::kFii)>(fii, 0, kept.fiiImage);
+        parseSegment<NadImage, elementsRead(ImageName::kNad)>(nad, 0, kept.nadImage);
+        parseSegment<DtmImage, elementsRead(ImageName::kBatchDtm)>(dtm, 0, kept.batchDtmImage);
+        for (const When when : kConditions) {
+          EXPECT_EQ(whenHolds(when, full), whenHolds(when, kept))
+              << fii << " " << nad << " " << dtm << " condition " << static_cast<int>(when);
+        }
+      }
+    }
+  }
+}
+
 TEST(Placements, Record05NamesTheBankOneWay) {
   // By BIC, by name and branch, or by place: exactly one way applies to any FII.
   for (const char* fii :
