@@ -28,47 +28,9 @@ constexpr int kClean = kExitSuccess;
 constexpr int kFound = kExitFindings;
 constexpr int kUsage = kExitUsage;
 
-struct InputFile {
-  std::string bytes;
-  // Whether the converter could learn the file's size (it seeks to the end): not for a
-  // pipe, a FIFO or a socket, which it refuses with -2.
-  bool sizeKnown = true;
-};
-
-// The whole file, or nothing with errno set.
-std::optional<InputFile> readWhole(const std::string& path) {
-  const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (handle < 0) return std::nullopt;
-  struct stat info {};
-  if (::fstat(handle, &info) != 0 || S_ISDIR(info.st_mode)) {
-    if (S_ISDIR(info.st_mode)) errno = EISDIR;
-    const int saved = errno;
-    ::close(handle);
-    errno = saved;
-    return std::nullopt;
-  }
-  InputFile file;
-  file.sizeKnown = ::lseek(handle, 0, SEEK_END) >= 0 && ::lseek(handle, 0, SEEK_SET) == 0;
-  if (S_ISREG(info.st_mode)) file.bytes.reserve(static_cast<std::size_t>(info.st_size));
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(handle, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int saved = errno;
-      ::close(handle);
-      errno = saved;
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    file.bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(handle);
-  return file;
-}
-
-// What the converter gives for an input whose size it cannot learn: -2, for each format.
-FileReport sizeUnknown(const std::string& path, const CheckOptions& options) {
+// What the converter gives for an input it cannot hold (a pipe, a FIFO, 2 GiB or more, no
+// memory): -2, for each format, with its reason.
+FileReport notHeld(const std::string& path, int systemError, const CheckOptions& options) {
   FileReport report;
   report.file = path;
   report.kind = "edifact";
@@ -78,9 +40,8 @@ FileReport sizeUnknown(const std::string& path, const CheckOptions& options) {
     }
   }
   Finding finding;
-  finding.message =
-      "the converter cannot learn the size of this input (a pipe or a FIFO): it refuses it with "
-      "result -2; write the interchange to a file and convert that";
+  finding.message = fmt::format("the converter refuses this input with result -2: {}",
+                                inputFailureText(systemError));
   report.errors.push_back(std::move(finding));
   return report;
 }
@@ -103,14 +64,15 @@ int run(const Options& options, std::FILE* out, std::FILE* err) {
   std::int64_t withErrors = 0;
   std::int64_t unreadable = 0;
   for (const std::string& path : options.files) {
-    const std::optional<InputFile> file = readWhole(path);
-    FileReport report;
-    if (!file) {
-      const std::string why = std::strerror(errno);
+    const Outcome<InputBytes> file =
+        readInputFile(systemFileCalls(), path.c_str(), Streams::kReadToEnd);
+    if (!file.succeeded() && file.result != kResultNoMemory) {
+      const std::string why = inputFailureText(file.systemError);
       fmt::print(err, "remitconv-check: {}: {}\n", path, why);
       ++unreadable;
       status = kUsage;
       if (json) {
+        FileReport report;
         report.file = path;
         report.kind = "unreadable";
         report.unreadable = why;
@@ -118,21 +80,30 @@ int run(const Options& options, std::FILE* out, std::FILE* err) {
       }
       continue;
     }
-    const OutputFormat* afb = afbFormatOf(file->bytes);
+    const std::string_view bytes = file.value.bytes();
+    const OutputFormat* afb = file.succeeded() ? afbFormatOf(bytes) : nullptr;
     // Options that do not apply to this kind of file are said so, not silently dropped.
     const auto notFor = [&](bool given, std::string_view option, std::string_view what) {
       if (given)
         fmt::print(err, "remitconv-check: {}: {} applies to {}; not to this file\n", path, option,
                    what);
     };
+    FileReport report;
     if (afb) {
       notFor(options.check.segments, "--segments", "interchanges");
       notFor(options.check.payments, "--payments", "interchanges");
-      report = checkAfbFile(path, file->bytes, *afb, options.check);
+      report = checkAfbFile(path, bytes, *afb, options.check);
     } else {
       notFor(options.check.dump, "--dump", "AFB files");
-      report = file->sizeKnown ? checkInterchange(path, file->bytes, options.check)
-                               : sizeUnknown(path, options.check);
+      // An input the converter cannot hold, or a stream, which it refuses (its size
+      // unknown): -2, as readInputFile gives it.
+      if (!file.succeeded()) {
+        report = notHeld(path, file.systemError, options.check);
+      } else if (!file.value.sizeKnown) {
+        report = notHeld(path, ESPIPE, options.check);
+      } else {
+        report = checkInterchange(path, bytes, options.check);
+      }
     }
     const bool ok = report.errors.empty() && !(options.strict && !report.warnings.empty());
     (ok ? clean : withErrors) += 1;

@@ -257,29 +257,13 @@ std::string systemReason(int error) {
   return std::strerror(error);
 }
 
-// The whole input, read with one allocation of its size.
-std::string readInput(const std::string& path) {
-  const Handle input(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  const int handle = input.fd;
-  if (handle < 0) throw Failure{fmt::format("{}: {}", printable(path), systemReason(errno))};
-  struct stat info {};
-  if (::fstat(handle, &info) != 0) {
-    throw Failure{fmt::format("{}: {}", printable(path), systemReason(errno))};
+// The whole input, read as the converter reads it (a stream to its end).
+InputBytes readInput(const std::string& path) {
+  Outcome<InputBytes> input = readInputFile(systemFileCalls(), path.c_str(), Streams::kReadToEnd);
+  if (!input.succeeded()) {
+    throw Failure{fmt::format("{}: {}", printable(path), inputFailureText(input.systemError))};
   }
-  if (S_ISDIR(info.st_mode)) {
-    throw Failure{fmt::format("{}: {}", printable(path), systemReason(EISDIR))};
-  }
-  std::string bytes;
-  if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<std::size_t>(info.st_size));
-  char chunk[65536];
-  for (;;) {
-    const ssize_t got = ::read(handle, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw Failure{fmt::format("{}: {}", printable(path), systemReason(errno))};
-    if (got == 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(got));
-  }
-  return bytes;
+  return std::move(input.value);
 }
 
 // The output folder, opened; created (for its owner) when missing and its parent exists.
@@ -382,7 +366,8 @@ struct Options {
 };
 
 int split(const Options& options, std::FILE* out, std::FILE* err) {
-  const std::string input = readInput(options.inputPath);
+  const InputBytes read = readInput(options.inputPath);
+  const std::string_view input = read.bytes();
   const SplitResult parts = splitInterchange(input);
   if (!parts.problem.empty()) {
     if (parts.problemAt == kNoSegment) {

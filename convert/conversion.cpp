@@ -4,7 +4,6 @@
 #include "convert/conversion.hpp"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,12 +25,8 @@ constexpr int kNoHandle = -1;
 
 struct Conversion {
   const FileCalls* files = nullptr;
-  int inputHandle = kNoHandle;
   int outputHandle = kNoHandle;
-  std::unique_ptr<char[]> inputBuffer;
-  // Identity of the input file, so that the output can never overwrite it.
-  std::uint64_t inputDevice = 0;
-  std::uint64_t inputInode = 0;
+  InputBytes input;
   OutputBuffer output;
   WalkState walk;
 };
@@ -47,55 +42,19 @@ ConversionResult failFile(Conversion& c, WalkPhase phase, StopCause cause,
   return result;
 }
 
-bool openInput(Conversion& c, const char* inputPath) {
-  c.inputHandle = c.files->open(inputPath, O_RDONLY | O_CLOEXEC, 0);
-  if (c.inputHandle < 0) {
-    c.inputHandle = kNoHandle;
-    failFile(c, WalkPhase::kReadInput, StopCause::kInputFile, kResultFileOrSyntax);
+// Reads the input whole, as every program reads it.
+bool readInput(Conversion& c, const char* inputPath) {
+  Outcome<InputBytes> input = readInputFile(*c.files, inputPath);
+  if (!input.succeeded()) {
+    errno = input.systemError;
+    failFile(c, WalkPhase::kReadInput,
+             input.result == kResultNoMemory ? StopCause::kInputTooLarge : StopCause::kInputFile,
+             input.result);
     return false;
   }
-  struct stat info {};
-  if (::fstat(c.inputHandle, &info) != 0 || S_ISDIR(info.st_mode)) {
-    if (S_ISDIR(info.st_mode)) errno = EISDIR;
-    failFile(c, WalkPhase::kReadInput, StopCause::kInputFile, kResultFileOrSyntax);
-    return false;
-  }
-  c.inputDevice = info.st_dev;
-  c.inputInode = info.st_ino;
+  c.input = std::move(input.value);
+  c.walk.input = c.input.bytes();
   return true;
-}
-
-// Asks for the input buffer to be backed by huge pages where the system offers them: a
-// large input is then read with far fewer page faults. A hint only; nothing depends on it.
-void adviseHugePages(char* buffer, std::size_t length) {
-  const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(buffer) % pageSize;
-  const std::size_t skip = misalignment == 0 ? 0 : pageSize - misalignment;
-  if (length > skip) ::madvise(buffer + skip, length - skip, MADV_HUGEPAGE);
-}
-
-// Learns the input's size, allocates its buffer, reads it whole and closes it.
-bool readInput(Conversion& c) {
-  const off_t size = c.files->size(c.inputHandle);
-  if (size < 0 || static_cast<std::uint64_t>(size) > kLargestInput) {
-    failFile(c, WalkPhase::kReadInput, StopCause::kInputTooLarge, kResultNoMemory);
-    return false;
-  }
-  const auto length = static_cast<std::size_t>(size);
-  c.inputBuffer.reset(new (std::nothrow) char[length]);
-  if (!c.inputBuffer) {
-    failFile(c, WalkPhase::kReadInput, StopCause::kInputTooLarge, kResultNoMemory);
-    return false;
-  }
-  c.walk.input = {c.inputBuffer.get(), length};
-  if (length == 0) return true;  // nothing to read: the walk ends before the output opens
-  adviseHugePages(c.inputBuffer.get(), length);
-  const std::size_t got = readAll(*c.files, c.inputHandle, c.inputBuffer.get(), length);
-  c.files->close(c.inputHandle);
-  c.inputHandle = kNoHandle;
-  if (got == length) return true;
-  failFile(c, WalkPhase::kReadInput, StopCause::kInputFile, kResultFileOrSyntax);
-  return false;
 }
 
 // Opens the output for writing. A FIFO is opened for writing only, so that the run waits
@@ -155,7 +114,7 @@ bool openOutput(Conversion& c, const char* outputPath) {
     failFile(c, WalkPhase::kOpenOutput, StopCause::kOutputFile, kResultFileOrSyntax);
     return false;
   }
-  if (info.st_dev == c.inputDevice && info.st_ino == c.inputInode) {
+  if (info.st_dev == c.input.device && info.st_ino == c.input.inode) {
     errno = EEXIST;
     failFile(c, WalkPhase::kOpenOutput, StopCause::kOutputFile, kResultFileOrSyntax);
     return false;
@@ -208,7 +167,7 @@ class RecordWriter final {
 
 ConversionResult run(Conversion& c, const char* outputPath, const char* inputPath,
                      const RecordFormat& format) {
-  if (!openInput(c, inputPath) || !readInput(c)) return c.walk.error;
+  if (!readInput(c, inputPath)) return c.walk.error;
   if (c.walk.input.empty()) {  // the walk ends at once: no output is made
     c.walk.report.stop.cause = StopCause::kEndOfInput;
     c.walk.report.stop.position = 0;
@@ -239,7 +198,6 @@ ConversionResult convert(const char* outputPath, const char* inputPath, const Re
   const std::unique_ptr<Conversion> c(new Conversion);
   c->files = &files;
   const ConversionResult result = run(*c, outputPath, inputPath, format);
-  if (c->inputHandle != kNoHandle) c->files->close(c->inputHandle);
   if (c->outputHandle != kNoHandle) c->files->close(c->outputHandle);
   if (result != kResultSuccess && reasons != nullptr) {
     writeStopReason(reasons, c->walk, inputPath, outputPath);

@@ -1,10 +1,14 @@
 #include "convert/file_access.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <new>
 
 namespace remitconv {
 
@@ -20,7 +24,100 @@ off_t fileSize(int handle) {
   return size;
 }
 
+// Asks for the input buffer to be backed by huge pages where the system offers them: a
+// large input is then read with far fewer page faults. A hint only; nothing depends on it.
+void adviseHugePages(char* buffer, std::size_t length) {
+  const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(buffer) % pageSize;
+  const std::size_t skip = misalignment == 0 ? 0 : pageSize - misalignment;
+  if (length > skip) ::madvise(buffer + skip, length - skip, MADV_HUGEPAGE);
+}
+
+// Reads a stream to its end into a buffer that doubles as it fills, up to kLargestInput.
+ConversionResult readStream(const FileCalls& files, int handle, InputBytes& input) {
+  std::size_t capacity = 0;
+  for (;;) {
+    if (input.size == capacity) {
+      if (capacity > kLargestInput) {
+        errno = EFBIG;
+        return kResultNoMemory;
+      }
+      const std::size_t larger = capacity == 0 ? std::size_t{1} << 16 : capacity * 2;
+      std::unique_ptr<char[]> grown(new (std::nothrow) char[larger]);
+      if (!grown) {
+        errno = ENOMEM;
+        return kResultNoMemory;
+      }
+      std::copy_n(input.buffer.get(), input.size, grown.get());
+      input.buffer = std::move(grown);
+      capacity = larger;
+    }
+    const ssize_t got = files.read(handle, input.buffer.get() + input.size, capacity - input.size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return kResultFileOrSyntax;
+    if (got == 0) return kResultSuccess;
+    input.size += static_cast<std::size_t>(got);
+  }
+}
+
+Outcome<InputBytes> failed(ConversionResult result, int systemError) {
+  Outcome<InputBytes> outcome;
+  outcome.result = result;
+  outcome.systemError = systemError;
+  return outcome;
+}
+
 }  // namespace
+
+Outcome<InputBytes> readInputFile(const FileCalls& files, const char* path, Streams streams) {
+  const int handle = files.open(path, O_RDONLY | O_CLOEXEC, 0);
+  if (handle < 0) return failed(kResultFileOrSyntax, errno);
+  const auto closing = [&](ConversionResult result, int systemError) {
+    files.close(handle);
+    return failed(result, systemError);
+  };
+  struct stat info {};
+  if (::fstat(handle, &info) != 0) return closing(kResultFileOrSyntax, errno);
+  if (S_ISDIR(info.st_mode)) return closing(kResultFileOrSyntax, EISDIR);
+  const off_t size = files.size(handle);
+  Outcome<InputBytes> outcome;
+  InputBytes& input = outcome.value;
+  input.device = info.st_dev;
+  input.inode = info.st_ino;
+  if (size < 0 && streams == Streams::kReadToEnd) {
+    input.sizeKnown = false;
+    const ConversionResult read = readStream(files, handle, input);
+    if (read != kResultSuccess) return closing(read, errno);
+    files.close(handle);
+    return outcome;
+  }
+  if (size < 0) return closing(kResultNoMemory, ESPIPE);
+  if (static_cast<std::uint64_t>(size) > kLargestInput) return closing(kResultNoMemory, EFBIG);
+  input.size = static_cast<std::size_t>(size);
+  input.buffer.reset(new (std::nothrow) char[input.size]);
+  if (!input.buffer) return closing(kResultNoMemory, ENOMEM);
+  if (input.size > 0) {
+    adviseHugePages(input.buffer.get(), input.size);
+    errno = 0;
+    const std::size_t got = readAll(files, handle, input.buffer.get(), input.size);
+    if (got != input.size) return closing(kResultFileOrSyntax, errno);
+  }
+  files.close(handle);
+  return outcome;
+}
+
+const char* inputFailureText(int systemError) {
+  switch (systemError) {
+    case 0:
+      return "it ended before its size";
+    case ESPIPE:
+      return "its size cannot be learnt (a pipe or a FIFO): write the interchange to a file";
+    case EFBIG:
+      return "it is 2 GiB or larger: the converter cannot hold it";
+    default:
+      return std::strerror(systemError);
+  }
+}
 
 const FileCalls& systemFileCalls() {
   static constexpr FileCalls kSystem{openFile, fileSize, ::read, ::write, ::close};

@@ -1,14 +1,20 @@
 // The disk access of a conversion, behind a small interface of five calls: open, size,
 // read, write and close. The program uses the system's own; tests hand in calls that fail,
-// are interrupted or move fewer bytes, and show what the user then gets. Records leave
-// through one output buffer, flushed when the next records would not fit and when the walk
-// ends.
+// are interrupted or move fewer bytes, and show what the user then gets. The input is read
+// whole into one buffer of its size, as the converter, the checker and the splitter all
+// read it; records leave through one output buffer, flushed when the next records would
+// not fit and when the walk ends.
 #pragma once
 
 #include <sys/types.h>
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "convert/outcome.hpp"
 
 namespace remitconv {
 
@@ -22,6 +28,36 @@ struct FileCalls {
 
 // open(2), the length by lseek(2), read(2), write(2) and close(2).
 const FileCalls& systemFileCalls();
+
+// Inputs of 2^31 bytes or more do not fit the signed 32-bit sizes of the format.
+inline constexpr std::size_t kLargestInput = 0x7fffffff;
+
+// An input read whole into one buffer of its size, and the file's identity, so that an
+// output never overwrites it.
+struct InputBytes {
+  std::unique_ptr<char[]> buffer;
+  std::size_t size = 0;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool sizeKnown = true;  // false for a stream read to its end, which the converter refuses
+
+  std::string_view bytes() const { return {buffer.get(), size}; }
+};
+
+// What to do with an input whose size cannot be learnt (a pipe or a FIFO): the converter
+// refuses it; the checker and the splitter read it to its end, the checker then saying
+// what the converter gives.
+enum class Streams : std::uint8_t { kRefuse, kReadToEnd };
+
+// Opens the input, learns its size, reads it whole and closes it. -1 when it cannot be
+// opened, is a folder, or arrives short of its size or fails while read (systemError says
+// why, 0 for short); -2 when its size cannot be learnt and streams are refused (ESPIPE),
+// it is 2 GiB or larger (EFBIG), or no memory holds it (ENOMEM).
+Outcome<InputBytes> readInputFile(const FileCalls& files, const char* path,
+                                  Streams streams = Streams::kRefuse);
+
+// Why an input cannot be read, for people, from the system error of readInputFile.
+const char* inputFailureText(int systemError);
 
 // Reads up to length bytes, resuming after interruptions and short reads; returns how many
 // arrived before the end of the file or an error.

@@ -1,6 +1,6 @@
 // How the programs end, in one place: the converter's results, which it prints and hands
-// to the process exit, and the exit statuses of remitconv's usage text, of remitconv-check
-// and of remitconv-split.
+// to the process exit, the exit statuses of remitconv's usage text, of remitconv-check and
+// of remitconv-split, and the outcome of a step that can fail.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,17 @@ enum ExitStatus : int {
                       // nothing to split, an input the converter cannot read, a part exists
   kExitUsage = 2,     // every program: a usage error; the checker and the splitter also a
                       // file that cannot be read or written, or no memory
+};
+
+// What a step that can fail gives: its value, or the result it stands for and the
+// system's error number that says why.
+template <typename Value>
+struct Outcome {
+  Value value{};
+  ConversionResult result = kResultSuccess;
+  int systemError = 0;
+
+  bool succeeded() const { return result == kResultSuccess; }
 };
 
 }  // namespace remitconv

@@ -264,15 +264,8 @@ void writeStopReason(std::FILE* out, const WalkState& s, const char* inputPath,
     case StopCause::kFinished:
       return;
     case StopCause::kInputFile:
-      if (error != nullptr) {
-        line.add("cannot read \"%s\": %s", inputPath, error);
-      } else {
-        line.add("cannot read \"%s\": it ended before its size", inputPath);
-      }
-      break;
     case StopCause::kInputTooLarge:
-      line.add("\"%s\" cannot be held in memory: it is 2 GiB or larger, or memory ran out",
-               inputPath);
+      line.add("cannot read \"%s\": %s", inputPath, inputFailureText(stop.systemError));
       break;
     case StopCause::kOutputFile:
       if (stop.phase == WalkPhase::kOpenOutput && stop.systemError == EEXIST) {

@@ -13,13 +13,11 @@
 
 #include "afb/builders.hpp"
 #include "afb/placements.hpp"
+#include "convert/file_access.hpp"
 #include "convert/outcome.hpp"
 #include "edifact/segment_reader.hpp"
 
 namespace remitconv {
-
-// Inputs of 2^31 bytes or more do not fit the signed 32-bit sizes of the format.
-inline constexpr std::size_t kLargestInput = 0x7fffffff;
 
 // What the walk builds records with: the three builders of a format, its record length,
 // and whether one file holds several batches. A file of one batch (AFB) refuses a LIN or

@@ -1,12 +1,16 @@
 // What the user gets when the system's file calls misbehave: opens and sizes that fail,
 // interrupted or short reads, short or failing writes and a failing close, handed in
 // through the conversion's file calls.
+#include "convert/file_access.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <string>
+#include <thread>
 
 #include "convert/formats.hpp"
 #include "support/interchange.hpp"
@@ -134,6 +138,64 @@ TEST_F(FileCallFaults, AFailingWriteOrCloseOfTheOutputIsAFailure) {
   faults = {};
   faults.outputCloseFails = true;
   EXPECT_EQ(convertWithFaults(), kResultFileOrSyntax);
+}
+
+}  // namespace
+}  // namespace remitconv
+
+namespace remitconv {
+namespace {
+
+// The input as every program reads it: whole, or why not, with the system's reason.
+TEST(ReadInputFile, ReadsAFileWholeAndSaysWhyNot) {
+  const testing::ScratchFolder folder;
+  const auto file = folder.write("in.edi", "UNB+UNOC:3'");
+  const Outcome<InputBytes> read = readInputFile(systemFileCalls(), file.c_str());
+  ASSERT_TRUE(read.succeeded());
+  EXPECT_EQ(read.value.bytes(), "UNB+UNOC:3'");
+  EXPECT_TRUE(read.value.sizeKnown);
+
+  const Outcome<InputBytes> missing = readInputFile(systemFileCalls(), folder.path("none").c_str());
+  EXPECT_EQ(missing.result, kResultFileOrSyntax);
+  EXPECT_EQ(missing.systemError, ENOENT);
+  const Outcome<InputBytes> aFolder = readInputFile(systemFileCalls(), folder.path("").c_str());
+  EXPECT_EQ(aFolder.result, kResultFileOrSyntax);
+  EXPECT_EQ(aFolder.systemError, EISDIR);
+}
+
+TEST(ReadInputFile, AStreamIsRefusedByTheConverterAndReadToItsEndByTheOthers) {
+  // More than the first buffer of a stream holds, so that it grows.
+  std::string text(200000, 'x');
+  for (std::size_t at = 0; at < text.size(); at += 997) text[at] = '\n';
+  // The refused stream is closed unread: its writer must not die of it.
+  const auto previous = std::signal(SIGPIPE, SIG_IGN);
+  for (const Streams streams : {Streams::kRefuse, Streams::kReadToEnd}) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::thread writer([&] {
+      std::size_t at = 0;
+      while (at < text.size()) {
+        const ssize_t put = ::write(ends[1], text.data() + at, text.size() - at);
+        if (put <= 0) break;
+        at += static_cast<std::size_t>(put);
+      }
+      ::close(ends[1]);
+    });
+    const std::string path = "/dev/fd/" + std::to_string(ends[0]);
+    const Outcome<InputBytes> read = readInputFile(systemFileCalls(), path.c_str(), streams);
+    ::close(ends[0]);
+    writer.join();
+    if (streams == Streams::kRefuse) {
+      EXPECT_EQ(read.result, kResultNoMemory);
+      EXPECT_EQ(read.systemError, ESPIPE);
+      EXPECT_NE(std::string(inputFailureText(read.systemError)).find("pipe"), std::string::npos);
+    } else {
+      ASSERT_TRUE(read.succeeded());
+      EXPECT_FALSE(read.value.sizeKnown);
+      EXPECT_EQ(read.value.bytes(), text);
+    }
+  }
+  std::signal(SIGPIPE, previous);
 }
 
 }  // namespace
