@@ -7,7 +7,7 @@
 #include "afb/afb160.hpp"
 #include "afb/afb320.hpp"
 #include "afb/number_forms.hpp"
-#include "edifact/segment_reader.hpp"
+#include "edifact/segment_parse.hpp"
 
 namespace remitconv {
 namespace {
@@ -38,27 +38,27 @@ void stepOverSegments(benchmark::State& state) {
 }
 BENCHMARK(stepOverSegments);
 
-template <typename Image, auto Parse, const char* const* Segment>
+template <typename Image, const char* const* Segment>
 void parse(benchmark::State& state) {
   const std::string input = *Segment;
   Image image;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
-    benchmark::DoNotOptimize(Parse(input, 0, image));
+    benchmark::DoNotOptimize(parseSegment(input, 0, image));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
 }
-BENCHMARK(parse<FiiImage, parseFii, &kFii>)->Name("parseFii");
-BENCHMARK(parse<NadImage, parseNad, &kNad>)->Name("parseNad");
+BENCHMARK(parse<FiiImage, &kFii>)->Name("parseFii");
+BENCHMARK(parse<NadImage, &kNad>)->Name("parseNad");
 
 SegmentImages filledImages() {
   SegmentImages images;
   const std::string input = payments(1);
-  parseMoa(input, static_cast<Position>(input.find("MOA")), images.seqMoaImage);
-  parseRff(input, static_cast<Position>(input.find("RFF")), images.rffImage);
-  parseFii(input, static_cast<Position>(input.find("FII")), images.fiiImage);
-  parseNad(input, static_cast<Position>(input.find("NAD")), images.nadImage);
-  parseDtm(input, static_cast<Position>(input.find("DTM")), images.dtmImage);
+  parseSegment(input, static_cast<Position>(input.find("MOA")), images.seqMoaImage);
+  parseSegment(input, static_cast<Position>(input.find("RFF")), images.rffImage);
+  parseSegment(input, static_cast<Position>(input.find("FII")), images.fiiImage);
+  parseSegment(input, static_cast<Position>(input.find("NAD")), images.nadImage);
+  parseSegment(input, static_cast<Position>(input.find("DTM")), images.dtmImage);
   images.linMoaImage = images.seqMoaImage;
   return images;
 }

@@ -495,10 +495,6 @@ Finding describeRefusal(std::string_view input, const WalkState& s, const WalkSt
 
 }  // namespace
 
-Finding describeStop(std::string_view input, const WalkState& s, const OutputFormat& format) {
-  return describeProblem(input, s, s.report.stop, format);
-}
-
 Finding describeProblem(std::string_view input, const WalkState& s, const WalkStop& stop,
                         const OutputFormat& format) {
   const auto size = static_cast<Position>(input.size());

@@ -10,11 +10,8 @@
 
 namespace remitconv::check {
 
-// The error that the end of a walk over input stands for; for a walk that did not convert
-// the message in full.
-Finding describeStop(std::string_view input, const WalkState& state, const OutputFormat& format);
-
-// The same for a problem that the walk noted and went past, with the state as it stood then.
+// The error that a stop of a walk over input stands for: the walk's own end, or a problem it
+// noted and went past, with the state as it stood then.
 Finding describeProblem(std::string_view input, const WalkState& state, const WalkStop& problem,
                         const OutputFormat& format);
 

@@ -171,33 +171,4 @@ Position findSegment(std::string_view input, std::string_view tag, Position star
   return findSegment(input, tag, chain.at[static_cast<std::size_t>(chain.count - 1)], end);
 }
 
-// The parses stay out of line: inlined into their callers, they make them dearer.
-[[gnu::noinline]] Parsed parseUnh(std::string_view input, Position segment, UnhImage& image) {
-  return parseSegment(input, segment, image);
-}
-[[gnu::noinline]] Parsed parseBgm(std::string_view input, Position segment, BgmImage& image) {
-  return parseSegment(input, segment, image);
-}
-[[gnu::noinline]] Parsed parseDtm(std::string_view input, Position segment, DtmImage& image) {
-  return parseSegment(input, segment, image);
-}
-[[gnu::noinline]] Parsed parseLin(std::string_view input, Position segment, LinImage& image) {
-  return parseSegment(input, segment, image);
-}
-[[gnu::noinline]] Parsed parseMoa(std::string_view input, Position segment, MoaImage& image) {
-  return parseSegment(input, segment, image);
-}
-[[gnu::noinline]] Parsed parseSeq(std::string_view input, Position segment, SeqImage& image) {
-  return parseSegment(input, segment, image);
-}
-[[gnu::noinline]] Parsed parseNad(std::string_view input, Position segment, NadImage& image) {
-  return parseSegment(input, segment, image);
-}
-[[gnu::noinline]] Parsed parseFii(std::string_view input, Position segment, FiiImage& image) {
-  return parseSegment(input, segment, image);
-}
-[[gnu::noinline]] Parsed parseRff(std::string_view input, Position segment, RffImage& image) {
-  return parseSegment(input, segment, image);
-}
-
 }  // namespace remitconv

@@ -76,20 +76,4 @@ struct Parsed {
   bool failed;
 };
 
-// One parse operation per tag, each reading its segment as the tag's layout says, element by
-// element with the reader its terminator selects: segment is the position of the tag as
-// findSegment returned it; the tag and the "+" after it are skipped unexamined. Each slot
-// is blanked right before its element is read; after a syntax error the later slots keep
-// what they held. A value longer than its slot keeps its first characters, the rest is read
-// on and dropped, and the image notes the element as cut.
-Parsed parseUnh(std::string_view input, Position segment, UnhImage& image);
-Parsed parseBgm(std::string_view input, Position segment, BgmImage& image);
-Parsed parseDtm(std::string_view input, Position segment, DtmImage& image);
-Parsed parseLin(std::string_view input, Position segment, LinImage& image);
-Parsed parseMoa(std::string_view input, Position segment, MoaImage& image);
-Parsed parseSeq(std::string_view input, Position segment, SeqImage& image);
-Parsed parseNad(std::string_view input, Position segment, NadImage& image);
-Parsed parseFii(std::string_view input, Position segment, FiiImage& image);
-Parsed parseRff(std::string_view input, Position segment, RffImage& image);
-
 }  // namespace remitconv

@@ -424,7 +424,7 @@ TEST(CheckInterchange, RecordNumbersPastTheLimitAreExplained) {
   state.report.stop.phase = WalkPhase::kWritePayment;
   state.report.payments = 499999;
   state.report.seqPos = offsetOf(input, "SEQ++1");
-  const Finding finding = describeStop(input, state, afb320());
+  const Finding finding = describeProblem(input, state, state.report.stop, afb320());
   EXPECT_NE(finding.message.find("record numbers would pass 999999 at payment 499999"),
             std::string::npos)
       << finding.message;

@@ -284,7 +284,7 @@ TEST(ParseSegment, AValueLongerThanItsSlotKeepsItsFirstCharactersAndItsPlace) {
   };
   for (const Case& c : cases) {
     SeqImage image;
-    const Parsed parsed = parseSeq(c.text, 0, image);
+    const Parsed parsed = parseSegment(c.text, 0, image);
     EXPECT_FALSE(parsed.failed) << c.text;
     EXPECT_EQ(parsed.next, static_cast<Position>(c.text.size())) << c.text;
     EXPECT_EQ(image.cut, c.cut) << c.text;
@@ -299,16 +299,16 @@ TEST(ParseSegment, AValueLongerThanItsSlotKeepsItsFirstCharactersAndItsPlace) {
   }
   // The next parse into the image forgets the cuts of the one before.
   SeqImage image;
-  parseSeq("SEQ+ABCD+1'", 0, image);
+  parseSegment("SEQ+ABCD+1'", 0, image);
   EXPECT_TRUE(image.wasCut<1>());
-  parseSeq("SEQ+ABC+1'", 0, image);
+  parseSegment("SEQ+ABC+1'", 0, image);
   EXPECT_FALSE(image.wasCut<1>());
 }
 
 TEST(ParseSegment, AnErrorLeavesTheLaterSlotsAsTheyWere) {
   DtmImage image;
-  parseDtm("DTM+1:2:3'", 0, image);
-  EXPECT_TRUE(parseDtm("DTM+X?Q:Y:Z'", 0, image).failed);
+  parseSegment("DTM+1:2:3'", 0, image);
+  EXPECT_TRUE(parseSegment("DTM+X?Q:Y:Z'", 0, image).failed);
   EXPECT_EQ(image.element<1>(), "X  ");
   EXPECT_EQ(image.element<2>().substr(0, 2), "2 ");
   EXPECT_EQ(image.element<3>(), "3  ");
@@ -362,7 +362,7 @@ TEST(ParseSegment, AKeptValueNeverSpillsIntoTheNextSlot) {
 TEST(ParseOperations, SkipTheTagAndUseTheirLayout) {
   const std::string text = "XXFII+BF+ACCOUNT:HOLDER'";
   FiiImage image;
-  const Parsed parsed = parseFii(text, 2, image);
+  const Parsed parsed = parseSegment(text, 2, image);
   EXPECT_EQ(parsed.next, static_cast<Position>(text.size()));
   EXPECT_FALSE(parsed.failed);
   EXPECT_EQ(image.element<1>(), "BF ");
