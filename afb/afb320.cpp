@@ -28,7 +28,7 @@ char* freshRecord(BuiltRecords& records, std::int32_t index) {
 }
 
 bool isDomestic(std::string_view country) {
-  const std::string_view code = accountValue(country);
+  const std::string_view code = trimmed(country);
   return code == "FR" || code == "MC";
 }
 
@@ -37,7 +37,7 @@ bool isDomestic(std::string_view country) {
 // without spaces, and no longer than its field.
 Refusal accountRefusal(const FiiImage& fii, bool domestic, CompactText& compact,
                        std::string_view& written) {
-  if (!fii.wasCut<2>() && accountValue(fii.element<2>()).empty()) return Refusal::kAccountBlank;
+  if (!fii.wasCut<2>() && trimmed(fii.element<2>()).empty()) return Refusal::kAccountBlank;
   const AccountReading account = readAccount(fii, compact);
   if (account.refusal != Refusal::kNone) return account.refusal;
   if (!account.iban && account.rib.empty() && domestic) return ribRefusal(account.ribProblem);

@@ -68,11 +68,6 @@ std::array<char, 2> twoDigits(std::uint64_t value) {
 
 }  // namespace
 
-std::string_view accountValue(std::string_view element) {
-  const std::size_t last = element.find_last_not_of(' ');
-  return last == std::string_view::npos ? element.substr(0, 0) : element.substr(0, last + 1);
-}
-
 bool looksLikeIban(std::string_view value) {
   return value.size() >= 4 && isCapital(value[0]) && isCapital(value[1]) && isDigit(value[2]) &&
          isDigit(value[3]);

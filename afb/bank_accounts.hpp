@@ -18,9 +18,6 @@ inline constexpr std::size_t kShortestIban = 15;
 inline constexpr std::size_t kRibLength = 23;
 inline constexpr std::size_t kRibLengthWithoutKey = 21;
 
-// An account value as the builders read it: the element without its trailing spaces.
-std::string_view accountValue(std::string_view element);
-
 // Whether a value is written as an IBAN: two letters A-Z, then two digits.
 bool looksLikeIban(std::string_view value);
 

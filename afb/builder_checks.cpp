@@ -95,7 +95,7 @@ AccountReading readAccount(const FiiImage& fii, CompactText& compact) {
     reading.refusal = Refusal::kValueCut;
     return reading;
   }
-  const std::string_view value = accountValue(fii.element<2>());
+  const std::string_view value = trimmed(fii.element<2>());
   compact = withoutSpaces(value);
   const std::string_view spaceless = compact.text();
   const bool ibanLike = value.size() >= 4 && isLetter(value[0]) && isLetter(value[1]) &&
@@ -142,14 +142,14 @@ Refusal ribRefusal(RibProblem problem) {
 }
 
 bool isBicShaped(std::string_view element) {
-  const std::string_view bic = accountValue(element);
+  const std::string_view bic = trimmed(element);
   if (bic.size() != 8 && bic.size() != 11) return false;
   return std::all_of(bic.begin(), bic.begin() + 6, isCapital) &&
          std::all_of(bic.begin() + 6, bic.end(), [](char c) { return isCapital(c) || isDigit(c); });
 }
 
 bool isCountryAcceptable(std::string_view element) {
-  const std::string_view country = accountValue(element);
+  const std::string_view country = trimmed(element);
   return country.empty() || (country.size() == 2 && isCapital(country[0]) && isCapital(country[1]));
 }
 

@@ -129,8 +129,6 @@ bool toMinorUnits(std::span<char> digits, std::int32_t decimals, std::int32_t ex
 
 namespace {
 
-constexpr std::uint64_t kFractionScale = 100'000'000'000'000'000ULL;  // 10^17
-
 // 10^0 to 10^18, looked up rather than multiplied out for each amount.
 constexpr std::array<std::uint64_t, 19> kPowersOfTen = [] {
   std::array<std::uint64_t, 19> powers{};

@@ -49,6 +49,12 @@ struct ExactAmount {
 };
 
 inline constexpr std::int32_t kExactFractionDigits = 17;
+inline constexpr std::uint64_t kFractionScale = 100'000'000'000'000'000ULL;  // 10^17
+static_assert([] {
+  std::uint64_t scale = 1;
+  for (std::int32_t i = 0; i < kExactFractionDigits; ++i) scale *= 10;
+  return scale == kFractionScale;
+}());
 
 // The value of the digits (at most 18 of them) read as an integer over 10^decimals.
 ExactAmount exactAmount(std::string_view digits, std::int32_t decimals);

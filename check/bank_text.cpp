@@ -32,8 +32,6 @@ constexpr std::array<TextProblem, 256> classify() {
 
 constexpr std::array<TextProblem, 256> kKinds = classify();
 
-constexpr std::uint64_t kFractionScale = 100'000'000'000'000'000ULL;  // 10^17
-
 }  // namespace
 
 bool isPlainText(std::string_view text) {
@@ -91,11 +89,6 @@ std::string differenceText(const ExactAmount& total, const ExactAmount& sum) {
     --difference.units;
   }
   return fmt::format("{}{}", negative ? "-" : "+", amountText(difference));
-}
-
-std::string_view trimmed(std::string_view text) {
-  const std::size_t last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
 }
 
 namespace {

@@ -32,9 +32,6 @@ std::string amountText(const ExactAmount& amount);
 // total - sum, signed ("+0.05", "-1000.00").
 std::string differenceText(const ExactAmount& total, const ExactAmount& sum);
 
-// The text without its trailing spaces.
-std::string_view trimmed(std::string_view text);
-
 // The bytes shown as text: printable ASCII and valid UTF-8 as they are, a backslash as
 // "\\", and every other byte as "\xNN" (which the JSON output turns back into the
 // character U+00NN, the byte's Latin-1 reading).

@@ -229,10 +229,10 @@ Finding describeRuleRefusal(std::string_view input, const WalkState& s, const Wa
                       elementLabel("MOA", 3), shown(s.images.linMoaImage.element<3>())));
     case Refusal::kAccountTooLong:
       return at(fmt::format("{} the account {} is written with {} characters; AFB 320 holds 34",
-                            whose, account, withoutSpaces(accountValue(fii.element<2>())).length));
+                            whose, account, withoutSpaces(trimmed(fii.element<2>())).length));
     case Refusal::kFrenchIbanLength:
       return at(fmt::format("{} the IBAN {} has {} characters; a French or Monegasque IBAN has 27",
-                            whose, account, withoutSpaces(accountValue(fii.element<2>())).length));
+                            whose, account, withoutSpaces(trimmed(fii.element<2>())).length));
     case Refusal::kIbanLowerCase:
       return at(fmt::format("{} the IBAN {} holds lower-case letters: write it in capitals", whose,
                             account));
@@ -324,7 +324,7 @@ Finding describeRefusal(std::string_view input, const WalkState& s, const WalkSt
   const auto at = [&](std::string message) {
     return findingAtFault(input, s, stop, std::move(message));
   };
-  const std::string_view accountText = accountValue(fii.element<2>());
+  const std::string_view accountText = trimmed(fii.element<2>());
   const std::string accountOwner =
       payment ? fmt::format("payment {}, {}:", number, elementLabel("FII", 2))
               : fmt::format("the ordering account, {}:", elementLabel("FII", 2));

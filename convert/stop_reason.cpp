@@ -74,8 +74,8 @@ void addRefusal(Line& line, const WalkState& s, bool payment) {
   const SegmentImages& images = s.images;
   const MoaImage& moa = payment ? images.seqMoaImage : images.linMoaImage;
   const FiiImage& fii = payment ? images.fiiImage : images.batchFiiImage;
-  const std::string_view account = accountValue(fii.element<2>());
-  const std::string_view amount = accountValue(moa.element<2>());
+  const std::string_view account = trimmed(fii.element<2>());
+  const std::string_view amount = trimmed(moa.element<2>());
   switch (s.report.stop.refusal) {
     case Refusal::kAmountNotPlain:
       line.add("the amount ");
@@ -115,12 +115,12 @@ void addRefusal(Line& line, const WalkState& s, bool payment) {
       return;
     case Refusal::kCurrencyMismatch:
       line.add("the currency ");
-      line.value(accountValue(moa.element<3>()));
+      line.value(trimmed(moa.element<3>()));
       line.add(" is not the batch's: AFB 320 carries one currency per file");
       return;
     case Refusal::kNotEuro:
       line.add("the currency ");
-      line.value(accountValue(moa.element<3>()));
+      line.value(trimmed(moa.element<3>()));
       line.add(" is not EUR: AFB 160 carries euros only; use mode 0");
       return;
     case Refusal::kIbanCheckFails:
@@ -143,12 +143,12 @@ void addRefusal(Line& line, const WalkState& s, bool payment) {
       return;
     case Refusal::kNotDate:
       line.add("the message date ");
-      line.value(accountValue(images.dtmImage.element<2>()));
+      line.value(trimmed(images.dtmImage.element<2>()));
       line.add(" is not a CCYYMMDD date of the calendar");
       return;
     case Refusal::kNotIsoCurrency:
       line.add("the batch's currency ");
-      line.value(accountValue(images.linMoaImage.element<3>()));
+      line.value(trimmed(images.linMoaImage.element<3>()));
       line.add(" is no ISO 4217 code");
       return;
     case Refusal::kAccountTooLong:
@@ -169,12 +169,12 @@ void addRefusal(Line& line, const WalkState& s, bool payment) {
       return;
     case Refusal::kBicMalformed:
       line.add("the BIC ");
-      line.value(accountValue(fii.element<6>()));
+      line.value(trimmed(fii.element<6>()));
       line.add(" is not 8 or 11 characters of a BIC's shape");
       return;
     case Refusal::kNotOriginal:
       line.add("the message function ");
-      line.value(accountValue(images.bgmImage.element<6>()));
+      line.value(trimmed(images.bgmImage.element<6>()));
       line.add(" (BGM) is not 9: only an original order is paid");
       return;
     case Refusal::kAmountZero:
@@ -190,17 +190,17 @@ void addRefusal(Line& line, const WalkState& s, bool payment) {
       return;
     case Refusal::kDateFormat:
       line.add("the message date's format ");
-      line.value(accountValue(images.dtmImage.element<3>()));
+      line.value(trimmed(images.dtmImage.element<3>()));
       line.add(" does not begin with CCYYMMDD");
       return;
     case Refusal::kExecutionDateFormat:
       line.add("the execution date's format ");
-      line.value(accountValue(images.batchDtmImage.element<3>()));
+      line.value(trimmed(images.batchDtmImage.element<3>()));
       line.add(" does not begin with CCYYMMDD");
       return;
     case Refusal::kExecutionNotDate:
       line.add("the execution date ");
-      line.value(accountValue(images.batchDtmImage.element<2>()));
+      line.value(trimmed(images.batchDtmImage.element<2>()));
       line.add(" is not a CCYYMMDD date of the calendar");
       return;
     case Refusal::kIbanLowerCase:
@@ -216,7 +216,7 @@ void addRefusal(Line& line, const WalkState& s, bool payment) {
       return;
     case Refusal::kAccountNotEuro:
       line.add("the ordering account's currency ");
-      line.value(accountValue(fii.element<5>()));
+      line.value(trimmed(fii.element<5>()));
       line.add(" is not EUR");
       return;
     case Refusal::kNone:

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "edifact/segment_layouts.hpp"
+
 #if defined(__SSE2__) && !defined(REMITCONV_NO_VECTOR_SCAN)
 #define REMITCONV_HAS_VECTOR_SCAN 1
 #include <emmintrin.h>
@@ -23,14 +25,12 @@ namespace remitconv::scan {
 // No terminator ends the segment inside the bytes looked at, or a NUL comes first.
 inline constexpr std::ptrdiff_t kNoEnd = -1;
 
-inline constexpr char kTerminatorByte = '\'';
-inline constexpr char kReleaseByte = '?';
-
 // The bytes that end or interrupt a run of value characters in an element: the terminator,
 // the two separators and the release character. Every other byte ("*" and NUL included) is
 // a value character for the readers of the nine layouts.
 constexpr bool isServiceByte(char byte) {
-  return byte == '\'' || byte == '+' || byte == ':' || byte == '?';
+  return byte == kSegmentTerminator || byte == kElementSeparator || byte == kComponentSeparator ||
+         byte == kReleaseCharacter;
 }
 
 // What banks accept in a text field: capitals, digits, space and / - ? : ( ) . , ' +.
@@ -63,8 +63,8 @@ inline std::ptrdiff_t segmentEnd(const char* bytes, std::ptrdiff_t limit) {
   for (std::ptrdiff_t i = 0; i < limit;) {
     const char byte = bytes[i];
     if (byte == '\0') return kNoEnd;
-    if (byte == kTerminatorByte) return i + 1;
-    i += byte == kReleaseByte ? 2 : 1;
+    if (byte == kSegmentTerminator) return i + 1;
+    i += byte == kReleaseCharacter ? 2 : 1;
   }
   return kNoEnd;
 }
@@ -94,7 +94,7 @@ inline std::uint32_t serviceBits(const char* bytes, std::ptrdiff_t count, std::u
   for (; i < count; ++i) {
     if (!isServiceByte(bytes[i])) continue;
     bits |= std::uint32_t{1} << i;
-    if (bytes[i] == kReleaseByte) ++i;  // the byte after it is hidden
+    if (bytes[i] == kReleaseCharacter) ++i;  // the byte after it is hidden
   }
   hidden = i > count ? 1 : 0;
   return bits;
@@ -114,7 +114,8 @@ inline std::uint32_t maskOf(__m128i chunk, char byte) {
 }
 
 inline std::uint32_t serviceMask(__m128i chunk) {
-  return maskOf(chunk, '\'') | maskOf(chunk, '+') | maskOf(chunk, ':') | maskOf(chunk, '?');
+  return maskOf(chunk, kSegmentTerminator) | maskOf(chunk, kElementSeparator) |
+         maskOf(chunk, kComponentSeparator) | maskOf(chunk, kReleaseCharacter);
 }
 
 // The bytes of a block of sixteen that a release character hides, as bits, given the
@@ -141,8 +142,8 @@ inline std::ptrdiff_t segmentEnd(const char* bytes, std::ptrdiff_t limit) {
   std::ptrdiff_t at = 0;
   for (; limit - at >= 16; at += 16) {
     const __m128i chunk = load(bytes + at);
-    const std::uint32_t releases = maskOf(chunk, kReleaseByte);
-    std::uint32_t stops = maskOf(chunk, kTerminatorByte) | maskOf(chunk, '\0');
+    const std::uint32_t releases = maskOf(chunk, kReleaseCharacter);
+    std::uint32_t stops = maskOf(chunk, kSegmentTerminator) | maskOf(chunk, '\0');
     if ((releases | carry) != 0) {
       const std::uint32_t hidden = hiddenBytes(releases, carry);
       stops &= ~hidden;
@@ -150,7 +151,7 @@ inline std::ptrdiff_t segmentEnd(const char* bytes, std::ptrdiff_t limit) {
     }
     if (stops != 0) {
       const std::ptrdiff_t index = at + std::countr_zero(stops);
-      return bytes[index] == kTerminatorByte ? index + 1 : kNoEnd;
+      return bytes[index] == kSegmentTerminator ? index + 1 : kNoEnd;
     }
   }
   const std::ptrdiff_t rest = plain::segmentEnd(bytes + at + carry, limit - at - carry);
@@ -169,7 +170,7 @@ inline std::size_t plainRun(const char* bytes, std::size_t length) {
 inline std::uint32_t serviceBits(const char* bytes, std::ptrdiff_t count, std::uint32_t& hidden) {
   if (count < 16) return plain::serviceBits(bytes, count, hidden);
   const __m128i chunk = load(bytes);
-  const std::uint32_t releases = maskOf(chunk, kReleaseByte);
+  const std::uint32_t releases = maskOf(chunk, kReleaseCharacter);
   const std::uint32_t service = serviceMask(chunk);
   if ((releases | hidden) == 0) return service;
   const std::uint32_t hiddenBits = hiddenBytes(releases, hidden);

@@ -11,6 +11,12 @@
 
 namespace remitconv {
 
+// A value as an image holds it, without the spaces that pad it to its slot.
+constexpr std::string_view trimmed(std::string_view element) {
+  const std::size_t last = element.find_last_not_of(' ');
+  return last == std::string_view::npos ? element.substr(0, 0) : element.substr(0, last + 1);
+}
+
 // The fixed-width, space-padded text a parsed segment becomes. It holds spaces until the
 // first parse into it, so a builder that reads an image never filled reads blanks.
 template <const auto& Layout>

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "edifact/segment_images.hpp"
+
 namespace remitconv {
 namespace {
 
@@ -69,9 +71,9 @@ TEST(Rib, TheKeyMakesTheNumberDivisibleBy97) {
   EXPECT_EQ(text(ribKey("30002005500000157845Z")), "02");
 }
 
-TEST(AccountValue, DropsTrailingSpacesAndKeepsInnerOnes) {
-  EXPECT_EQ(accountValue("FR76 3000   "), "FR76 3000");
-  EXPECT_EQ(accountValue("     "), "");
+TEST(Trimmed, DropsTrailingSpacesAndKeepsInnerOnes) {
+  EXPECT_EQ(trimmed("FR76 3000   "), "FR76 3000");
+  EXPECT_EQ(trimmed("     "), "");
   EXPECT_EQ(withoutSpaces(" FR76 3000 ").text(), "FR763000");
 }
 
