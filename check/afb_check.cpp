@@ -19,7 +19,6 @@ namespace {
 struct AfbFile {
   std::string_view bytes;
   const OutputFormat& format;
-  bool afb320;  // the record rules below are AFB 320's
   std::size_t recordLength;
   FileReport& report;
 };
@@ -145,27 +144,131 @@ bool digitsOrCapitals(std::string_view text) {
   });
 }
 
-// What may follow a record of each code; "" stands for the end of the file.
-bool mayFollow(bool afb320, std::string_view previous, std::string_view code) {
-  if (previous.empty()) return code == "03";
-  if (afb320) {
-    if (previous == "04") return code == "05";
-    if (previous == "03" || previous == "05") return code == "04" || code == "08";
-    return false;  // nothing after 08
+// What may follow a record of the code `previous` ("" at the start of the file): the
+// header, then each payment's records in their order, then the total, and nothing after it.
+bool mayFollow(const RecordOrder& order, std::string_view previous, std::string_view code) {
+  if (previous.empty()) return code == order.header;
+  const std::span<const std::string_view> payment = order.payment;
+  for (std::size_t k = 0; k + 1 < payment.size(); ++k) {
+    if (previous == payment[k]) return code == payment[k + 1];
   }
-  if (previous == "03" || previous == "06") return code == "06" || code == "08";
+  if (previous == order.header || previous == payment.back()) {
+    return code == payment.front() || code == order.total;
+  }
   return false;
 }
 
-std::string expectedAfter(bool afb320, std::string_view previous) {
-  if (previous.empty()) return "a header record 03";
-  if (afb320) {
-    if (previous == "04") return "its record 05";
-    if (previous == "08") return "nothing after the total record 08";
-    return "a record 04 or the total record 08";
+std::string expectedAfter(const RecordOrder& order, std::string_view previous) {
+  if (previous.empty()) return fmt::format("a header record {}", order.header);
+  const std::span<const std::string_view> payment = order.payment;
+  for (std::size_t k = 0; k + 1 < payment.size(); ++k) {
+    if (previous == payment[k]) return fmt::format("its record {}", payment[k + 1]);
   }
-  if (previous == "08") return "nothing after the total record 08";
-  return "a record 06 or the total record 08";
+  if (previous == order.total) {
+    return fmt::format("nothing after the total record {}", order.total);
+  }
+  return fmt::format("a record {} or the total record {}", payment.front(), order.total);
+}
+
+// The error of a field that fails its rule, if it does.
+void checkRule(const AfbFile& file, std::int64_t record, std::string_view text,
+               const FieldCheck& check) {
+  const std::int32_t type = check.recordType;
+  const std::int32_t field = check.field;
+  const std::string_view value = fieldText(file, text, type, field);
+  switch (check.rule) {
+    case FieldRule::kDate:
+      checkDate(file, record, text, type, field);
+      return;
+    case FieldRule::kNotBlank:
+      if (blank(value)) {
+        fieldFinding(file, true, record, type, field, fmt::format("{} is blank", check.what));
+      }
+      return;
+    case FieldRule::kCodeDigits:
+      if (!allDigits(value)) {
+        fieldFinding(file, true, record, type, field,
+                     fmt::format("the {} \"{}\" is not all digits", check.what, printable(value)));
+      }
+      return;
+    case FieldRule::kRibAccount:
+      if (!digitsOrCapitals(value)) {
+        fieldFinding(
+            file, true, record, type, field,
+            fmt::format("the account \"{}\" is not 11 digits or capitals", printable(value)));
+      }
+      return;
+    case FieldRule::kCountry:
+      if (!isCountryAcceptable(value)) {
+        fieldFinding(file, true, record, type, field,
+                     fmt::format("the country \"{}\" is not two capital letters (ISO 3166)",
+                                 printable(value)));
+      }
+      return;
+    case FieldRule::kBic:
+      if (!blank(value) && !isBicShaped(value)) {
+        fieldFinding(file, true, record, type, field,
+                     fmt::format("\"{}\" is not a BIC (4 letters, 2 letters, 2 letters or "
+                                 "digits, and 3 more for a branch)",
+                                 printable(trimmed(value))));
+      }
+      return;
+    case FieldRule::kIsoCurrency:
+      if (!isIsoCurrency(trimmed(value))) {
+        fieldFinding(
+            file, true, record, type, field,
+            fmt::format("\"{}\" is not an ISO 4217 currency code", printable(trimmed(value))));
+      }
+      return;
+  }
+}
+
+// A payment's amount, checked and added to the sum: with the decimals its record states, in
+// the minor unit of the file's currency, or in minor units where no field states them.
+ExactAmount addPayment(const AfbFile& file, std::int64_t record, std::string_view text,
+                       std::string_view currency, const ExactAmount& sum) {
+  const RecordOrder& order = file.format.order;
+  const FieldPlace amountAt = order.amount;
+  const FieldPlace decimalsAt = order.decimals;
+  checkDigits(file, record, text, amountAt.recordType, amountAt.field);
+  const std::string_view amount = fieldText(file, text, amountAt.recordType, amountAt.field);
+  std::string_view decimals = "0";
+  if (decimalsAt.field != 0) {
+    checkDigits(file, record, text, decimalsAt.recordType, decimalsAt.field);
+    decimals = fieldText(file, text, decimalsAt.recordType, decimalsAt.field);
+    if (allDigits(decimals) && isIsoCurrency(currency) &&
+        number(decimals) != currencyExponent(currency)) {
+      fieldFinding(file, true, record, decimalsAt.recordType, decimalsAt.field,
+                   fmt::format("{} decimals, but {} has {}: a bank reads the amount in the "
+                               "currency's minor unit",
+                               decimals, currency, currencyExponent(currency)));
+    }
+  }
+  if (!allDigits(amount) || !allDigits(decimals)) return sum;
+  if (amount.find_first_not_of('0') == std::string_view::npos) {
+    fieldFinding(file, false, record, amountAt.recordType, amountAt.field, "the amount is zero");
+  }
+  return addAmounts(sum, exactAmount(amount, number(decimals)));
+}
+
+// The total against the sum of the payments: its digits in the minor unit of the file's
+// currency (ISO 4217; hundredths for a code the table does not list), or in minor units.
+void checkTotal(const AfbFile& file, std::int64_t record, std::string_view text,
+                std::string_view currency, std::int64_t payments, const ExactAmount& sum) {
+  const RecordOrder& order = file.format.order;
+  const FieldPlace at = order.totalAmount;
+  checkDigits(file, record, text, at.recordType, at.field);
+  const std::string_view total = fieldText(file, text, at.recordType, at.field);
+  if (!allDigits(total)) return;
+  const bool inCurrency = order.currency.field != 0;
+  const std::int32_t exponent = inCurrency ? currencyExponent(currency) : 0;
+  if (exactAmount(total, exponent) == sum) return;
+  const std::string sumText = inCurrency     ? amountText(sum)
+                              : sum.tooLarge ? std::string("more than 18446744073709551615")
+                                             : fmt::format("{}", sum.units);
+  fieldFinding(file, true, record, at.recordType, at.field,
+               fmt::format("the total {} differs from the sum of the {} payments, {}",
+                           trimmed(total), payments, sumText));
 }
 
 }  // namespace
@@ -197,9 +300,9 @@ FileReport checkAfbFile(std::string_view name, std::string_view bytes, const Out
   FileReport report;
   report.file = std::string(name);
   report.kind = std::string(format.key);
-  const bool afb320 = &format == &remitconv::afb320();
+  const RecordOrder& order = format.order;
   const auto length = static_cast<std::size_t>(format.records.recordLength);
-  const AfbFile file{bytes, format, afb320, length, report};
+  const AfbFile file{bytes, format, length, report};
   // Records with line ends are read record by record, their line ends set aside.
   const std::size_t lineEnd = lineEndOf(bytes, length);
   const std::size_t stride = length + lineEnd;
@@ -223,22 +326,20 @@ FileReport checkAfbFile(std::string_view name, std::string_view bytes, const Out
     bytes = joined;
   }
   const std::size_t records = bytes.size() / length;
-  std::string currency;  // AFB 320: the header's, whose decimals the total is read with
+  std::string currency;  // the header's, whose decimals the amounts are read with
 
   std::string_view previous;
   std::int64_t payments = 0;
-  ExactAmount paymentSum;          // AFB 320: the amounts with their decimals
-  std::uint64_t minorUnitSum = 0;  // AFB 160: amounts in minor units
-  bool sumTooLarge = false;
+  ExactAmount paymentSum;  // with their decimals, or in minor units when no field states them
   bool totalSeen = false;
   for (std::size_t i = 0; i < records; ++i) {
     const auto record = static_cast<std::int64_t>(i + 1);
     const std::string_view text = bytes.substr(i * length, length);
     const std::string_view code = text.substr(0, 2);
-    if (!mayFollow(afb320, previous, code)) {
+    if (!mayFollow(order, previous, code)) {
       addFinding(file, true, record, "",
                  fmt::format("record {} has code \"{}\" where {} must stand", record,
-                             printable(code), expectedAfter(afb320, previous)));
+                             printable(code), expectedAfter(order, previous)));
     }
     previous = code;
     const std::int32_t recordType = allDigits(code) ? number(code) : 0;
@@ -250,7 +351,7 @@ FileReport checkAfbFile(std::string_view name, std::string_view bytes, const Out
           file, true, record, recordType, 2,
           fmt::format("\"{}\" instead of \"{}\"", printable(operation), format.operationCode));
     }
-    if (afb320) {
+    if (order.numbered) {
       const std::string_view sequence = fieldText(file, text, recordType, 3);
       const std::string expected = fmt::format("{:06}", record);
       if (sequence != expected) {
@@ -267,128 +368,18 @@ FileReport checkAfbFile(std::string_view name, std::string_view bytes, const Out
                              "bank's reader splits or refuses the record there",
                              record, static_cast<unsigned char>(*at), at - text.begin() + 1));
     }
-    // A field that must hold something, and one of digits (bank and branch codes).
-    const auto notBlank = [&](std::int32_t type, std::int32_t field, std::string_view what) {
-      if (blank(fieldText(file, text, type, field))) {
-        fieldFinding(file, true, record, type, field, fmt::format("{} is blank", what));
-      }
-    };
-    const auto codeDigits = [&](std::int32_t type, std::int32_t field, std::string_view what) {
-      const std::string_view value = fieldText(file, text, type, field);
-      if (!allDigits(value)) {
-        fieldFinding(file, true, record, type, field,
-                     fmt::format("the {} \"{}\" is not all digits", what, printable(value)));
-      }
-    };
-    const auto ribAccount = [&](std::int32_t type, std::int32_t field) {
-      const std::string_view value = fieldText(file, text, type, field);
-      if (!digitsOrCapitals(value)) {
-        fieldFinding(
-            file, true, record, type, field,
-            fmt::format("the account \"{}\" is not 11 digits or capitals", printable(value)));
-      }
-    };
-    const auto country = [&](std::int32_t type, std::int32_t field) {
-      const std::string_view value = fieldText(file, text, type, field);
-      if (!isCountryAcceptable(value)) {
-        fieldFinding(file, true, record, type, field,
-                     fmt::format("the country \"{}\" is not two capital letters (ISO 3166)",
-                                 printable(value)));
-      }
-    };
-    const auto checkBic = [&](std::int32_t type, std::int32_t field) {
-      const std::string_view bic = fieldText(file, text, type, field);
-      if (!blank(bic) && !isBicShaped(bic)) {
-        fieldFinding(file, true, record, type, field,
-                     fmt::format("\"{}\" is not a BIC (4 letters, 2 letters, 2 letters or "
-                                 "digits, and 3 more for a branch)",
-                                 printable(trimmed(bic))));
-      }
-    };
-    if (afb320 && recordType == 3) {
-      checkDate(file, record, text, 3, 4);
-      checkDate(file, record, text, 3, 20);
-      notBlank(3, 11, "the ordering account");
-      currency = std::string(trimmed(fieldText(file, text, 3, 21)));
-      notBlank(3, 5, "the ordering party's name");
-      if (!isIsoCurrency(currency)) {
-        fieldFinding(file, true, record, 3, 21,
-                     fmt::format("\"{}\" is not an ISO 4217 currency code", printable(currency)));
-      }
-      checkBic(3, 9);
-    } else if (!afb320 && recordType == 3) {
-      checkDate(file, record, text, 3, 7);
-      notBlank(3, 8, "the ordering party's name");
-      codeDigits(3, 18, "bank code");
-      codeDigits(3, 14, "branch code");
-      ribAccount(3, 15);
-    } else if (!afb320 && recordType == 6) {
-      codeDigits(6, 13, "bank code");
-      codeDigits(6, 9, "branch code");
-      ribAccount(6, 10);
-      notBlank(6, 6, "the beneficiary's name");
-    } else if (afb320 && recordType == 5) {
-      notBlank(5, 7, "the bank's country");
-      country(5, 7);
-      checkBic(5, 6);
+    if (recordType == order.currency.recordType) {
+      currency = std::string(trimmed(fieldText(file, text, recordType, order.currency.field)));
     }
-    if (afb320 && recordType == 4) {
+    for (const FieldCheck& check : format.checks) {
+      if (check.recordType == recordType) checkRule(file, record, text, check);
+    }
+    if (recordType == order.amount.recordType) {
       ++payments;
-      notBlank(4, 5, "the beneficiary's account");
-      notBlank(4, 6, "the beneficiary's name");
-      notBlank(4, 9, "the beneficiary's country");
-      country(4, 9);
-      checkDigits(file, record, text, 4, 13);
-      checkDigits(file, record, text, 4, 14);
-      const std::string_view amount = fieldText(file, text, 4, 13);
-      const std::string_view decimals = fieldText(file, text, 4, 14);
-      if (allDigits(decimals) && isIsoCurrency(currency) &&
-          number(decimals) != currencyExponent(currency)) {
-        fieldFinding(file, true, record, 4, 14,
-                     fmt::format("{} decimals, but {} has {}: a bank reads the amount in the "
-                                 "currency's minor unit",
-                                 decimals, currency, currencyExponent(currency)));
-      }
-      if (allDigits(amount) && allDigits(decimals)) {
-        paymentSum = addAmounts(paymentSum, exactAmount(amount, number(decimals)));
-        if (amount.find_first_not_of('0') == std::string_view::npos) {
-          fieldFinding(file, false, record, 4, 13, "the amount is zero");
-        }
-      }
-    } else if (!afb320 && recordType == 6) {
-      ++payments;
-      checkDigits(file, record, text, 6, 11);
-      const std::string_view amount = fieldText(file, text, 6, 11);
-      if (allDigits(amount)) {
-        if (amount.find_first_not_of('0') == std::string_view::npos) {
-          fieldFinding(file, false, record, 6, 11, "the amount is zero");
-        }
-        const auto value = static_cast<std::uint64_t>(std::stoull(std::string(amount)));
-        sumTooLarge = sumTooLarge || value > UINT64_MAX - minorUnitSum;
-        minorUnitSum += value;
-      }
-    } else if (recordType == 8) {
+      paymentSum = addPayment(file, record, text, currency, paymentSum);
+    } else if (code == order.total) {
       totalSeen = true;
-      const std::int32_t field = afb320 ? 13 : 6;
-      checkDigits(file, record, text, 8, field);
-      const std::string_view total = fieldText(file, text, 8, field);
-      if (!allDigits(total)) continue;
-      bool equal = false;
-      std::string sumText;
-      if (afb320) {
-        // Record 08 states no decimals: its digits are in the minor unit of the header's
-        // currency (ISO 4217; hundredths for a code the table does not list).
-        equal = exactAmount(total, currencyExponent(currency)) == paymentSum;
-        sumText = amountText(paymentSum);
-      } else {
-        equal = !sumTooLarge && std::stoull(std::string(total)) == minorUnitSum;
-        sumText = sumTooLarge ? "more than 18446744073709551615" : fmt::format("{}", minorUnitSum);
-      }
-      if (!equal) {
-        fieldFinding(file, true, record, 8, field,
-                     fmt::format("the total {} differs from the sum of the {} payments, {}",
-                                 trimmed(total), payments, sumText));
-      }
+      checkTotal(file, record, text, currency, payments, paymentSum);
     }
   }
   if (bytes.size() % length != 0) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "check/summary.hpp"
+#include "convert/formats.hpp"
 
 namespace remitconv::check {
 
@@ -108,9 +109,9 @@ constexpr const char* kPaymentColumns[] = {"number",
 }  // namespace
 
 void printText(std::FILE* out, const FileReport& report) {
-  const std::string_view kind = report.kind == "edifact"  ? "EDIFACT interchange"
-                                : report.kind == "afb320" ? "AFB 320 file"
-                                                          : "AFB 160 file";
+  const OutputFormat* format = formatOfKey(report.kind);
+  const std::string kind =
+      format != nullptr ? fmt::format("{} file", format->name) : std::string("EDIFACT interchange");
   fmt::print(out, "{}: {}\n", report.file, kind);
   for (const SummaryItem& item : report.summary) {
     if (!item.text.empty()) fmt::print(out, "  {}: {}\n", item.key, item.text);

@@ -79,7 +79,8 @@ std::string segmentProblem(std::string_view input, const Segment& segment, Posit
   stop.segment = segment.start;
   stop.position = fault;
   at = fault;
-  return describeProblem(input, none, stop, afb320()).message;
+  // A syntax error reads alike for every format.
+  return describeProblem(input, none, stop, outputFormats().front()).message;
 }
 
 // The batch's end: the segments that close a batch group.

@@ -11,6 +11,39 @@ namespace remitconv {
 
 namespace {
 
+using enum FieldRule;
+
+constexpr std::string_view kAfb320Payment[] = {"04", "05"};
+constexpr std::string_view kAfb160Payment[] = {"06"};
+
+constexpr FieldCheck kAfb320Checks[] = {
+    {3, 4, kDate, ""},
+    {3, 20, kDate, ""},
+    {3, 11, kNotBlank, "the ordering account"},
+    {3, 5, kNotBlank, "the ordering party's name"},
+    {3, 21, kIsoCurrency, ""},
+    {3, 9, kBic, ""},
+    {4, 5, kNotBlank, "the beneficiary's account"},
+    {4, 6, kNotBlank, "the beneficiary's name"},
+    {4, 9, kNotBlank, "the beneficiary's country"},
+    {4, 9, kCountry, ""},
+    {5, 7, kNotBlank, "the bank's country"},
+    {5, 7, kCountry, ""},
+    {5, 6, kBic, ""},
+};
+
+constexpr FieldCheck kAfb160Checks[] = {
+    {3, 7, kDate, ""},
+    {3, 8, kNotBlank, "the ordering party's name"},
+    {3, 18, kCodeDigits, "bank code"},
+    {3, 14, kCodeDigits, "branch code"},
+    {3, 15, kRibAccount, ""},
+    {6, 13, kCodeDigits, "bank code"},
+    {6, 9, kCodeDigits, "branch code"},
+    {6, 10, kRibAccount, ""},
+    {6, 6, kNotBlank, "the beneficiary's name"},
+};
+
 constexpr std::array<OutputFormat, 2> kFormats = {{
     {.key = "afb320",
      .name = "AFB 320",
@@ -24,7 +57,16 @@ constexpr std::array<OutputFormat, 2> kFormats = {{
      .takesForeignAccounts = true,
      .layout = afb320Layout,
      .fieldName = afb320FieldName,
-     .placements = afb320Placements()},
+     .placements = afb320Placements(),
+     .order = {.header = "03",
+               .payment = kAfb320Payment,
+               .total = "08",
+               .numbered = true,
+               .amount = {4, 13},
+               .decimals = {4, 14},
+               .totalAmount = {8, 13},
+               .currency = {3, 21}},
+     .checks = kAfb320Checks},
     {.key = "afb160",
      .name = "AFB 160",
      .keySuffix = "Afb160",
@@ -37,7 +79,16 @@ constexpr std::array<OutputFormat, 2> kFormats = {{
      .takesForeignAccounts = false,
      .layout = afb160Layout,
      .fieldName = afb160FieldName,
-     .placements = afb160Placements()},
+     .placements = afb160Placements(),
+     .order = {.header = "03",
+               .payment = kAfb160Payment,
+               .total = "08",
+               .numbered = false,
+               .amount = {6, 11},
+               .decimals = {},
+               .totalAmount = {8, 6},
+               .currency = {}},
+     .checks = kAfb160Checks},
 }};
 
 bool isWhiteSpace(char c) {
