@@ -157,6 +157,138 @@ void printPaymentsCsv(std::FILE* out, const FileReport& report) {
   fmt::print(out, "sum,,,,,,,{},{},\r\n", csv(report.paymentSum.value_or("unknown")), currency);
 }
 
+namespace {
+
+void writeSummary(JsonWriter& json, const FileReport& report) {
+  json.key("summary");
+  json.beginObject();
+  for (const SummaryItem& item : report.summary) {
+    json.key(item.jsonKey);
+    if (item.unknown) {
+      json.null();
+    } else if (item.number) {
+      json.number(*item.number);
+    } else {
+      json.string(item.text);
+    }
+  }
+  json.endObject();
+}
+
+// The formats of an interchange, each one's result and records written.
+void writeResults(JsonWriter& json, const FileReport& report) {
+  json.key("formats");
+  json.beginArray();
+  for (const FormatResult& result : report.results) json.string(result.key);
+  json.endArray();
+  const auto perFormat = [&](const char* key, auto value) {
+    json.key(key);
+    json.beginObject();
+    for (const FormatResult& result : report.results) {
+      json.key(result.key);
+      json.number(value(result));
+    }
+    json.endObject();
+  };
+  perFormat("results", [](const FormatResult& result) { return result.result; });
+  perFormat("records", [](const FormatResult& result) { return result.records; });
+}
+
+void writeFindings(JsonWriter& json, const char* key, const std::vector<Finding>& findings) {
+  json.key(key);
+  json.beginArray();
+  for (const Finding& finding : findings) writeFinding(json, finding);
+  json.endArray();
+}
+
+void writeSegments(JsonWriter& json, std::string_view input) {
+  json.key("segments");
+  json.beginArray();
+  forEachListedSegment(input, [&json](const ListedSegment& segment) {
+    json.beginObject();
+    json.key("number");
+    json.number(segment.number);
+    json.key("offset");
+    json.number(segment.offset);
+    json.key("line");
+    json.number(segment.line);
+    json.key("text");
+    json.string(segment.text);
+    json.endObject();
+  });
+  json.endArray();
+}
+
+void writeDump(JsonWriter& json, const std::vector<DumpedRecord>& dump) {
+  json.key("dump");
+  json.beginArray();
+  for (const DumpedRecord& record : dump) {
+    json.beginObject();
+    json.key("record");
+    json.number(record.number);
+    json.key("code");
+    json.string(record.code);
+    json.key("fields");
+    json.beginArray();
+    for (const DumpedField& f : record.fields) {
+      json.beginObject();
+      json.key("field");
+      json.number(f.number);
+      json.key("position");
+      json.number(f.position);
+      json.key("length");
+      json.number(f.length);
+      json.key("name");
+      json.string(f.name);
+      json.key("value");
+      json.string(f.value);
+      json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+  }
+  json.endArray();
+}
+
+// The payment list, then the declared total and the sum of the payments (null when unknown).
+void writePayments(JsonWriter& json, const FileReport& report) {
+  json.key("payments");
+  json.beginArray();
+  for (const PaymentLine& p : report.payments) {
+    json.beginObject();
+    json.key("number");
+    json.number(p.number);
+    json.key("line");
+    json.number(p.line);
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"executionDate", &p.executionDate},
+        {"orderingAccount", &p.orderingAccount},
+        {"beneficiaryName", &p.beneficiary},
+        {"beneficiaryAccount", &p.beneficiaryAccount},
+        {"bic", &p.bic},
+        {"amount", &p.amount},
+        {"currency", &p.currency},
+        {"reference", &p.reference}};
+    for (const auto& [key, value] : texts) {
+      json.key(key);
+      json.string(*value);
+    }
+    json.endObject();
+  }
+  json.endArray();
+  for (const auto& [key, value] : {std::pair{"declaredTotal", &report.declaredTotal},
+                                   std::pair{"sumOfPayments", &report.paymentSum}}) {
+    json.key(key);
+    if (*value) {
+      json.string(**value);
+    } else {
+      json.null();
+    }
+  }
+}
+
+}  // namespace
+
 void writeJson(JsonWriter& json, const FileReport& report, bool ok) {
   json.beginObject();
   json.key("file");
@@ -171,129 +303,13 @@ void writeJson(JsonWriter& json, const FileReport& report, bool ok) {
     json.endObject();
     return;
   }
-  json.key("summary");
-  json.beginObject();
-  for (const SummaryItem& item : report.summary) {
-    json.key(item.jsonKey);
-    if (item.unknown) {
-      json.null();
-    } else if (item.number) {
-      json.number(*item.number);
-    } else {
-      json.string(item.text);
-    }
-  }
-  json.endObject();
-  if (report.kind == "edifact") {
-    json.key("formats");
-    json.beginArray();
-    for (const FormatResult& result : report.results) json.string(result.key);
-    json.endArray();
-    json.key("results");
-    json.beginObject();
-    for (const FormatResult& result : report.results) {
-      json.key(result.key);
-      json.number(result.result);
-    }
-    json.endObject();
-    json.key("records");
-    json.beginObject();
-    for (const FormatResult& result : report.results) {
-      json.key(result.key);
-      json.number(result.records);
-    }
-    json.endObject();
-  }
-  json.key("errors");
-  json.beginArray();
-  for (const Finding& error : report.errors) writeFinding(json, error);
-  json.endArray();
-  json.key("warnings");
-  json.beginArray();
-  for (const Finding& warning : report.warnings) writeFinding(json, warning);
-  json.endArray();
-  if (report.listSegments) {
-    json.key("segments");
-    json.beginArray();
-    forEachListedSegment(report.input, [&json](const ListedSegment& segment) {
-      json.beginObject();
-      json.key("number");
-      json.number(segment.number);
-      json.key("offset");
-      json.number(segment.offset);
-      json.key("line");
-      json.number(segment.line);
-      json.key("text");
-      json.string(segment.text);
-      json.endObject();
-    });
-    json.endArray();
-  }
-  if (!report.dump.empty()) {
-    json.key("dump");
-    json.beginArray();
-    for (const DumpedRecord& record : report.dump) {
-      json.beginObject();
-      json.key("record");
-      json.number(record.number);
-      json.key("code");
-      json.string(record.code);
-      json.key("fields");
-      json.beginArray();
-      for (const DumpedField& f : record.fields) {
-        json.beginObject();
-        json.key("field");
-        json.number(f.number);
-        json.key("position");
-        json.number(f.position);
-        json.key("length");
-        json.number(f.length);
-        json.key("name");
-        json.string(f.name);
-        json.key("value");
-        json.string(f.value);
-        json.endObject();
-      }
-      json.endArray();
-      json.endObject();
-    }
-    json.endArray();
-  }
-  if (report.listPayments) {
-    json.key("payments");
-    json.beginArray();
-    for (const PaymentLine& p : report.payments) {
-      json.beginObject();
-      json.key("number");
-      json.number(p.number);
-      json.key("line");
-      json.number(p.line);
-      const std::pair<const char*, const std::string*> texts[] = {
-          {"executionDate", &p.executionDate},
-          {"orderingAccount", &p.orderingAccount},
-          {"beneficiaryName", &p.beneficiary},
-          {"beneficiaryAccount", &p.beneficiaryAccount},
-          {"bic", &p.bic},
-          {"amount", &p.amount},
-          {"currency", &p.currency},
-          {"reference", &p.reference}};
-      for (const auto& [key, value] : texts) {
-        json.key(key);
-        json.string(*value);
-      }
-      json.endObject();
-    }
-    json.endArray();
-    for (const auto& [key, value] : {std::pair{"declaredTotal", &report.declaredTotal},
-                                     std::pair{"sumOfPayments", &report.paymentSum}}) {
-      json.key(key);
-      if (*value) {
-        json.string(**value);
-      } else {
-        json.null();
-      }
-    }
-  }
+  writeSummary(json, report);
+  if (report.kind == "edifact") writeResults(json, report);
+  writeFindings(json, "errors", report.errors);
+  writeFindings(json, "warnings", report.warnings);
+  if (report.listSegments) writeSegments(json, report.input);
+  if (!report.dump.empty()) writeDump(json, report.dump);
+  if (report.listPayments) writePayments(json, report);
   const std::int64_t notUtf8 = json.takeNotUtf8();
   json.key("notUtf8");  // bytes that are not UTF-8, written as their Latin-1 reading
   json.number(notUtf8);

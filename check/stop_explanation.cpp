@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "afb/bank_accounts.hpp"
 #include "afb/builder_checks.hpp"
@@ -309,27 +310,49 @@ Finding describeRuleRefusal(std::string_view input, const WalkState& s, const Wa
   }
 }
 
-// The error a builder's refusal stands for, placed on the value at fault.
-Finding describeRefusal(std::string_view input, const WalkState& s, const WalkStop& stop,
-                        const OutputFormat& format) {
-  const BuilderCall call = refusingCall(stop);
-  const bool payment = call == BuilderCall::kPayment;
-  const std::int32_t number = s.report.payments;
-  const MoaImage& moa = payment ? s.images.seqMoaImage : s.images.linMoaImage;
-  const FiiImage& fii = call == BuilderCall::kHeader ? s.images.batchFiiImage : s.images.fiiImage;
-  const std::string amount = amountOf(moa);
-  const std::string whose =
-      payment ? fmt::format("payment {}:", number)
-              : std::string(call == BuilderCall::kTotal ? "the batch total:" : "the batch:");
-  const auto at = [&](std::string message) {
+// What the messages of a refusal share: the call that refused, whose values, and a finding
+// placed on the element the walk names at fault.
+struct Refused {
+  std::string_view input;
+  const WalkState& s;
+  const WalkStop& stop;
+  const OutputFormat& format;
+  BuilderCall call;
+  bool payment;
+  std::int32_t number;  // the payment's
+
+  Finding at(std::string message) const {
     return findingAtFault(input, s, stop, std::move(message));
-  };
-  const std::string_view accountText = trimmed(fii.element<2>());
-  const std::string accountOwner =
-      payment ? fmt::format("payment {}, {}:", number, elementLabel("FII", 2))
-              : fmt::format("the ordering account, {}:", elementLabel("FII", 2));
+  }
+  const MoaImage& moa() const { return payment ? s.images.seqMoaImage : s.images.linMoaImage; }
+  const FiiImage& fii() const {
+    return call == BuilderCall::kHeader ? s.images.batchFiiImage : s.images.fiiImage;
+  }
+  std::string whose() const {
+    return payment ? fmt::format("payment {}:", number)
+                   : std::string(call == BuilderCall::kTotal ? "the batch total:" : "the batch:");
+  }
+  std::string accountOwner() const {
+    return payment ? fmt::format("payment {}, {}:", number, elementLabel("FII", 2))
+                   : fmt::format("the ordering account, {}:", elementLabel("FII", 2));
+  }
+};
+
+// The error of a refused amount or currency.
+std::optional<Finding> describeAmountRefusal(const Refused& r) {
+  const std::string_view input = r.input;
+  const WalkState& s = r.s;
+  const WalkStop& stop = r.stop;
+  const OutputFormat& format = r.format;
+  const bool payment = r.payment;
+  const std::int32_t number = r.number;
+  const MoaImage& moa = r.moa();
+  const std::string amount = amountOf(moa);
+  const std::string whose = r.whose();
+  const std::string accountOwner = r.accountOwner();
+  const auto at = [&](std::string message) { return r.at(std::move(message)); };
   Finding f;
-  switch (stop.refusal) {
+  switch (r.stop.refusal) {
     case Refusal::kAmountNotPlain:
       f =
           at(fmt::format("{} the amount \"{}\" is not a plain number (digits "
@@ -351,12 +374,6 @@ Finding describeRefusal(std::string_view input, const WalkState& s, const WalkSt
           "of {} ({} decimals), in which AFB 160 writes amounts",
           whose, amount, decimalsOf(moa), currencyOf(moa), currencyExponent(moa.element<3>())));
       break;
-    case Refusal::kForeignIban:
-      f = at(
-          fmt::format("{} the account {} is an IBAN of {}; AFB 160 carries only French "
-                      "and Monegasque RIBs (FR or MC, 27 characters); use mode 0",
-                      accountOwner, printable(accountText), printable(accountText.substr(0, 2))));
-      break;
     case Refusal::kTotalMismatch: {
       std::array<char, 18> digits{};
       const AmountDigits parsed = formatAmount(digits, s.images.linMoaImage.element<2>());
@@ -369,12 +386,6 @@ Finding describeRefusal(std::string_view input, const WalkState& s, const WalkSt
                          differenceText(declared, s.builders.paymentSum)));
       break;
     }
-    case Refusal::kRecordNumbersExhausted:
-      f = findingAt(input, s.report.seqPos,
-                    fmt::format("record numbers would pass 999999 at payment {}: AFB 320 "
-                                "numbers have six digits; split the batch",
-                                number));
-      break;
     case Refusal::kValueCut: {
       const ElementValue value = faultValue(input, s, stop);
       const std::int32_t element = stop.fault.element;
@@ -408,6 +419,27 @@ Finding describeRefusal(std::string_view input, const WalkState& s, const WalkSt
                       currency, currency));
       break;
     }
+    default:
+      return std::nullopt;
+  }
+  return f;
+}
+
+// The error of a refused account.
+std::optional<Finding> describeAccountRefusal(const Refused& r) {
+  const OutputFormat& format = r.format;
+  const bool payment = r.payment;
+  const std::string_view accountText = trimmed(r.fii().element<2>());
+  const std::string accountOwner = r.accountOwner();
+  const auto at = [&](std::string message) { return r.at(std::move(message)); };
+  Finding f;
+  switch (r.stop.refusal) {
+    case Refusal::kForeignIban:
+      f = at(
+          fmt::format("{} the account {} is an IBAN of {}; AFB 160 carries only French "
+                      "and Monegasque RIBs (FR or MC, 27 characters); use mode 0",
+                      accountOwner, printable(accountText), printable(accountText.substr(0, 2))));
+      break;
     case Refusal::kIbanCheckFails: {
       const CompactText compact = withoutSpaces(accountText);
       const std::string_view iban = compact.text();
@@ -462,32 +494,60 @@ Finding describeRefusal(std::string_view input, const WalkState& s, const WalkSt
       f = at(fmt::format("{} the FII has no account number: AFB 320 needs {}", accountOwner,
                          payment ? "the beneficiary's account" : "the ordering account"));
       break;
-    case Refusal::kNotDate: {
-      const std::string_view date = trimmed(s.images.dtmImage.element<2>());
-      const DateProblem problem = checkCalendarDate(s.images.dtmImage.element<2>());
-      const std::string format = s.report.dtmPos == kNoSegment
-                                     ? std::string()
-                                     : elementValue(input, s.report.dtmPos, dtmLayout, 3).text;
-      std::string advice;
-      if (problem == DateProblem::kNotDigits) {
-        advice = format == "102" || format.empty()
-                     ? ": write the date as CCYYMMDD (format 102)"
-                     : fmt::format(
-                           ": format {} is not CCYYMMDD; write the date as CCYYMMDD with "
-                           "format 102",
-                           printable(format));
-      }
-      f = at(fmt::format("the message date, {}: {} is not a date ({}){}", elementLabel("DTM", 2),
-                         printable(date.empty() ? std::string_view("(empty)") : date),
-                         dateReason(date, problem), advice));
-      break;
-    }
-    case Refusal::kNone:
-      f = findingAt(input, 0, "a record could not be built");
-      break;
     default:
-      f = describeRuleRefusal(input, s, stop, call);
-      break;
+      return std::nullopt;
+  }
+  return f;
+}
+
+// The error a builder's refusal stands for, placed on the value at fault.
+Finding describeRefusal(std::string_view input, const WalkState& s, const WalkStop& stop,
+                        const OutputFormat& format) {
+  const BuilderCall call = refusingCall(stop);
+  const bool payment = call == BuilderCall::kPayment;
+  const std::int32_t number = s.report.payments;
+  const Refused refused{input, s, stop, format, call, payment, number};
+  const auto at = [&](std::string message) { return refused.at(std::move(message)); };
+  std::optional<Finding> found = describeAmountRefusal(refused);
+  if (!found) found = describeAccountRefusal(refused);
+  Finding f;
+  if (found) {
+    f = std::move(*found);
+  } else {
+    switch (stop.refusal) {
+      case Refusal::kRecordNumbersExhausted:
+        f = findingAt(input, s.report.seqPos,
+                      fmt::format("record numbers would pass 999999 at payment {}: AFB 320 "
+                                  "numbers have six digits; split the batch",
+                                  number));
+        break;
+      case Refusal::kNotDate: {
+        const std::string_view date = trimmed(s.images.dtmImage.element<2>());
+        const DateProblem problem = checkCalendarDate(s.images.dtmImage.element<2>());
+        const std::string format = s.report.dtmPos == kNoSegment
+                                       ? std::string()
+                                       : elementValue(input, s.report.dtmPos, dtmLayout, 3).text;
+        std::string advice;
+        if (problem == DateProblem::kNotDigits) {
+          advice = format == "102" || format.empty()
+                       ? ": write the date as CCYYMMDD (format 102)"
+                       : fmt::format(
+                             ": format {} is not CCYYMMDD; write the date as CCYYMMDD with "
+                             "format 102",
+                             printable(format));
+        }
+        f = at(fmt::format("the message date, {}: {} is not a date ({}){}", elementLabel("DTM", 2),
+                           printable(date.empty() ? std::string_view("(empty)") : date),
+                           dateReason(date, problem), advice));
+        break;
+      }
+      case Refusal::kNone:
+        f = findingAt(input, 0, "a record could not be built");
+        break;
+      default:
+        f = describeRuleRefusal(input, s, stop, call);
+        break;
+    }
   }
   if (payment) f.payment = number;
   return f;
