@@ -34,8 +34,7 @@ bool aboutTheAmount(const WalkStop& problem) {
 
 bool CheckObserver::paymentBuilt(const WalkState& state, const BuiltRecords& records) {
   if (run_.listPayments) {
-    run_.payments.push_back(
-        paymentLine(run_.input, state, batchExecutionDate(run_.input, state.report)));
+    run_.payments.push_back(paymentLine(run_.input, state));
   }
   return watch(state, records, BuilderCall::kPayment);
 }
@@ -46,8 +45,7 @@ bool CheckObserver::paymentBuilt(const WalkState& state, const BuiltRecords& rec
 bool CheckObserver::paymentRefused(WalkState& state, const WalkStop& problem) {
   FormatRun& run = run_;
   if (run.listPayments) {
-    run.payments.push_back(
-        paymentLine(run.input, state, batchExecutionDate(run.input, state.report)));
+    run.payments.push_back(paymentLine(run.input, state));
   }
   Finding finding = describeProblem(run.input, state, problem, *run.format);
   finding.formats = run.format->key;

@@ -20,22 +20,7 @@ std::string valueAt(std::string_view input, Position segment, SegmentLayout layo
 
 }  // namespace
 
-BatchDate batchExecutionDate(std::string_view input, const WalkReport& report) {
-  if (report.linPos == kNoSegment) return {};
-  const auto size = static_cast<Position>(input.size());
-  Position end = findSegment(input, "SEQ", report.linPos, size);
-  if (end == kNoSegment) end = size;
-  for (Position at = findSegment(input, "DTM", report.linPos, end); at != kNoSegment;) {
-    if (elementValue(input, at, dtmLayout, 1).text == "203") {
-      return {elementValue(input, at, dtmLayout, 2).text.substr(0, 8), at};
-    }
-    const Position next = skipSegment(input, at, end);
-    at = next == kNoSegment ? kNoSegment : findSegment(input, "DTM", next, end);
-  }
-  return {};
-}
-
-PaymentLine paymentLine(std::string_view input, const WalkState& s, const BatchDate& batch) {
+PaymentLine paymentLine(std::string_view input, const WalkState& s) {
   const WalkReport& r = s.report;
   // Each segment from the payment's own SEQ group, whether the walk read it or not.
   const Position groupEnd = s.groupEnd != kNoSegment && s.groupEnd > r.seqPos
@@ -48,14 +33,21 @@ PaymentLine paymentLine(std::string_view input, const WalkState& s, const BatchD
   line.number = r.payments;
   line.line = lineAndColumn(input, r.seqPos).line;
   const Position dtm = own("DTM");
-  line.executionDate =
-      dtm != kNoSegment ? valueAt(input, dtm, dtmLayout, 2) : printable(batch.date);
+  line.executionDate = dtm != kNoSegment ? valueAt(input, dtm, dtmLayout, 2)
+                       : r.batchDtmPos != kNoSegment
+                           ? printable(trimmed(s.images.batchDtmImage.element<2>()).substr(0, 8))
+                           : std::string();
   line.orderingAccount = valueAt(input, r.batchFiiPos, fiiLayout, 2);
-  const Position fii = own("FII");
+  // The beneficiary's FII+BF: the walk's when it read this group's, else the first one.
+  Position fii = r.paymentFiiPos > r.seqPos ? r.paymentFiiPos : kNoSegment;
+  for (Position at = own("FII"); fii == kNoSegment && at != kNoSegment;) {
+    if (elementValue(input, at, fiiLayout, 1).text == "BF") fii = at;
+    const Position next = skipSegment(input, at, groupEnd);
+    at = next == kNoSegment ? kNoSegment : findSegment(input, "FII", next, groupEnd);
+  }
   line.beneficiary = valueAt(input, fii, fiiLayout, 3);
   line.beneficiaryAccount = valueAt(input, fii, fiiLayout, 2);
-  if (fii != kNoSegment && valueAt(input, fii, fiiLayout, 7) == "25" &&
-      valueAt(input, fii, fiiLayout, 8) == "5") {
+  if (fii == r.paymentFiiPos && fii != kNoSegment && whenHolds(When::kBankByBic, s.images)) {
     line.bic = valueAt(input, fii, fiiLayout, 6);
   }
   const Position moa = own("MOA");

@@ -12,15 +12,10 @@
 
 namespace remitconv::check {
 
-// The date the batch asks the bank to execute on: its DTM+203 between LIN and the first
-// SEQ, and where it stands; none when the batch has no such DTM.
-struct BatchDate {
-  std::string date;  // the first 8 characters of its DTM 1.2
-  Position at = kNoSegment;
-};
-BatchDate batchExecutionDate(std::string_view input, const WalkReport& report);
-
 // The payment whose group the walk has just read, as far as it got.
-PaymentLine paymentLine(std::string_view input, const WalkState& state, const BatchDate& batch);
+// Its execution date is its own DTM's, else the batch's DTM+203 as the walk read it; its
+// beneficiary is the group's first FII+BF, and the bank's BIC is shown when the converter
+// names the bank by it.
+PaymentLine paymentLine(std::string_view input, const WalkState& state);
 
 }  // namespace remitconv::check

@@ -195,5 +195,24 @@ TEST_F(CheckRun, ThePaymentListIsCsvWithAHeader) {
             std::string::npos);
 }
 
+TEST_F(CheckRun, ThePaymentListShowsTheBeneficiarysFiiAndTheBicTheConverterWrites) {
+  // Payment 1: an intermediary's FII before the beneficiary's, whose BIC stands under agency
+  // 17; payment 2: a BIC under a code list the converter does not name the bank by.
+  std::string input = replaced(paymul(2), "CRLYFRPPXXX:25:5", "CRLYFRPPXXX:25:17");
+  input = replaced(input, "PAI+::2", "PAI+::2'FII+I1+99999999999:MIDDLEMAN");
+  const std::size_t second = input.find("SEQ++2");
+  input.replace(input.find("CRLYFRPPXXX:25:5", second), 16, "CRLYFRPPXXX:99:5");
+  const auto path = folder.write("in.edi", input);
+  const CheckedRun run = check({"--payments", path.string()});
+  EXPECT_NE(run.out.find("1,1,20040712,30004012345678901234518,BENEFICIARY 1," +
+                         testing::frenchIban(1) + ",CRLYFRPPXXX,100.50,EUR,INVOICE1\r\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("2,1,20040712,30004012345678901234518,BENEFICIARY 2," +
+                         testing::frenchIban(2) + ",,200.50,EUR,INVOICE2\r\n"),
+            std::string::npos)
+      << run.out;
+}
+
 }  // namespace
 }  // namespace remitconv::check
