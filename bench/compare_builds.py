@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""Compares two builds of the converter on mutated interchanges.
+
+    bench/compare_builds.py OLD_BUILD NEW_BUILD [--count N] [--seed S]
+
+Each build folder holds remitconv and bench/generate (the bench preset's). The old build's
+generator writes a small interchange of every kind; each is mutated N / kinds times (bytes
+changed to service characters or others, runs deleted, segments doubled or moved, the end
+cut) and converted by both builds in both modes. Any difference in exit status, standard
+output or output bytes is printed with the input kept, and the exit status is 1.
+"""
+import argparse
+import concurrent.futures
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+KINDS = ["normal", "no-dtm", "noise", "full-width", "big-batch", "released", "dense"]
+SERVICE = b"'+:?* \r\n\0"
+
+
+def mutate(data: bytes, rng: random.Random) -> bytes:
+    data = bytearray(data)
+    for _ in range(rng.randint(1, 3)):
+        if not data:
+            break
+        kind = rng.randrange(6)
+        at = rng.randrange(len(data))
+        if kind == 0:
+            data[at] = rng.choice(SERVICE)
+        elif kind == 1:
+            data[at] = rng.randrange(256)
+        elif kind == 2:
+            del data[at:at + rng.randint(1, 40)]
+        elif kind in (3, 4):
+            start = data.rfind(b"'", 0, at) + 1
+            end = data.find(b"'", at)
+            if end < 0:
+                continue
+            segment = bytes(data[start:end + 1])
+            where = at if kind == 3 else rng.randrange(len(data))
+            data[where:where] = segment
+        else:
+            del data[at:]
+    return bytes(data)
+
+
+def run(build: str, mode: str, path: str, out: str):
+    if os.path.exists(out):
+        os.remove(out)
+    done = subprocess.run([os.path.join(build, "remitconv"), mode, path, out],
+                          capture_output=True, timeout=60)
+    output = open(out, "rb").read() if os.path.exists(out) else None
+    return done.returncode, done.stdout, output
+
+
+def compare(job):
+    old, new, path, scratch = job
+    differences = []
+    statuses = []
+    for mode in ("0", "1"):
+        a = run(old, mode, path, os.path.join(scratch, "old.out"))
+        b = run(new, mode, path, os.path.join(scratch, "new.out"))
+        statuses.append(a[0])
+        if a != b:
+            what = "status" if a[0] != b[0] else "stdout" if a[1] != b[1] else "output"
+            differences.append(f"{path} mode {mode}: {what} differs ({a[0]} / {b[0]})")
+    return differences, statuses
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser()
+    parser.add_argument("old")
+    parser.add_argument("new")
+    parser.add_argument("--count", type=int, default=10000)
+    parser.add_argument("--seed", type=int, default=20261219)
+    args = parser.parse_args()
+    rng = random.Random(args.seed)
+    root = tempfile.mkdtemp(prefix="remitconv-compare.")
+    jobs = []
+    per_kind = max(1, -(-args.count // len(KINDS)))
+    for kind in KINDS:
+        base = subprocess.run([os.path.join(args.old, "bench", "generate"), kind, "12"],
+                              capture_output=True, check=True).stdout
+        for n in range(per_kind):
+            folder = os.path.join(root, f"{kind}-{n}")
+            os.mkdir(folder)
+            path = os.path.join(folder, "in.edi")
+            with open(path, "wb") as f:
+                f.write(base if n == 0 else mutate(base, rng))
+            jobs.append((args.old, args.new, path, folder))
+    differences = []
+    tally = {}
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 4) as pool:
+        for found, statuses in pool.map(compare, jobs):
+            differences.extend(found)
+            for status in statuses:
+                result = status - 256 if status > 127 else status
+                tally[result] = tally.get(result, 0) + 1
+    for line in differences[:50]:
+        print(line)
+    print(f"{len(jobs)} inputs, {2 * len(jobs)} conversions per build: "
+          f"{len(differences)} differ; results of the old build: "
+          + ", ".join(f"{result}: {count}" for result, count in sorted(tally.items())))
+    if not differences:
+        subprocess.run(["rm", "-rf", root])
+    return 1 if differences else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
