@@ -67,11 +67,11 @@ TEST(Placements, ConditionsReadOnlyTheElementsTheWalkKeeps) {
   };
   const char* const nads[] = {"NAD+BE+++NAME+STREET+CITY++75001+FR'", "NAD+BE+++NAME'"};
   const char* const dtms[] = {"DTM+203:20040712:102'", "DTM+137:20040712:102'"};
-  constexpr When kConditions[] = {When::kAlways,           When::kBankByBic,
-                                  When::kBankByBranch,     When::kBankByPlace,
-                                  When::kCountryOfBank,    When::kCountryOfAddress,
-                                  When::kNadCountryGiven,  When::kNadCountryBlank,
-                                  When::kExecutionDateGiven, When::kNoExecutionDate};
+  constexpr When kConditions[] = {
+      When::kAlways,          When::kBankByBic,       When::kBankByBranch,
+      When::kBankByPlace,     When::kCountryOfBank,   When::kCountryOfAddress,
+      When::kNadCountryGiven, When::kNadCountryBlank, When::kExecutionDateGiven,
+      When::kNoExecutionDate};
   for (const char* fii : fiis) {
     for (const char* nad : nads) {
       for (const char* dtm : dtms) {
