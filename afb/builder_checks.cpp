@@ -214,6 +214,10 @@ placements::ElementRead refusedElement(Refusal refusal, BuilderCall call,
       return {fii, 6};
     case Refusal::kAccountNotEuro:
       return {kBatchFii, 5};
+    case Refusal::kNotSepa:
+      // Not in euros, else not to an IBAN of a SEPA country.
+      if (call == BuilderCall::kPayment && trimmed(amount.element<3>()) != "EUR") return {moa, 3};
+      return {fii, 2};
     case Refusal::kCountryBlank:
       return {kNad, 24};
     case Refusal::kCountryMalformed:

@@ -54,6 +54,7 @@ enum class Refusal : std::uint8_t {
   kControlByte,             // a record would hold a byte below 0x20 or 0x7F
   kCountryMalformed,        // AFB 320: a country that is not two letters A-Z
   kAccountNotEuro,          // AFB 160: the ordering account is held in another currency
+  kNotSepa,                 // pain.001 for SEPA: no SEPA credit transfer (EUR, a SEPA IBAN)
 };
 
 // The three builder calls of a format: the header's, a payment's and the total's.

@@ -74,29 +74,6 @@ int openOutputHandle(const FileCalls& files, const char* outputPath) {
   return handle;
 }
 
-// Whether the path names an existing regular file that can be read and whose first bytes,
-// after a UTF-8 byte order mark and any spaces and line breaks, open an interchange (UNA or
-// UNB): such a file is an order, never an output to replace. A file that cannot be looked
-// at is left to the output's own open.
-bool namesAnInterchange(const char* path) {
-  const int handle = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (handle < 0) return false;
-  struct stat info {};
-  std::array<char, 512> start{};
-  ssize_t got = 0;
-  if (::fstat(handle, &info) == 0 && S_ISREG(info.st_mode)) {
-    do {
-      got = ::read(handle, start.data(), start.size());
-    } while (got < 0 && errno == EINTR);
-  }
-  ::close(handle);
-  std::string_view bytes(start.data(), got > 0 ? static_cast<std::size_t>(got) : 0);
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  const std::size_t first = bytes.find_first_not_of(" \r\n");
-  if (first == std::string_view::npos) return false;
-  bytes.remove_prefix(first);
-  return bytes.starts_with("UNA") || bytes.starts_with("UNB");
-}
 
 // Creates or truncates the output, read and write for the owner only. The file is opened
 // before it is truncated so that an output path naming the input (directly or through a

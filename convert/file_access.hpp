@@ -56,6 +56,12 @@ enum class Streams : std::uint8_t { kRefuse, kReadToEnd };
 Outcome<InputBytes> readInputFile(const FileCalls& files, const char* path,
                                   Streams streams = Streams::kRefuse);
 
+// Whether the path names an existing regular file that can be read and whose first bytes,
+// after a UTF-8 byte order mark and any spaces and line breaks, open an interchange (UNA or
+// UNB): such a file is an order, never an output to replace. A file that cannot be looked
+// at is left to the output's own open.
+bool namesAnInterchange(const char* path);
+
 // Why an input cannot be read, for people, from the system error of readInputFile.
 const char* inputFailureText(int systemError);
 

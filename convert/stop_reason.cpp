@@ -219,6 +219,10 @@ void addRefusal(Line& line, const WalkState& s, bool payment) {
       line.value(trimmed(fii.element<5>()));
       line.add(" is not EUR");
       return;
+    case Refusal::kNotSepa:
+      line.add("it is no SEPA credit transfer (in EUR, with at most 2 decimals, to an IBAN of a "
+               "SEPA country, from one)");
+      return;
     case Refusal::kNone:
       break;
   }

@@ -1,0 +1,56 @@
+// remitconv-pain001 [--schema 09|03] [--sepa] INPUT OUTPUT: converts one PAYMUL D96A
+// interchange into an ISO 20022 pain.001 credit transfer initiation.
+#include <CLI/CLI.hpp>
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "pain/pain001.hpp"
+
+namespace {
+
+constexpr const char* kBanner = "Ridozu ZEVOVO D96A -> ISO 20022 pain.001 Erudod Ivuzozevi\n\n";
+
+int run(int argc, char** argv) {
+  std::fputs(kBanner, stdout);
+  CLI::App app{"Converts a PAYMUL D96A interchange into an ISO 20022 pain.001 file."};
+  std::string schema = "09";
+  bool sepa = false;
+  std::string input;
+  std::string output;
+  app.add_option("--schema", schema, "09 (pain.001.001.09, the default) or 03 (pain.001.001.03)")
+      ->check(CLI::IsMember({"09", "03"}));
+  app.add_flag("--sepa", sepa, "every payment a SEPA credit transfer, the file marked so");
+  app.add_option("INPUT", input, "the PAYMUL interchange")->required();
+  app.add_option("OUTPUT", output, "the pain.001 file to write")->required();
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(app.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stdout, "%s\n%s", e.what(), app.help().c_str());
+    return remitconv::kExitUsage;
+  }
+  remitconv::pain::Options options;
+  options.schema = schema == "03" ? remitconv::pain::Schema::k03 : remitconv::pain::Schema::k09;
+  options.sepa = sepa;
+  std::fflush(stdout);
+  const remitconv::ConversionResult result =
+      remitconv::pain::convertToPain001(output.c_str(), input.c_str(), options, stderr);
+  std::fprintf(stdout, "Conversion result: (%d)", result);
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "remitconv-pain001: %s\n", e.what());
+    return remitconv::kExitUsage;
+  }
+}

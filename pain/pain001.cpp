@@ -1,0 +1,507 @@
+#include "pain/pain001.hpp"
+
+#include <fcntl.h>
+#include <libxml/xmlwriter.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "afb/number_forms.hpp"
+#include "convert/file_access.hpp"
+#include "convert/stop_reason.hpp"
+#include "convert/walk_steps.hpp"
+#include "edifact/element_reader.hpp"
+#include "pain/pain_rules.hpp"
+#include "pain/pain_text.hpp"
+
+namespace remitconv::pain {
+
+namespace {
+
+// The schema lengths of the texts written, in characters.
+constexpr std::int32_t kIdentifierLength = 35;
+constexpr std::int32_t kNameLength = 140;
+constexpr std::int32_t kStreetLength = 70;
+constexpr std::int32_t kTownLength = 35;
+constexpr std::int32_t kPostCodeLength = 16;
+constexpr std::int32_t kRemittanceLength = 140;
+constexpr std::int32_t kAccountLength = 34;
+
+constexpr const char* kNotProvided = "NOTPROVIDED";
+
+// The values of the segments the walk stands on, read whole from the input and decoded.
+class Values {
+ public:
+  explicit Values(std::string_view input) : input_(input), decoder_(declaredCharset(input)) {}
+
+  // Element k of the segment at `segment` as UTF-8, without the spaces around it.
+  std::string text(Position segment, SegmentLayout layout, std::int32_t element) const {
+    if (segment == kNoSegment) return {};
+    const std::string value = decoder_.toUtf8(elementValue(input_, segment, layout, element).text);
+    const std::size_t first = value.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return value.substr(first, value.find_last_not_of(' ') + 1 - first);
+  }
+
+ private:
+  static std::string_view declaredCharset(std::string_view input) {
+    const auto end = static_cast<Position>(input.size());
+    const Position unb = findSegment(input, "UNB", 0, end);
+    if (unb == kNoSegment) return charsetOfSyntax("");
+    return charsetOfSyntax(dataElementText(input, unb, end, 1));
+  }
+
+  std::string_view input_;
+  TextDecoder decoder_;
+};
+
+// A party: its name and structured postal address.
+struct Party {
+  std::string name;
+  std::string street;
+  std::string postCode;
+  std::string town;
+  std::string country;
+};
+
+// The party of an FII and a NAD: the name where the converter takes it, the address of the
+// NAD, the country of the NAD, else of the FII.
+Party partyOf(const Values& values, Position fiiAt, Position nadAt, const FiiImage& fii,
+              const NadImage& nad) {
+  Party party;
+  const placements::ElementRead source = partyNameSource(fii, nad);
+  party.name = source.image == ImageName::kFii ? values.text(fiiAt, fiiLayout, source.element)
+                                               : values.text(nadAt, nadLayout, source.element);
+  party.street = values.text(nadAt, nadLayout, 16);
+  party.town = values.text(nadAt, nadLayout, 21);
+  party.postCode = values.text(nadAt, nadLayout, 23);
+  party.country = std::string(trimmed(nad.element<24>()));
+  if (party.country.empty()) party.country = std::string(trimmed(fii.element<14>()));
+  return party;
+}
+
+// What the first walk learns for the second: per batch and for the file, the payments, their
+// sum and its decimals, and whether every payment of a batch is a SEPA credit transfer; and
+// the first value of a control byte that a text to write holds.
+struct BatchFacts {
+  std::int64_t payments = 0;
+  ExactAmount sum;
+  std::int32_t decimals = 0;
+  bool sepa = true;
+};
+
+struct FileFacts {
+  std::vector<BatchFacts> batches;
+  BatchFacts file;
+  bool controlByte = false;
+};
+
+bool holdsControlCharacter(std::string_view utf8) {
+  for (const char c : utf8) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
+  }
+  return false;
+}
+
+// The amount and currency of the payment the walk has just read.
+struct Amount {
+  ExactAmount value;
+  std::string currency;
+  std::int32_t decimals = 0;
+};
+
+Amount paymentAmount(const SegmentImages& images) {
+  Amount amount;
+  const MoaImage& moa = images.seqMoaImage;
+  amount.currency = std::string(trimmed(moa.element<3>()));
+  amount.decimals = currencyExponent(moa.element<3>());
+  std::array<char, 18> digits{};
+  minorUnitAmount(moa, moa.element<3>(), false, 9, digits, amount.value);
+  return amount;
+}
+
+// Writes the elements of pain.001 with libxml2's writer; any failing call is remembered.
+class Xml {
+ public:
+  explicit Xml(xmlTextWriterPtr writer) : writer_(writer) {}
+
+  void start(const char* name) { check(xmlTextWriterStartElement(writer_, BAD_CAST name)); }
+  void end() { check(xmlTextWriterEndElement(writer_)); }
+  void element(const char* name, const std::string& text) {
+    check(xmlTextWriterWriteElement(writer_, BAD_CAST name, BAD_CAST text.c_str()));
+  }
+  void attribute(const char* name, const std::string& text) {
+    check(xmlTextWriterWriteAttribute(writer_, BAD_CAST name, BAD_CAST text.c_str()));
+  }
+  // An element holding one element: <Outer><Inner>text</Inner></Outer>.
+  void nested(const char* outer, const char* inner, const std::string& text) {
+    start(outer);
+    element(inner, text);
+    end();
+  }
+  void text(const std::string& text) {
+    check(xmlTextWriterWriteString(writer_, BAD_CAST text.c_str()));
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  void check(int written) { failed_ = failed_ || written < 0; }
+
+  xmlTextWriterPtr writer_;
+  bool failed_ = false;
+};
+
+// The walk's observer, for both walks: the first counts, the second writes.
+class PainObserver final {
+ public:
+  PainObserver(std::string_view input, const Options& options, FileFacts& facts, Xml* xml)
+      : values_(input), options_(options), facts_(facts), xml_(xml) {}
+
+  static char* room() { return nullptr; }
+  bool headerBuilt(const WalkState& s, const BuiltRecords& /*records*/);
+  bool paymentBuilt(const WalkState& s, const BuiltRecords& /*records*/);
+  bool totalBuilt(const WalkState& /*s*/, const BuiltRecords& /*records*/) {
+    if (xml_ != nullptr) xml_->end();  // PmtInf
+    return true;
+  }
+  static bool paymentRefused(WalkState& /*s*/, const WalkStop& /*problem*/) { return false; }
+  void stopped(const WalkState& /*s*/, const WalkStop& /*stop*/) {}
+  static void segmentRead(SegmentSpan /*span*/) {}
+
+ private:
+  // A text as written: in the SEPA set for a SEPA batch, cut to its length.
+  std::string shown(const std::string& text, std::int32_t length) const {
+    return cutToCharacters(sepaBatch_ ? sepaText(text) : text, length);
+  }
+  // An identifier: in the SEPA set always, never empty.
+  static std::string identifier(const std::string& text, std::int32_t length) {
+    std::string id = cutToCharacters(sepaText(text), length);
+    while (!id.empty() && id.back() == ' ') id.pop_back();
+    return id.empty() ? std::string(kNotProvided) : id;
+  }
+  bool noteTexts(std::initializer_list<const std::string*> texts) {
+    for (const std::string* text : texts) {
+      if (holdsControlCharacter(*text)) {
+        facts_.controlByte = true;
+        return false;
+      }
+    }
+    return true;
+  }
+  void writeGroupHeader(const WalkState& s, const Party& initiator);
+  void writeParty(const char* tag, const Party& party);
+  void writeAccount(const char* tag, const FiiImage& fii);
+  void writeAgent(const char* tag, const std::string& bic, const std::string& name,
+                  const std::string& town, const std::string& branch, bool always);
+
+  Values values_;
+  const Options& options_;
+  FileFacts& facts_;
+  Xml* xml_;
+  std::size_t batch_ = 0;  // batches begun
+  bool sepaBatch_ = false;
+  std::string messageId_;
+};
+
+std::string isoDate(std::string_view ccyymmdd) {
+  return std::string(ccyymmdd.substr(0, 4)) + "-" + std::string(ccyymmdd.substr(4, 2)) + "-" +
+         std::string(ccyymmdd.substr(6, 2));
+}
+
+// The message date and, where its format gives one, its time: CCYYMMDD (102), CCYYMMDDHHMM
+// (203) or CCYYMMDDHHMMSS (204).
+std::string creationTime(const DtmImage& dtm) {
+  const std::string_view value = trimmed(dtm.element<2>());
+  const std::string_view format = trimmed(dtm.element<3>());
+  std::string time = "00:00:00";
+  if ((format == "203" || format == "204") && value.size() >= 12) {
+    time = std::string(value.substr(8, 2)) + ":" + std::string(value.substr(10, 2)) + ":" +
+           (format == "204" && value.size() >= 14 ? std::string(value.substr(12, 2)) : "00");
+  }
+  return isoDate(value) + "T" + time;
+}
+
+void PainObserver::writeGroupHeader(const WalkState& s, const Party& initiator) {
+  Xml& x = *xml_;
+  const char* ns = options_.schema == Schema::k09
+                       ? "urn:iso:std:iso:20022:tech:xsd:pain.001.001.09"
+                       : "urn:iso:std:iso:20022:tech:xsd:pain.001.001.03";
+  x.start("Document");
+  x.attribute("xmlns", ns);
+  x.start("CstmrCdtTrfInitn");
+  x.start("GrpHdr");
+  x.element("MsgId", messageId_);
+  x.element("CreDtTm", creationTime(s.images.dtmImage));
+  x.element("NbOfTxs", std::to_string(facts_.file.payments));
+  x.element("CtrlSum", amountWithDecimals(facts_.file.sum, facts_.file.decimals));
+  x.nested("InitgPty", "Nm", cutToCharacters(initiator.name, kNameLength));
+  x.end();
+}
+
+void PainObserver::writeParty(const char* tag, const Party& party) {
+  Xml& x = *xml_;
+  x.start(tag);
+  x.element("Nm", shown(party.name, kNameLength));
+  if (!party.street.empty() || !party.postCode.empty() || !party.town.empty() ||
+      !party.country.empty()) {
+    x.start("PstlAdr");
+    if (!party.street.empty()) x.element("StrtNm", shown(party.street, kStreetLength));
+    if (!party.postCode.empty()) x.element("PstCd", shown(party.postCode, kPostCodeLength));
+    if (!party.town.empty()) x.element("TwnNm", shown(party.town, kTownLength));
+    if (!party.country.empty()) x.element("Ctry", party.country);
+    x.end();
+  }
+  x.end();
+}
+
+void PainObserver::writeAccount(const char* tag, const FiiImage& fii) {
+  Xml& x = *xml_;
+  CompactText compact;
+  const AccountReading account = readAccount(fii, compact);
+  x.start(tag);
+  x.start("Id");
+  if (account.iban) {
+    x.element("IBAN", std::string(account.written));
+  } else {
+    x.nested("Othr", "Id", cutToCharacters(sepaText(std::string(account.written)), kAccountLength));
+  }
+  x.end();
+  const std::string_view currency = trimmed(fii.element<5>());
+  if (!currency.empty() && isIsoCurrency(currency)) x.element("Ccy", std::string(currency));
+  x.end();
+}
+
+void PainObserver::writeAgent(const char* tag, const std::string& bic, const std::string& name,
+                              const std::string& town, const std::string& branch, bool always) {
+  Xml& x = *xml_;
+  if (bic.empty() && name.empty() && town.empty() && branch.empty() && !always) return;
+  x.start(tag);
+  x.start("FinInstnId");
+  if (!bic.empty()) {
+    x.element(options_.schema == Schema::k09 ? "BICFI" : "BIC", bic);
+  } else if (name.empty() && town.empty() && branch.empty()) {
+    x.nested("Othr", "Id", kNotProvided);
+  } else {
+    if (!name.empty()) x.element("Nm", shown(name, kNameLength));
+    if (!town.empty()) {
+      x.start("PstlAdr");
+      x.element("TwnNm", shown(town, kTownLength));
+      x.end();
+    }
+    if (!branch.empty()) x.nested("Othr", "Id", identifier(branch, kIdentifierLength));
+  }
+  x.end();
+  x.end();
+}
+
+bool PainObserver::headerBuilt(const WalkState& s, const BuiltRecords& /*records*/) {
+  const WalkReport& r = s.report;
+  const SegmentImages& images = s.images;
+  const Party debtor =
+      partyOf(values_, r.batchFiiPos, r.batchNadPos, images.batchFiiImage, images.batchNadImage);
+  if (xml_ == nullptr) {
+    facts_.batches.emplace_back();
+    facts_.batches.back().sepa = isSepaAccount(images.batchFiiImage);
+    return noteTexts({&debtor.name, &debtor.street, &debtor.postCode, &debtor.town});
+  }
+  const BatchFacts& batch = facts_.batches[batch_];
+  sepaBatch_ = batch.sepa;
+  if (batch_ == 0) {
+    messageId_ = identifier(values_.text(r.bgmPos, bgmLayout, 5), kIdentifierLength);
+    writeGroupHeader(s, debtor);
+  }
+  ++batch_;
+  Xml& x = *xml_;
+  x.start("PmtInf");
+  const std::string suffix = "-" + std::to_string(batch_);
+  x.element("PmtInfId", cutToCharacters(messageId_, kIdentifierLength -
+                                                        static_cast<std::int32_t>(suffix.size())) +
+                            suffix);
+  x.element("PmtMtd", "TRF");
+  x.element("NbOfTxs", std::to_string(batch.payments));
+  x.element("CtrlSum", amountWithDecimals(batch.sum, batch.decimals));
+  if (sepaBatch_) {
+    x.start("PmtTpInf");
+    x.nested("SvcLvl", "Cd", "SEPA");
+    x.end();
+  }
+  const std::string date = isoDate(executionDate(images).substr(0, 8));
+  if (options_.schema == Schema::k09) {
+    x.nested("ReqdExctnDt", "Dt", date);
+  } else {
+    x.element("ReqdExctnDt", date);
+  }
+  writeParty("Dbtr", debtor);
+  writeAccount("DbtrAcct", images.batchFiiImage);
+  writeAgent("DbtrAgt", std::string(trimmed(images.batchFiiImage.element<6>())), {}, {}, {}, true);
+  if (sepaBatch_) x.element("ChrgBr", "SLEV");
+  return !x.failed();
+}
+
+bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& /*records*/) {
+  const WalkReport& r = s.report;
+  const SegmentImages& images = s.images;
+  const Party creditor =
+      partyOf(values_, r.paymentFiiPos, r.paymentNadPos, images.fiiImage, images.nadImage);
+  const std::string reference = values_.text(r.paymentRffPos, rffLayout, 2);
+  const Amount amount = paymentAmount(images);
+  if (xml_ == nullptr) {
+    BatchFacts& batch = facts_.batches.back();
+    for (BatchFacts* facts : {&batch, &facts_.file}) {
+      ++facts->payments;
+      facts->sum = addAmounts(facts->sum, amount.value);
+      facts->decimals = std::max(facts->decimals, amount.decimals);
+    }
+    batch.sepa = batch.sepa && isSepaPayment(images);
+    return noteTexts(
+        {&creditor.name, &creditor.street, &creditor.postCode, &creditor.town, &reference});
+  }
+  Xml& x = *xml_;
+  x.start("CdtTrfTxInf");
+  x.nested("PmtId", "EndToEndId", identifier(reference, kIdentifierLength));
+  x.start("Amt");
+  x.start("InstdAmt");
+  x.attribute("Ccy", amount.currency);
+  x.text(amountWithDecimals(amount.value, amount.decimals));
+  x.end();
+  x.end();
+  const bool byBic = whenHolds(When::kBankByBic, images);
+  const FiiImage& fii = images.fiiImage;
+  writeAgent("CdtrAgt", byBic ? std::string(trimmed(fii.element<6>())) : std::string(),
+             byBic ? std::string() : values_.text(r.paymentFiiPos, fiiLayout, 12),
+             byBic ? std::string() : values_.text(r.paymentFiiPos, fiiLayout, 13),
+             byBic ? std::string() : values_.text(r.paymentFiiPos, fiiLayout, 9), false);
+  writeParty("Cdtr", creditor);
+  writeAccount("CdtrAcct", fii);
+  if (!reference.empty()) x.nested("RmtInf", "Ustrd", shown(reference, kRemittanceLength));
+  x.end();
+  return !x.failed();
+}
+
+// The walk's stop for a file call that failed, with the system's error.
+ConversionResult failFile(WalkState& s, WalkPhase phase, StopCause cause, ConversionResult result,
+                          int error) {
+  s.report.stop = WalkStop{};
+  s.report.stop.cause = cause;
+  s.report.stop.phase = phase;
+  s.report.stop.systemError = error;
+  s.error = result;
+  return result;
+}
+
+// A temporary file beside the output, created for its owner only and never through a link.
+struct TemporaryFile {
+  std::string path;
+  int handle = -1;
+};
+
+TemporaryFile createBeside(const std::string& output) {
+  const std::size_t slash = output.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? std::string() : output.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? output : output.substr(slash + 1);
+  TemporaryFile file;
+  std::string pattern = folder + "." + name + ".XXXXXX";
+  file.handle = ::mkstemp(pattern.data());
+  if (file.handle >= 0) file.path = pattern;
+  return file;
+}
+
+// The second walk, writing the file under its temporary name; false when a write failed.
+bool writeDocument(std::string_view input, const Options& options, FileFacts& facts, int handle) {
+  xmlOutputBufferPtr buffer = xmlOutputBufferCreateFd(handle, nullptr);
+  if (buffer == nullptr) return false;
+  const std::unique_ptr<xmlTextWriter, void (*)(xmlTextWriterPtr)> writer(xmlNewTextWriter(buffer),
+                                                                          xmlFreeTextWriter);
+  if (!writer) {
+    xmlOutputBufferClose(buffer);
+    return false;
+  }
+  xmlTextWriterSetIndent(writer.get(), 1);
+  xmlTextWriterSetIndentString(writer.get(), BAD_CAST "  ");
+  Xml xml(writer.get());
+  bool written = xmlTextWriterStartDocument(writer.get(), "1.0", "UTF-8", nullptr) >= 0;
+  const std::unique_ptr<WalkState> state = std::make_unique<WalkState>();
+  PainObserver observer(input, options, facts, &xml);
+  written = examine(input, painRecords(options.sepa), *state, observer) == kResultSuccess &&
+            written && !xml.failed();
+  written = xmlTextWriterEndDocument(writer.get()) >= 0 && written;
+  written = xmlTextWriterFlush(writer.get()) >= 0 && written;
+  return written;
+}
+
+}  // namespace
+
+ConversionResult convertToPain001(const char* outputPath, const char* inputPath,
+                                  const Options& options, std::FILE* reasons) {
+  const std::unique_ptr<WalkState> walk = std::make_unique<WalkState>();
+  WalkState& s = *walk;
+  const auto failed = [&](ConversionResult result) {
+    if (reasons != nullptr) writeStopReason(reasons, s, inputPath, outputPath);
+    return result;
+  };
+  Outcome<InputBytes> read = readInputFile(systemFileCalls(), inputPath);
+  if (!read.succeeded()) {
+    return failed(
+        failFile(s, WalkPhase::kReadInput,
+                 read.result == kResultNoMemory ? StopCause::kInputTooLarge : StopCause::kInputFile,
+                 read.result, read.systemError));
+  }
+  const std::string_view input = read.value.bytes();
+  if (namesAnInterchange(outputPath)) {
+    return failed(failFile(s, WalkPhase::kOpenOutput, StopCause::kOutputIsInterchange,
+                           kResultFileOrSyntax, 0));
+  }
+  struct stat existing {};
+  if (::stat(outputPath, &existing) == 0 && existing.st_dev == read.value.device &&
+      existing.st_ino == read.value.inode) {
+    return failed(
+        failFile(s, WalkPhase::kOpenOutput, StopCause::kOutputFile, kResultFileOrSyntax, EEXIST));
+  }
+
+  // The first walk: every rule, and the counts and sums the group header states first.
+  FileFacts facts;
+  PainObserver counter(input, options, facts, nullptr);
+  s.input = input;
+  ConversionResult result = examine(input, painRecords(options.sepa), s, counter);
+  if (facts.controlByte) {
+    s.report.stop = s.current;
+    s.report.stop.cause = StopCause::kRefused;
+    s.report.stop.refusal = Refusal::kControlByte;
+    s.error = result = kResultIncomplete;
+  }
+  if (result != kResultSuccess) return failed(result);
+
+  // The second walk writes, under a temporary name renamed over the output when whole.
+  const TemporaryFile temporary = createBeside(outputPath);
+  if (temporary.handle < 0) {
+    return failed(
+        failFile(s, WalkPhase::kOpenOutput, StopCause::kOutputFile, kResultFileOrSyntax, errno));
+  }
+  bool written = writeDocument(input, options, facts, temporary.handle);
+  int error = written ? 0 : (errno != 0 ? errno : EIO);
+  if (written && ::fsync(temporary.handle) != 0) {
+    written = false;
+    error = errno;
+  }
+  if (::close(temporary.handle) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (written && ::rename(temporary.path.c_str(), outputPath) != 0) {
+    written = false;
+    error = errno;
+  }
+  if (!written) {
+    ::unlink(temporary.path.c_str());
+    return failed(
+        failFile(s, WalkPhase::kWriteOutput, StopCause::kOutputFile, kResultFileOrSyntax, error));
+  }
+  return kResultSuccess;
+}
+
+}  // namespace remitconv::pain

@@ -1,0 +1,26 @@
+// remitconv-pain001's conversion: the PAYMUL interchange walked with the converter's own
+// reader, walk and rules, then written as an ISO 20022 pain.001 credit transfer initiation
+// (one group header, a PmtInf per batch of every message, a CdtTrfTxInf per payment), in
+// UTF-8, under a temporary name beside the output, renamed over it only when whole.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "convert/outcome.hpp"
+
+namespace remitconv::pain {
+
+enum class Schema : std::uint8_t { k09, k03 };  // pain.001.001.09, pain.001.001.03
+
+struct Options {
+  Schema schema = Schema::k09;
+  bool sepa = false;  // every payment a SEPA credit transfer, and the file marked so
+};
+
+// The result codes and their meanings are the converter's; the reason of any result but 0
+// goes to `reasons`, one line, when given.
+ConversionResult convertToPain001(const char* outputPath, const char* inputPath,
+                                  const Options& options, std::FILE* reasons = nullptr);
+
+}  // namespace remitconv::pain

@@ -1,0 +1,154 @@
+#include "pain/pain_rules.hpp"
+
+#include <array>
+#include <string>
+
+#include "afb/bank_accounts.hpp"
+#include "afb/number_forms.hpp"
+
+namespace remitconv::pain {
+
+namespace {
+
+constexpr std::array<std::string_view, 41> kSepaCountries = {
+    "AD", "AL", "AT", "BE", "BG", "CH", "CY", "CZ", "DE", "DK", "EE", "ES", "FI", "FR",
+    "GB", "GI", "GR", "HR", "HU", "IE", "IS", "IT", "LI", "LT", "LU", "LV", "MC", "MD",
+    "ME", "MK", "MT", "NL", "NO", "PL", "PT", "RO", "SE", "SI", "SK", "SM", "VA"};
+
+// The most decimals an amount may state: the finest minor unit of ISO 4217 has 4.
+constexpr std::int32_t kMostDecimals = 9;
+
+// The digits of an amount in minor units: as wide as the MOA's amount element.
+using AmountDigits18 = std::array<char, 18>;
+
+// The ordering party's FII: its name, account, BIC and country.
+Refusal partyRefusal(const FiiImage& fii, std::string_view name) {
+  if (isBlank(name)) return Refusal::kNameBlank;
+  if (!fii.wasCut<2>() && trimmed(fii.element<2>()).empty()) return Refusal::kAccountBlank;
+  CompactText compact;
+  const AccountReading account = readAccount(fii, compact);
+  if (account.refusal != Refusal::kNone) return account.refusal;
+  if (!isBlank(fii.element<6>()) && !isBicShaped(fii.element<6>())) return Refusal::kBicMalformed;
+  if (!isCountryAcceptable(fii.element<14>())) return Refusal::kCountryMalformed;
+  return Refusal::kNone;
+}
+
+bool buildHeader(const SegmentImages& images, BuilderState& /*state*/, BuiltRecords& records,
+                 bool sepa) {
+  records.count = 0;
+  if (const Refusal why = orderRefusal(images.bgmImage); why != Refusal::kNone) {
+    return refuse(records, why);
+  }
+  if (const Refusal why = headerDateRefusal(images); why != Refusal::kNone) {
+    return refuse(records, why);
+  }
+  const std::string_view name = partyName(images.batchFiiImage, images.batchNadImage);
+  if (const Refusal why = partyRefusal(images.batchFiiImage, name); why != Refusal::kNone) {
+    return refuse(records, why);
+  }
+  if (!isCountryAcceptable(images.batchNadImage.element<24>())) {
+    return refuse(records, Refusal::kCountryMalformed);
+  }
+  if (sepa && !isSepaAccount(images.batchFiiImage)) return refuse(records, Refusal::kNotSepa);
+  return true;
+}
+
+bool buildPayment(const SegmentImages& images, BuilderState& state, BuiltRecords& records,
+                  bool sepa) {
+  records.count = 0;
+  const MoaImage& moa = images.seqMoaImage;
+  if (moa.wasCut<2>() || moa.wasCut<3>()) return refuse(records, Refusal::kValueCut);
+  if (!isIsoCurrency(moa.element<3>())) return refuse(records, Refusal::kNotIsoCurrency);
+  AmountDigits18 digits{};
+  ExactAmount value;
+  if (const Refusal why =
+          minorUnitAmount(moa, moa.element<3>(), false, kMostDecimals, digits, value);
+      why != Refusal::kNone) {
+    return refuse(records, why);
+  }
+  std::string_view name;
+  if (const Refusal why = paymentRefusal(images, value, name); why != Refusal::kNone) {
+    return refuse(records, why);
+  }
+  if (const Refusal why = partyRefusal(images.fiiImage, name); why != Refusal::kNone) {
+    return refuse(records, why);
+  }
+  if (!isCountryAcceptable(images.nadImage.element<24>())) {
+    return refuse(records, Refusal::kCountryMalformed);
+  }
+  if (sepa && !isSepaPayment(images)) return refuse(records, Refusal::kNotSepa);
+  state.paymentSum = addAmounts(state.paymentSum, value);
+  return true;
+}
+
+// The batch's declared total (its MOA; none declares zero) against the sum of its payments.
+bool buildTotal(const SegmentImages& images, BuilderState& state, BuiltRecords& records) {
+  records.count = 0;
+  const MoaImage& moa = images.linMoaImage;
+  if (moa.wasCut<2>() || moa.wasCut<3>()) return refuse(records, Refusal::kValueCut);
+  std::array<char, 18> digits{};
+  const AmountDigits amount = formatAmount(digits, moa.element<2>());
+  if (!amount.plain && !amount.blank) return refuse(records, Refusal::kAmountNotPlain);
+  if (amount.overflow) return refuse(records, Refusal::kAmountTooLarge);
+  const ExactAmount declared =
+      amount.blank ? ExactAmount{} : exactAmount({digits.data(), digits.size()}, amount.decimals);
+  if (!(declared == state.paymentSum)) return refuse(records, Refusal::kTotalMismatch);
+  return true;
+}
+
+bool buildHeaderAny(const SegmentImages& i, BuilderState& s, BuiltRecords& r) {
+  return buildHeader(i, s, r, false);
+}
+bool buildHeaderSepa(const SegmentImages& i, BuilderState& s, BuiltRecords& r) {
+  return buildHeader(i, s, r, true);
+}
+bool buildPaymentAny(const SegmentImages& i, BuilderState& s, BuiltRecords& r) {
+  return buildPayment(i, s, r, false);
+}
+bool buildPaymentSepa(const SegmentImages& i, BuilderState& s, BuiltRecords& r) {
+  return buildPayment(i, s, r, true);
+}
+
+constexpr RecordFormat kAny{buildHeaderAny, buildPaymentAny, buildTotal, 0, true};
+constexpr RecordFormat kSepa{buildHeaderSepa, buildPaymentSepa, buildTotal, 0, true};
+
+}  // namespace
+
+bool isSepaCountry(std::string_view country) {
+  for (const std::string_view known : kSepaCountries) {
+    if (known == country) return true;
+  }
+  return false;
+}
+
+bool isSepaAccount(const FiiImage& fii) {
+  CompactText compact;
+  const AccountReading account = readAccount(fii, compact);
+  return account.refusal == Refusal::kNone && account.iban &&
+         isSepaCountry(account.written.substr(0, 2));
+}
+
+bool isSepaPayment(const SegmentImages& images) {
+  const MoaImage& moa = images.seqMoaImage;
+  if (trimmed(moa.element<3>()) != "EUR") return false;
+  AmountDigits18 digits{};
+  ExactAmount value;
+  return minorUnitAmount(moa, moa.element<3>(), false, 2, digits, value) == Refusal::kNone &&
+         isSepaAccount(images.fiiImage);
+}
+
+const RecordFormat& painRecords(bool sepa) {
+  return sepa ? kSepa : kAny;
+}
+
+std::string amountWithDecimals(const ExactAmount& amount, std::int32_t decimals) {
+  std::string text = std::to_string(amount.units);
+  if (decimals <= 0) return text;
+  std::string fraction = std::to_string(amount.fraction);
+  fraction.insert(0, static_cast<std::size_t>(kExactFractionDigits) - fraction.size(), '0');
+  text += '.';
+  text += fraction.substr(0, static_cast<std::size_t>(decimals));
+  return text;
+}
+
+}  // namespace remitconv::pain

@@ -1,0 +1,32 @@
+// The rules a pain.001 payment must meet before it is written, and the builders the walk
+// calls for it: the money, account, date, name and order rules of the AFB formats, without
+// their field widths, record numbers or one currency per file. The builders write no bytes
+// (the writer of pain/pain001.cpp does, from the images and the input); they refuse as the
+// AFB builders do, so that the walk reports a refusal alike.
+#pragma once
+
+#include <string_view>
+
+#include "afb/builder_checks.hpp"
+#include "convert/walk.hpp"
+
+namespace remitconv::pain {
+
+// Whether an IBAN's country takes part in SEPA credit transfers (the EEA, and Andorra,
+// Albania, Gibraltar, Moldova, Monaco, Montenegro, North Macedonia, San Marino, Switzerland,
+// the United Kingdom and the Vatican).
+bool isSepaCountry(std::string_view country);
+
+// Whether a payment of the images is a SEPA credit transfer: in euros, with at most 2
+// decimals, to an IBAN of a SEPA country; the batch's account an IBAN of one as well.
+bool isSepaPayment(const SegmentImages& images);
+bool isSepaAccount(const FiiImage& fii);
+
+// The builders of pain.001: with sepa, every payment must be a SEPA credit transfer.
+const RecordFormat& painRecords(bool sepa);
+
+// The value of an amount refused or not: the decimal text of an exact amount with exactly
+// `decimals` decimals ("100.50", "1000", "1.500").
+std::string amountWithDecimals(const ExactAmount& amount, std::int32_t decimals);
+
+}  // namespace remitconv::pain

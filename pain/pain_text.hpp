@@ -1,0 +1,47 @@
+// Text of the interchange as pain.001 writes it: decoded from the character set the
+// interchange declares (UNB 1.1), or read as UTF-8 when it is valid UTF-8 with multi-byte
+// characters (Latin-1 text almost never is); cut to a number of characters, never inside
+// one; and, for a SEPA payment, transliterated to the SEPA character set.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace remitconv::pain {
+
+// The character set of a syntax identifier (UNB 1.1: "UNOC"), as ICU names it: UNOA and UNOB
+// as ASCII, UNOC to UNOK as the matching parts of ISO 8859, UNOW and UNOY as UTF-8; ISO 8859-1
+// for an identifier this program does not know.
+std::string_view charsetOfSyntax(std::string_view syntax);
+
+// Decodes values of one interchange into UTF-8.
+class TextDecoder {
+ public:
+  explicit TextDecoder(std::string_view charset) : charset_(charset) {}
+
+  // The bytes as UTF-8: as they are when they are ASCII or valid UTF-8 with a multi-byte
+  // character, else decoded from the declared character set (a byte it has no character
+  // for becomes U+FFFD).
+  std::string toUtf8(std::string_view bytes) const;
+
+ private:
+  std::string charset_;
+};
+
+// The first `characters` characters of UTF-8 text.
+std::string cutToCharacters(std::string_view utf8, std::int32_t characters);
+
+// UTF-8 text in the SEPA character set (a-z A-Z 0-9 / - ? : ( ) . , ' + space): letters
+// transliterated to ASCII (É to E, ß to ss, Œ to OE), "&" as "+", anything still outside the
+// set a space.
+std::string sepaText(std::string_view utf8);
+
+// Whether a byte is in the SEPA character set.
+constexpr bool isSepaByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+         c == '-' || c == '?' || c == ':' || c == '(' || c == ')' || c == '.' || c == ',' ||
+         c == '\'' || c == '+' || c == ' ';
+}
+
+}  // namespace remitconv::pain

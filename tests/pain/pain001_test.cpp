@@ -1,0 +1,236 @@
+// remitconv-pain001's conversion: what it writes for each part of a PAYMUL, the amounts in
+// their currency's decimals, characters in both encodings, several batches and messages,
+// what it refuses; every file it writes validated against the official schema.
+#include "pain/pain001.hpp"
+
+#include <gtest/gtest.h>
+#include <libxml/xmlschemas.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/interchange.hpp"
+
+namespace remitconv::pain {
+namespace {
+
+using testing::paymul;
+using testing::readFile;
+using testing::ScratchFolder;
+
+std::string replaced(std::string text, std::string_view part, std::string_view by) {
+  const std::size_t at = text.find(part);
+  if (at == std::string::npos) throw std::invalid_argument("no such text in the test input");
+  text.replace(at, part.size(), by);
+  return text;
+}
+
+// paymul(payments) with an ordering account that is an IBAN, so that its payments in euros
+// are SEPA credit transfers.
+std::string sepaPaymul(int payments) {
+  return replaced(paymul(payments), "FII+OR+30004012345678901234518",
+                  "FII+OR+" + testing::frenchIban(99999));
+}
+
+std::filesystem::path schemaOf(Schema schema) {
+  return std::filesystem::path(REMITCONV_SCHEMA_DIR) /
+         (schema == Schema::k09 ? "pain.001.001.09.xsd" : "pain.001.001.03.xsd");
+}
+
+// Whether the file validates against its schema; the test skips when the schema is missing.
+::testing::AssertionResult validates(const std::filesystem::path& file, Schema schema) {
+  const std::filesystem::path xsd = schemaOf(schema);
+  xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(xsd.c_str());
+  xmlSchemaPtr parsed = xmlSchemaParse(parser);
+  xmlSchemaFreeParserCtxt(parser);
+  if (parsed == nullptr) return ::testing::AssertionFailure() << "cannot parse " << xsd;
+  xmlSchemaValidCtxtPtr context = xmlSchemaNewValidCtxt(parsed);
+  const int result = xmlSchemaValidateFile(context, file.c_str(), 0);
+  xmlSchemaFreeValidCtxt(context);
+  xmlSchemaFree(parsed);
+  if (result == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << file << " does not validate against " << xsd;
+}
+
+class Pain001 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(schemaOf(Schema::k09)) ||
+        !std::filesystem::exists(schemaOf(Schema::k03))) {
+      GTEST_SKIP() << "the pain.001 schemas are missing from " << REMITCONV_SCHEMA_DIR
+                   << ": cmake/fetch-pain-schemas could not fetch them (no network?)";
+    }
+  }
+
+  // The conversion of input; the output validated against the schema when written.
+  struct Converted {
+    ConversionResult result;
+    std::string xml;
+  };
+  Converted convert(const std::string& input, Options options = {}) const {
+    const auto in = folder.write("in.edi", input);
+    const auto out = folder.path("out.xml");
+    std::filesystem::remove(out);
+    const ConversionResult result = convertToPain001(out.c_str(), in.c_str(), options);
+    const std::optional<std::string> xml = readFile(out);
+    if (result == kResultSuccess) {
+      EXPECT_TRUE(validates(out, options.schema));
+    }
+    return {result, xml.value_or("")};
+  }
+
+  ScratchFolder folder;
+};
+
+TEST_F(Pain001, WritesTheGroupTheBatchAndEachPaymentFromTheirSegments) {
+  for (const Schema schema : {Schema::k09, Schema::k03}) {
+    const Converted c = convert(sepaPaymul(2), {.schema = schema});
+    ASSERT_EQ(c.result, kResultSuccess);
+    const std::string& x = c.xml;
+    for (const std::string& expected : {
+             std::string("<MsgId>PAYORDER0001</MsgId>"),
+             std::string("<CreDtTm>2004-07-09T00:00:00</CreDtTm>"),
+             std::string("<NbOfTxs>2</NbOfTxs>"),
+             "<CtrlSum>" + testing::paymulTotal(2) + "</CtrlSum>",
+             std::string("<PmtInfId>PAYORDER0001-1</PmtInfId>"),
+             std::string("<PmtMtd>TRF</PmtMtd>"),
+             std::string("<Nm>ACME SA</Nm>"),
+             std::string("<StrtNm>1 AVENUE FOCH</StrtNm>"),
+             std::string("<PstCd>69006</PstCd>"),
+             std::string("<TwnNm>LYON</TwnNm>"),
+             std::string("<Ctry>FR</Ctry>"),
+             "<IBAN>" + testing::frenchIban(99999) + "</IBAN>",
+             std::string("<EndToEndId>INVOICE2</EndToEndId>"),
+             std::string("<InstdAmt Ccy=\"EUR\">200.50</InstdAmt>"),
+             std::string("<Nm>BENEFICIARY 2</Nm>"),
+             "<IBAN>" + testing::frenchIban(2) + "</IBAN>",
+             std::string("<Ustrd>INVOICE2</Ustrd>"),
+             std::string("<SvcLvl>"),
+             std::string("<ChrgBr>SLEV</ChrgBr>"),
+         }) {
+      EXPECT_NE(x.find(expected), std::string::npos) << expected << "\n" << x;
+    }
+    EXPECT_NE(
+        x.find(schema == Schema::k09 ? "<BICFI>CRLYFRPPXXX</BICFI>" : "<BIC>CRLYFRPPXXX</BIC>"),
+        std::string::npos);
+    EXPECT_NE(x.find(schema == Schema::k09 ? "<ReqdExctnDt>\n        <Dt>2004-07-12</Dt>"
+                                           : "<ReqdExctnDt>2004-07-12</ReqdExctnDt>"),
+              std::string::npos)
+        << x;
+  }
+}
+
+TEST_F(Pain001, AmountsHaveExactlyTheirCurrencysDecimals) {
+  struct Case {
+    std::string_view currency;
+    std::string_view amount;
+    std::string_view written;
+  };
+  const Case cases[] = {
+      {"EUR", "100.5", "100.50"}, {"JPY", "1000", "1000"}, {"KWD", "1.5", "1.500"}};
+  for (const Case& c : cases) {
+    std::string input = replaced(sepaPaymul(1), "MOA+9:100.50:EUR",
+                                 "MOA+9:" + std::string(c.amount) + ":" + std::string(c.currency));
+    input = replaced(input, "MOA+9:" + testing::paymulTotal(1) + ":EUR",
+                     "MOA+9:" + std::string(c.amount) + ":" + std::string(c.currency));
+    const Converted converted = convert(input);
+    ASSERT_EQ(converted.result, kResultSuccess) << c.currency;
+    EXPECT_NE(converted.xml.find("Ccy=\"" + std::string(c.currency) + "\">" +
+                                 std::string(c.written) + "<"),
+              std::string::npos)
+        << converted.xml;
+    // Not in euros: no SEPA marks.
+    EXPECT_EQ(converted.xml.find("<SvcLvl>") != std::string::npos, c.currency == "EUR");
+  }
+}
+
+TEST_F(Pain001, CharactersInBothEncodingsAndSepaText) {
+  // Latin-1 under UNOC, and UTF-8 under UNOC (read as UTF-8), both written as UTF-8; a SEPA
+  // batch transliterates, a non-SEPA one keeps the accents.
+  for (const std::string& name : {std::string("CAF\xC9 & CIE"), std::string("CAF\xC3\x89 & CIE")}) {
+    const std::string input = replaced(sepaPaymul(1), "BENEFICIARY 1+", name + "+");
+    const Converted sepa = convert(input);
+    ASSERT_EQ(sepa.result, kResultSuccess);
+    EXPECT_NE(sepa.xml.find("<Nm>CAFE + CIE</Nm>"), std::string::npos) << sepa.xml;
+    const Converted kept = convert(replaced(replaced(input, "MOA+9:100.50:EUR", "MOA+9:100.50:USD"),
+                                            "MOA+9:" + testing::paymulTotal(1) + ":EUR",
+                                            "MOA+9:" + testing::paymulTotal(1) + ":USD"));
+    ASSERT_EQ(kept.result, kResultSuccess);
+    EXPECT_NE(kept.xml.find("<Nm>CAF\xC3\x89 &amp; CIE</Nm>"), std::string::npos) << kept.xml;
+  }
+  // A value longer than its field is cut between characters, never inside one: 69 letters
+  // and two of two bytes each give 70 characters.
+  const std::string street(69, 'A');
+  const std::string usd = replaced(replaced(paymul(1), "MOA+9:100.50:EUR", "MOA+9:100.50:USD"),
+                                   "MOA+9:" + testing::paymulTotal(1) + ":EUR",
+                                   "MOA+9:" + testing::paymulTotal(1) + ":USD");
+  const Converted cut = convert(replaced(usd, "1 AVENUE FOCH", street + "\xC3\x89\xC3\x89"));
+  ASSERT_EQ(cut.result, kResultSuccess);
+  EXPECT_NE(cut.xml.find("<StrtNm>" + street + "\xC3\x89</StrtNm>"), std::string::npos) << cut.xml;
+}
+
+TEST_F(Pain001, SeveralBatchesAndMessagesBecomeSeveralPmtInf) {
+  std::string input =
+      replaced(paymul(2), "MOA+9:" + testing::paymulTotal(2) + ":EUR", "MOA+9:100.50:EUR");
+  const std::size_t batchFii = input.find("FII+OR");
+  const std::string orderingFii = input.substr(batchFii, input.find('\'', batchFii) + 1 - batchFii);
+  input.insert(input.find("SEQ++2"), "LIN+2'DTM+203:20040712:102'MOA+9:200.50:EUR'" + orderingFii);
+  const std::string other = paymul(1);
+  const std::size_t unh = other.find("UNH+");
+  input.insert(input.find("UNZ+"), other.substr(unh, other.find("UNZ+") - unh));
+  const Converted c = convert(input);
+  ASSERT_EQ(c.result, kResultSuccess);
+  std::size_t count = 0;
+  for (std::size_t at = c.xml.find("<PmtInf>"); at != std::string::npos;
+       at = c.xml.find("<PmtInf>", at + 1))
+    ++count;
+  EXPECT_EQ(count, 3u);
+  EXPECT_NE(c.xml.find("<NbOfTxs>3</NbOfTxs>"), std::string::npos);
+  EXPECT_NE(c.xml.find("<CtrlSum>401.50</CtrlSum>"), std::string::npos) << c.xml;
+  EXPECT_NE(c.xml.find("<PmtInfId>PAYORDER0001-3</PmtInfId>"), std::string::npos);
+}
+
+TEST_F(Pain001, ARefusedPaymentLeavesTheOutputAsItWas) {
+  const auto out = folder.path("out.xml");
+  struct Case {
+    std::string_view name;
+    std::string input;
+    Options options;
+  };
+  const Case cases[] = {
+      {"bad IBAN", replaced(paymul(2), "FII+BF+FR", "FII+BF+FR00"), {}},
+      {"zero", replaced(paymul(1), "MOA+9:100.50:EUR", "MOA+9:0:EUR"), {}},
+      {"not SEPA",
+       replaced(replaced(paymul(1), "MOA+9:100.50:EUR", "MOA+9:100.50:USD"),
+                "MOA+9:" + testing::paymulTotal(1) + ":EUR", "MOA+9:100.50:USD"),
+       {.sepa = true}},
+  };
+  for (const Case& c : cases) {
+    folder.write("out.xml", "EARLIER");
+    const auto in = folder.write("in.edi", c.input);
+    EXPECT_EQ(convertToPain001(out.c_str(), in.c_str(), c.options), kResultIncomplete) << c.name;
+    EXPECT_EQ(readFile(out), "EARLIER") << c.name;
+  }
+  // An interchange named as the output is never replaced.
+  const auto in = folder.write("in.edi", paymul(1));
+  const auto order = folder.write("order.edi", paymul(1));
+  EXPECT_EQ(convertToPain001(order.c_str(), in.c_str(), {}), kResultFileOrSyntax);
+  EXPECT_EQ(readFile(order), paymul(1));
+}
+
+TEST_F(Pain001, TheBundledExampleValidatesAgainstBothSchemas) {
+  const std::filesystem::path example =
+      std::filesystem::path(REMITCONV_SOURCE_DIR) / "examples" / "payments.edi";
+  for (const Schema schema : {Schema::k09, Schema::k03}) {
+    const auto out = folder.path("example.xml");
+    ASSERT_EQ(convertToPain001(out.c_str(), example.c_str(), {.schema = schema}), kResultSuccess);
+    EXPECT_TRUE(validates(out, schema));
+    // The same input gives the same bytes.
+    const std::optional<std::string> first = readFile(out);
+    ASSERT_EQ(convertToPain001(out.c_str(), example.c_str(), {.schema = schema}), kResultSuccess);
+    EXPECT_EQ(readFile(out), first);
+  }
+}
+
+}  // namespace
+}  // namespace remitconv::pain
