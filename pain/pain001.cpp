@@ -165,7 +165,7 @@ class PainObserver final {
   bool headerBuilt(const WalkState& s, const BuiltRecords& /*records*/);
   bool paymentBuilt(const WalkState& s, const BuiltRecords& /*records*/);
   bool totalBuilt(const WalkState& /*s*/, const BuiltRecords& /*records*/) {
-    if (xml_ != nullptr) xml_->end();  // PmtInf
+    if (xml_ != nullptr && batchWritten_) xml_->end();  // PmtInf
     return true;
   }
   static bool paymentRefused(WalkState& /*s*/, const WalkStop& /*problem*/) { return false; }
@@ -202,7 +202,8 @@ class PainObserver final {
   const Options& options_;
   FileFacts& facts_;
   Xml* xml_;
-  std::size_t batch_ = 0;  // batches begun
+  std::size_t batch_ = 0;      // batches begun
+  bool batchWritten_ = false;  // the current batch has payments, so a PmtInf
   bool sepaBatch_ = false;
   std::string messageId_;
 };
@@ -315,6 +316,9 @@ bool PainObserver::headerBuilt(const WalkState& s, const BuiltRecords& /*records
     writeGroupHeader(s, debtor);
   }
   ++batch_;
+  // A batch without payments has no PmtInf: the schema wants one transaction in each.
+  batchWritten_ = batch.payments > 0;
+  if (!batchWritten_) return true;
   Xml& x = *xml_;
   x.start("PmtInf");
   const std::string suffix = "-" + std::to_string(batch_);
@@ -475,6 +479,15 @@ ConversionResult convertToPain001(const char* outputPath, const char* inputPath,
     s.error = result = kResultIncomplete;
   }
   if (result != kResultSuccess) return failed(result);
+  if (facts.file.payments == 0) {
+    if (reasons != nullptr) {
+      std::fprintf(reasons,
+                   "remitconv-pain001: \"%s\" holds no payment: a pain.001 file needs at least "
+                   "one\n",
+                   inputPath);
+    }
+    return kResultIncomplete;
+  }
 
   // The second walk writes, under a temporary name renamed over the output when whole.
   const TemporaryFile temporary = createBeside(outputPath);

@@ -190,6 +190,20 @@ TEST_F(Pain001, SeveralBatchesAndMessagesBecomeSeveralPmtInf) {
   EXPECT_NE(c.xml.find("<PmtInfId>PAYORDER0001-3</PmtInfId>"), std::string::npos);
 }
 
+TEST_F(Pain001, ABatchWithoutPaymentsHasNoPmtInfAndAFileWithoutAnyIsRefused) {
+  // A first batch of no payment, declaring 0, before the batch of paymul(1).
+  const std::string empty = replaced(
+      sepaPaymul(1), "LIN+1", "LIN+1'MOA+9:0:EUR'FII+OR+" + testing::frenchIban(99999) + "'LIN+2");
+  const Converted c = convert(empty);
+  ASSERT_EQ(c.result, kResultSuccess);
+  EXPECT_EQ(c.xml.find("<PmtInfId>PAYORDER0001-1</PmtInfId>"), std::string::npos) << c.xml;
+  EXPECT_NE(c.xml.find("<PmtInfId>PAYORDER0001-2</PmtInfId>"), std::string::npos) << c.xml;
+  const std::string none = sepaPaymul(0);
+  EXPECT_EQ(
+      convert(replaced(none, "MOA+9:" + testing::paymulTotal(0) + ":EUR", "MOA+9:0:EUR")).result,
+      kResultIncomplete);
+}
+
 TEST_F(Pain001, ARefusedPaymentLeavesTheOutputAsItWas) {
   const auto out = folder.path("out.xml");
   struct Case {
