@@ -1,6 +1,7 @@
-// Fuzz target for remitconv-pain001: on any input, a result of 0 gives a well-formed file
-// that validates against the pain.001.001.09 schema (when the build fetched it), and any
-// other result leaves the output as it was.
+// Fuzz target for remitconv-pain001: on any input and for both schemas, a result of 0 gives
+// a well-formed file that validates against its schema (when the build fetched it), any
+// other result leaves the output as it was, and both schemas give the same result but for
+// a BIC that only .03 refuses.
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
 #include <unistd.h>
@@ -17,18 +18,22 @@
 namespace remitconv {
 namespace {
 
-// The schema, parsed once; nullptr when the build has none.
-xmlSchemaPtr schema() {
-  static xmlSchemaPtr parsed = [] {
-    const std::filesystem::path xsd =
-        std::filesystem::path(REMITCONV_SCHEMA_DIR) / "pain.001.001.09.xsd";
-    if (!std::filesystem::exists(xsd)) return static_cast<xmlSchemaPtr>(nullptr);
+// A schema, parsed once; nullptr when the build has none.
+xmlSchemaPtr parsedSchema(const char* name) {
+  const std::filesystem::path xsd = std::filesystem::path(REMITCONV_SCHEMA_DIR) / name;
+  {
+    if (!std::filesystem::exists(xsd)) return nullptr;
     xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(xsd.c_str());
     xmlSchemaPtr result = xmlSchemaParse(parser);
     xmlSchemaFreeParserCtxt(parser);
     return result;
-  }();
-  return parsed;
+  }
+}
+
+xmlSchemaPtr schema(pain::Schema schema) {
+  static xmlSchemaPtr schema09 = parsedSchema("pain.001.001.09.xsd");
+  static xmlSchemaPtr schema03 = parsedSchema("pain.001.001.03.xsd");
+  return schema == pain::Schema::k09 ? schema09 : schema03;
 }
 
 // A scratch folder for the output, made once.
@@ -49,25 +54,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const MemoryFile input = memoryFile("input.edi");
   replaceContent(input, data, size);
   const std::string output = scratch() + "/out.xml";
-  {
-    std::ofstream earlier(output, std::ios::trunc);
-    earlier << "EARLIER";
+  ConversionResult first = 0;
+  for (const pain::Schema kind : {pain::Schema::k09, pain::Schema::k03}) {
+    {
+      std::ofstream earlier(output, std::ios::trunc);
+      earlier << "EARLIER";
+    }
+    const ConversionResult result =
+        pain::convertToPain001(output.c_str(), input.path.c_str(), {.schema = kind});
+    if (kind == pain::Schema::k09) first = result;
+    // Only the stricter BIC of .03 may refuse, before the walk meets what ended the other.
+    FUZZ_CHECK(result == first || result == kResultIncomplete);
+    if (result != kResultSuccess) {
+      std::ifstream kept(output);
+      const std::string text((std::istreambuf_iterator<char>(kept)),
+                             std::istreambuf_iterator<char>());
+      FUZZ_CHECK(text == "EARLIER");
+      continue;
+    }
+    xmlDocPtr document = xmlReadFile(output.c_str(), nullptr, XML_PARSE_NONET);
+    FUZZ_CHECK(document != nullptr);
+    if (xmlSchemaPtr parsed = schema(kind); parsed != nullptr) {
+      xmlSchemaValidCtxtPtr context = xmlSchemaNewValidCtxt(parsed);
+      FUZZ_CHECK(xmlSchemaValidateDoc(context, document) == 0);
+      xmlSchemaFreeValidCtxt(context);
+    }
+    xmlFreeDoc(document);
   }
-  const ConversionResult result = pain::convertToPain001(output.c_str(), input.path.c_str(), {});
-  if (result != kResultSuccess) {
-    std::ifstream kept(output);
-    const std::string text((std::istreambuf_iterator<char>(kept)),
-                           std::istreambuf_iterator<char>());
-    FUZZ_CHECK(text == "EARLIER");
-    return 0;
-  }
-  xmlDocPtr document = xmlReadFile(output.c_str(), nullptr, XML_PARSE_NONET);
-  FUZZ_CHECK(document != nullptr);
-  if (xmlSchemaPtr parsed = schema(); parsed != nullptr) {
-    xmlSchemaValidCtxtPtr context = xmlSchemaNewValidCtxt(parsed);
-    FUZZ_CHECK(xmlSchemaValidateDoc(context, document) == 0);
-    xmlSchemaFreeValidCtxt(context);
-  }
-  xmlFreeDoc(document);
   return 0;
 }

@@ -29,7 +29,6 @@ constexpr std::int32_t kStreetLength = 70;
 constexpr std::int32_t kTownLength = 35;
 constexpr std::int32_t kPostCodeLength = 16;
 constexpr std::int32_t kRemittanceLength = 140;
-constexpr std::int32_t kAccountLength = 34;
 
 constexpr const char* kNotProvided = "NOTPROVIDED";
 
@@ -37,6 +36,8 @@ constexpr const char* kNotProvided = "NOTPROVIDED";
 class Values {
  public:
   explicit Values(std::string_view input) : input_(input), decoder_(declaredCharset(input)) {}
+
+  std::string decoded(std::string_view bytes) const { return decoder_.toUtf8(bytes); }
 
   // Element k of the segment at `segment` as UTF-8, without the spaces around it.
   std::string text(Position segment, SegmentLayout layout, std::int32_t element) const {
@@ -125,17 +126,25 @@ Amount paymentAmount(const SegmentImages& images) {
 }
 
 // Writes the elements of pain.001 with libxml2's writer; any failing call is remembered.
+// Without a writer it writes nothing: the first walk composes the same texts, to check them.
 class Xml {
  public:
   explicit Xml(xmlTextWriterPtr writer) : writer_(writer) {}
 
-  void start(const char* name) { check(xmlTextWriterStartElement(writer_, BAD_CAST name)); }
-  void end() { check(xmlTextWriterEndElement(writer_)); }
+  bool dry() const { return writer_ == nullptr; }
+  void start(const char* name) {
+    if (!dry()) check(xmlTextWriterStartElement(writer_, BAD_CAST name));
+  }
+  void end() {
+    if (!dry()) check(xmlTextWriterEndElement(writer_));
+  }
   void element(const char* name, const std::string& text) {
-    check(xmlTextWriterWriteElement(writer_, BAD_CAST name, BAD_CAST text.c_str()));
+    if (!dry()) check(xmlTextWriterWriteElement(writer_, BAD_CAST name, BAD_CAST text.c_str()));
   }
   void attribute(const char* name, const std::string& text) {
-    check(xmlTextWriterWriteAttribute(writer_, BAD_CAST name, BAD_CAST text.c_str()));
+    if (!dry()) {
+      check(xmlTextWriterWriteAttribute(writer_, BAD_CAST name, BAD_CAST text.c_str()));
+    }
   }
   // An element holding one element: <Outer><Inner>text</Inner></Outer>.
   void nested(const char* outer, const char* inner, const std::string& text) {
@@ -144,7 +153,7 @@ class Xml {
     end();
   }
   void text(const std::string& text) {
-    check(xmlTextWriterWriteString(writer_, BAD_CAST text.c_str()));
+    if (!dry()) check(xmlTextWriterWriteString(writer_, BAD_CAST text.c_str()));
   }
   bool failed() const { return failed_; }
 
@@ -158,14 +167,14 @@ class Xml {
 // The walk's observer, for both walks: the first counts, the second writes.
 class PainObserver final {
  public:
-  PainObserver(std::string_view input, const Options& options, FileFacts& facts, Xml* xml)
-      : values_(input), options_(options), facts_(facts), xml_(xml) {}
+  PainObserver(std::string_view input, const Options& options, FileFacts& facts, Xml& xml)
+      : values_(input), options_(options), facts_(facts), xml_(&xml) {}
 
   static char* room() { return nullptr; }
   bool headerBuilt(const WalkState& s, const BuiltRecords& /*records*/);
   bool paymentBuilt(const WalkState& s, const BuiltRecords& /*records*/);
   bool totalBuilt(const WalkState& /*s*/, const BuiltRecords& /*records*/) {
-    if (xml_ != nullptr && batchWritten_) xml_->end();  // PmtInf
+    if (batchWritten_) xml_->end();  // PmtInf
     return true;
   }
   static bool paymentRefused(WalkState& /*s*/, const WalkStop& /*problem*/) { return false; }
@@ -173,24 +182,17 @@ class PainObserver final {
   static void segmentRead(SegmentSpan /*span*/) {}
 
  private:
-  // A text as written: in the SEPA set for a SEPA batch, cut to its length.
+  // A text as written: in the SEPA set for a SEPA batch, cut to its length. A control
+  // character in it is noted: the conversion is then refused.
   std::string shown(const std::string& text, std::int32_t length) const {
+    if (holdsControlCharacter(text)) facts_.controlByte = true;
     return cutToCharacters(sepaBatch_ ? sepaText(text) : text, length);
   }
-  // An identifier: in the SEPA set always, never empty.
-  static std::string identifier(const std::string& text, std::int32_t length) {
-    std::string id = cutToCharacters(sepaText(text), length);
+  // An identifier: as the other texts, and never empty.
+  std::string identifier(const std::string& text, std::int32_t length) const {
+    std::string id = shown(text, length);
     while (!id.empty() && id.back() == ' ') id.pop_back();
     return id.empty() ? std::string(kNotProvided) : id;
-  }
-  bool noteTexts(std::initializer_list<const std::string*> texts) {
-    for (const std::string* text : texts) {
-      if (holdsControlCharacter(*text)) {
-        facts_.controlByte = true;
-        return false;
-      }
-    }
-    return true;
   }
   void writeGroupHeader(const WalkState& s, const Party& initiator);
   void writeParty(const char* tag, const Party& party);
@@ -239,7 +241,7 @@ void PainObserver::writeGroupHeader(const WalkState& s, const Party& initiator) 
   x.element("CreDtTm", creationTime(s.images.dtmImage));
   x.element("NbOfTxs", std::to_string(facts_.file.payments));
   x.element("CtrlSum", amountWithDecimals(facts_.file.sum, facts_.file.decimals));
-  x.nested("InitgPty", "Nm", cutToCharacters(initiator.name, kNameLength));
+  x.nested("InitgPty", "Nm", shown(initiator.name, kNameLength));
   x.end();
 }
 
@@ -268,7 +270,9 @@ void PainObserver::writeAccount(const char* tag, const FiiImage& fii) {
   if (account.iban) {
     x.element("IBAN", std::string(account.written));
   } else {
-    x.nested("Othr", "Id", cutToCharacters(sepaText(std::string(account.written)), kAccountLength));
+    // An account is written as it is, never cut or transliterated: the rules refuse one
+    // longer than the schema's 34 characters.
+    x.nested("Othr", "Id", values_.decoded(account.written));
   }
   x.end();
   const std::string_view currency = trimmed(fii.element<5>());
@@ -304,10 +308,9 @@ bool PainObserver::headerBuilt(const WalkState& s, const BuiltRecords& /*records
   const SegmentImages& images = s.images;
   const Party debtor =
       partyOf(values_, r.batchFiiPos, r.batchNadPos, images.batchFiiImage, images.batchNadImage);
-  if (xml_ == nullptr) {
+  if (xml_->dry()) {
     facts_.batches.emplace_back();
     facts_.batches.back().sepa = isSepaAccount(images.batchFiiImage);
-    return noteTexts({&debtor.name, &debtor.street, &debtor.postCode, &debtor.town});
   }
   const BatchFacts& batch = facts_.batches[batch_];
   sepaBatch_ = batch.sepa;
@@ -317,7 +320,7 @@ bool PainObserver::headerBuilt(const WalkState& s, const BuiltRecords& /*records
   }
   ++batch_;
   // A batch without payments has no PmtInf: the schema wants one transaction in each.
-  batchWritten_ = batch.payments > 0;
+  batchWritten_ = batch.payments > 0 || xml_->dry();
   if (!batchWritten_) return true;
   Xml& x = *xml_;
   x.start("PmtInf");
@@ -353,7 +356,7 @@ bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& /*record
       partyOf(values_, r.paymentFiiPos, r.paymentNadPos, images.fiiImage, images.nadImage);
   const std::string reference = values_.text(r.paymentRffPos, rffLayout, 2);
   const Amount amount = paymentAmount(images);
-  if (xml_ == nullptr) {
+  if (xml_->dry()) {
     BatchFacts& batch = facts_.batches.back();
     for (BatchFacts* facts : {&batch, &facts_.file}) {
       ++facts->payments;
@@ -361,8 +364,6 @@ bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& /*record
       facts->decimals = std::max(facts->decimals, amount.decimals);
     }
     batch.sepa = batch.sepa && isSepaPayment(images);
-    return noteTexts(
-        {&creditor.name, &creditor.street, &creditor.postCode, &creditor.town, &reference});
   }
   Xml& x = *xml_;
   x.start("CdtTrfTxInf");
@@ -430,8 +431,9 @@ bool writeDocument(std::string_view input, const Options& options, FileFacts& fa
   Xml xml(writer.get());
   bool written = xmlTextWriterStartDocument(writer.get(), "1.0", "UTF-8", nullptr) >= 0;
   const std::unique_ptr<WalkState> state = std::make_unique<WalkState>();
-  PainObserver observer(input, options, facts, &xml);
-  written = examine(input, painRecords(options.sepa), *state, observer) == kResultSuccess &&
+  PainObserver observer(input, options, facts, xml);
+  written = examine(input, painRecords(options.sepa, options.schema == Schema::k03), *state,
+                    observer) == kResultSuccess &&
             written && !xml.failed();
   written = xmlTextWriterEndDocument(writer.get()) >= 0 && written;
   written = xmlTextWriterFlush(writer.get()) >= 0 && written;
@@ -469,9 +471,11 @@ ConversionResult convertToPain001(const char* outputPath, const char* inputPath,
 
   // The first walk: every rule, and the counts and sums the group header states first.
   FileFacts facts;
-  PainObserver counter(input, options, facts, nullptr);
+  Xml checking(nullptr);
+  PainObserver counter(input, options, facts, checking);
   s.input = input;
-  ConversionResult result = examine(input, painRecords(options.sepa), s, counter);
+  ConversionResult result =
+      examine(input, painRecords(options.sepa, options.schema == Schema::k03), s, counter);
   if (facts.controlByte) {
     s.report.stop = s.current;
     s.report.stop.cause = StopCause::kRefused;

@@ -21,20 +21,42 @@ constexpr std::int32_t kMostDecimals = 9;
 // The digits of an amount in minor units: as wide as the MOA's amount element.
 using AmountDigits18 = std::array<char, 18>;
 
-// The ordering party's FII: its name, account, BIC and country.
-Refusal partyRefusal(const FiiImage& fii, std::string_view name) {
+// The longest account pain.001 writes: Max34Text, as an IBAN is at most 34.
+constexpr std::size_t kLongestAccount = 34;
+
+bool isIso9362Bic(std::string_view bic) {
+  const char location = bic.size() > 7 ? bic[6] : '\0';
+  const char second = bic.size() > 7 ? bic[7] : '\0';
+  return location != '0' && location != '1' && second != 'O';
+}
+
+// A party's FII: its name, account, BIC and country.
+Refusal partyRefusal(const FiiImage& fii, std::string_view name, bool iso9362Bics) {
   if (isBlank(name)) return Refusal::kNameBlank;
   if (!fii.wasCut<2>() && trimmed(fii.element<2>()).empty()) return Refusal::kAccountBlank;
   CompactText compact;
   const AccountReading account = readAccount(fii, compact);
   if (account.refusal != Refusal::kNone) return account.refusal;
-  if (!isBlank(fii.element<6>()) && !isBicShaped(fii.element<6>())) return Refusal::kBicMalformed;
+  if (account.written.size() > kLongestAccount) return Refusal::kAccountTooLong;
+  if (holdsControlByte(account.written)) return Refusal::kControlByte;
+  const std::string_view bic = trimmed(fii.element<6>());
+  if (!bic.empty() && (!isBicShaped(bic) || (iso9362Bics && !isIso9362Bic(bic)))) {
+    return Refusal::kBicMalformed;
+  }
   if (!isCountryAcceptable(fii.element<14>())) return Refusal::kCountryMalformed;
   return Refusal::kNone;
 }
 
-bool buildHeader(const SegmentImages& images, BuilderState& /*state*/, BuiltRecords& records,
-                 bool sepa) {
+bool digitsIn(std::string_view text, std::size_t at, int most) {
+  if (text.size() < at + 2 || text[at] < '0' || text[at] > '9' || text[at + 1] < '0' ||
+      text[at + 1] > '9') {
+    return false;
+  }
+  return (text[at] - '0') * 10 + (text[at + 1] - '0') <= most;
+}
+
+template <bool sepa, bool iso9362Bics>
+bool buildHeader(const SegmentImages& images, BuilderState& /*state*/, BuiltRecords& records) {
   records.count = 0;
   if (const Refusal why = orderRefusal(images.bgmImage); why != Refusal::kNone) {
     return refuse(records, why);
@@ -42,8 +64,10 @@ bool buildHeader(const SegmentImages& images, BuilderState& /*state*/, BuiltReco
   if (const Refusal why = headerDateRefusal(images); why != Refusal::kNone) {
     return refuse(records, why);
   }
+  if (!hasValidTime(images.dtmImage)) return refuse(records, Refusal::kNotDate);
   const std::string_view name = partyName(images.batchFiiImage, images.batchNadImage);
-  if (const Refusal why = partyRefusal(images.batchFiiImage, name); why != Refusal::kNone) {
+  if (const Refusal why = partyRefusal(images.batchFiiImage, name, iso9362Bics);
+      why != Refusal::kNone) {
     return refuse(records, why);
   }
   if (!isCountryAcceptable(images.batchNadImage.element<24>())) {
@@ -53,8 +77,8 @@ bool buildHeader(const SegmentImages& images, BuilderState& /*state*/, BuiltReco
   return true;
 }
 
-bool buildPayment(const SegmentImages& images, BuilderState& state, BuiltRecords& records,
-                  bool sepa) {
+template <bool sepa, bool iso9362Bics>
+bool buildPayment(const SegmentImages& images, BuilderState& state, BuiltRecords& records) {
   records.count = 0;
   const MoaImage& moa = images.seqMoaImage;
   if (moa.wasCut<2>() || moa.wasCut<3>()) return refuse(records, Refusal::kValueCut);
@@ -70,7 +94,7 @@ bool buildPayment(const SegmentImages& images, BuilderState& state, BuiltRecords
   if (const Refusal why = paymentRefusal(images, value, name); why != Refusal::kNone) {
     return refuse(records, why);
   }
-  if (const Refusal why = partyRefusal(images.fiiImage, name); why != Refusal::kNone) {
+  if (const Refusal why = partyRefusal(images.fiiImage, name, iso9362Bics); why != Refusal::kNone) {
     return refuse(records, why);
   }
   if (!isCountryAcceptable(images.nadImage.element<24>())) {
@@ -96,21 +120,9 @@ bool buildTotal(const SegmentImages& images, BuilderState& state, BuiltRecords& 
   return true;
 }
 
-bool buildHeaderAny(const SegmentImages& i, BuilderState& s, BuiltRecords& r) {
-  return buildHeader(i, s, r, false);
-}
-bool buildHeaderSepa(const SegmentImages& i, BuilderState& s, BuiltRecords& r) {
-  return buildHeader(i, s, r, true);
-}
-bool buildPaymentAny(const SegmentImages& i, BuilderState& s, BuiltRecords& r) {
-  return buildPayment(i, s, r, false);
-}
-bool buildPaymentSepa(const SegmentImages& i, BuilderState& s, BuiltRecords& r) {
-  return buildPayment(i, s, r, true);
-}
-
-constexpr RecordFormat kAny{buildHeaderAny, buildPaymentAny, buildTotal, 0, true};
-constexpr RecordFormat kSepa{buildHeaderSepa, buildPaymentSepa, buildTotal, 0, true};
+template <bool sepa, bool iso9362Bics>
+constexpr RecordFormat kRecords{buildHeader<sepa, iso9362Bics>, buildPayment<sepa, iso9362Bics>,
+                                buildTotal, 0, true};
 
 }  // namespace
 
@@ -137,8 +149,21 @@ bool isSepaPayment(const SegmentImages& images) {
          isSepaAccount(images.fiiImage);
 }
 
-const RecordFormat& painRecords(bool sepa) {
-  return sepa ? kSepa : kAny;
+const RecordFormat& painRecords(bool sepa, bool iso9362Bics) {
+  if (sepa) return iso9362Bics ? kRecords<true, true> : kRecords<true, false>;
+  return iso9362Bics ? kRecords<false, true> : kRecords<false, false>;
+}
+
+bool hasValidTime(const DtmImage& dtm) {
+  const std::string_view format = trimmed(dtm.element<3>());
+  const std::string_view value = trimmed(dtm.element<2>());
+  if (format == "203")
+    return value.size() == 12 && digitsIn(value, 8, 23) && digitsIn(value, 10, 59);
+  if (format == "204") {
+    return value.size() == 14 && digitsIn(value, 8, 23) && digitsIn(value, 10, 59) &&
+           digitsIn(value, 12, 59);
+  }
+  return true;
 }
 
 std::string amountWithDecimals(const ExactAmount& amount, std::int32_t decimals) {

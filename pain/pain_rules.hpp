@@ -22,8 +22,14 @@ bool isSepaCountry(std::string_view country);
 bool isSepaPayment(const SegmentImages& images);
 bool isSepaAccount(const FiiImage& fii);
 
-// The builders of pain.001: with sepa, every payment must be a SEPA credit transfer.
-const RecordFormat& painRecords(bool sepa);
+// The builders of pain.001: with sepa, every payment must be a SEPA credit transfer; with
+// iso9362Bics (pain.001.001.03), a BIC must also keep ISO 9362's location code (its seventh
+// character not 0 or 1, its eighth not O), as that schema's pattern wants.
+const RecordFormat& painRecords(bool sepa, bool iso9362Bics);
+
+// Whether the time of a message date is one: HHMM of format 203, HHMMSS of 204 (none for
+// 102 or a blank format).
+bool hasValidTime(const DtmImage& dtm);
 
 // The value of an amount refused or not: the decimal text of an exact amount with exactly
 // `decimals` decimals ("100.50", "1000", "1.500").

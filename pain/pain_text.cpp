@@ -88,6 +88,14 @@ std::string cutToCharacters(std::string_view utf8, std::int32_t characters) {
 }
 
 std::string sepaText(std::string_view utf8) {
+  if (isAscii(utf8)) {  // the common case: no letter to transliterate
+    std::string sepa(utf8);
+    for (char& c : sepa) {
+      if (c == '&') c = '+';
+      if (!isSepaByte(c)) c = ' ';
+    }
+    return sepa;
+  }
   icu::UnicodeString text = icu::UnicodeString::fromUTF8(
       icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
   if (const icu::Transliterator* ascii = latinToAscii(); ascii != nullptr) {

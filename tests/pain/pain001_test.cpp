@@ -213,6 +213,10 @@ TEST_F(Pain001, ARefusedPaymentLeavesTheOutputAsItWas) {
   };
   const Case cases[] = {
       {"bad IBAN", replaced(paymul(2), "FII+BF+FR", "FII+BF+FR00"), {}},
+      {"control byte", replaced(paymul(1), "PAYORDER0001", "PAY\x01ORDER"), {}},
+      {"BIC of no location",
+       replaced(paymul(1), "CRLYFRPPXXX", "CRLYFR01XXX"),
+       {.schema = Schema::k03}},
       {"zero", replaced(paymul(1), "MOA+9:100.50:EUR", "MOA+9:0:EUR"), {}},
       {"not SEPA",
        replaced(replaced(paymul(1), "MOA+9:100.50:EUR", "MOA+9:100.50:USD"),
@@ -225,6 +229,8 @@ TEST_F(Pain001, ARefusedPaymentLeavesTheOutputAsItWas) {
     EXPECT_EQ(convertToPain001(out.c_str(), in.c_str(), c.options), kResultIncomplete) << c.name;
     EXPECT_EQ(readFile(out), "EARLIER") << c.name;
   }
+  // pain.001.001.09 takes that BIC, as its pattern does.
+  EXPECT_EQ(convert(replaced(paymul(1), "CRLYFRPPXXX", "CRLYFR01XXX")).result, kResultSuccess);
   // An interchange named as the output is never replaced.
   const auto in = folder.write("in.edi", paymul(1));
   const auto order = folder.write("order.edi", paymul(1));
