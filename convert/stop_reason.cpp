@@ -260,7 +260,7 @@ void addNotFound(Line& line, const WalkState& s) {
 }  // namespace
 
 void writeStopReason(std::FILE* out, const WalkState& s, const char* inputPath,
-                     const char* outputPath) {
+                     const char* outputPath, const char* program) {
   const WalkStop& stop = s.report.stop;
   const char* error = stop.systemError != 0 ? std::strerror(stop.systemError) : nullptr;
   Line line;
@@ -329,7 +329,7 @@ void writeStopReason(std::FILE* out, const WalkState& s, const char* inputPath,
       }
       break;
   }
-  std::fprintf(out, "remitconv: %s\n", line.text);
+  std::fprintf(out, "%s: %s\n", program, line.text);
 }
 
 }  // namespace remitconv

@@ -9,8 +9,8 @@
 
 namespace remitconv {
 
-// Writes "remitconv: REASON\n" to out for the walk's first stop.
+// Writes "PROGRAM: REASON\n" to out for the walk's first stop.
 void writeStopReason(std::FILE* out, const WalkState& walk, const char* inputPath,
-                     const char* outputPath);
+                     const char* outputPath, const char* program = "remitconv");
 
 }  // namespace remitconv

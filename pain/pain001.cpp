@@ -447,7 +447,7 @@ ConversionResult convertToPain001(const char* outputPath, const char* inputPath,
   const std::unique_ptr<WalkState> walk = std::make_unique<WalkState>();
   WalkState& s = *walk;
   const auto failed = [&](ConversionResult result) {
-    if (reasons != nullptr) writeStopReason(reasons, s, inputPath, outputPath);
+    if (reasons != nullptr) writeStopReason(reasons, s, inputPath, outputPath, "remitconv-pain001");
     return result;
   };
   Outcome<InputBytes> read = readInputFile(systemFileCalls(), inputPath);

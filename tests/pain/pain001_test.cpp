@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/interchange.hpp"
+#include "support/process.hpp"
 
 namespace remitconv::pain {
 namespace {
@@ -250,6 +251,33 @@ TEST_F(Pain001, TheBundledExampleValidatesAgainstBothSchemas) {
     ASSERT_EQ(convertToPain001(out.c_str(), example.c_str(), {.schema = schema}), kResultSuccess);
     EXPECT_EQ(readFile(out), first);
   }
+}
+
+// The console as batch jobs read it: the banner, one result line, the result as the exit
+// status, and the reason of a refusal on standard error.
+TEST_F(Pain001, TheProgramKeepsTheConvertersConsole) {
+  const auto in = folder.write("in.edi", sepaPaymul(1));
+  const auto out = folder.path("run.xml");
+  const testing::ProcessResult done = testing::runProgram(
+      REMITCONV_PAIN001_EXECUTABLE, {"--schema", "03", in.string(), out.string()});
+  EXPECT_EQ(done.exitStatus, 0);
+  EXPECT_EQ(done.standardOutput,
+            "Ridozu ZEVOVO D96A -> ISO 20022 pain.001 Erudod Ivuzozevi\n\nConversion result: (0)");
+  EXPECT_EQ(done.standardError, "");
+  EXPECT_TRUE(validates(out, Schema::k03));
+
+  const auto usd = folder.write(
+      "usd.edi", replaced(replaced(sepaPaymul(1), "MOA+9:100.50:EUR", "MOA+9:100.50:USD"),
+                          "MOA+9:100.50:EUR", "MOA+9:100.50:USD"));
+  const testing::ProcessResult refused =
+      testing::runProgram(REMITCONV_PAIN001_EXECUTABLE, {"--sepa", usd.string(), out.string()});
+  EXPECT_EQ(refused.exitStatus, 256 - 4);
+  EXPECT_NE(refused.standardOutput.find("Conversion result: (-4)"), std::string::npos);
+  EXPECT_EQ(refused.standardError.rfind("remitconv-pain001: ", 0), 0u) << refused.standardError;
+  EXPECT_EQ(refused.standardError.find('\n'), refused.standardError.size() - 1);
+
+  const testing::ProcessResult usage = testing::runProgram(REMITCONV_PAIN001_EXECUTABLE, {});
+  EXPECT_EQ(usage.exitStatus, 2);
 }
 
 }  // namespace

@@ -20,7 +20,11 @@ std::string converterPath() {
 }
 
 ProcessResult runConverter(const std::vector<std::string>& arguments, bool goneConsole) {
-  const std::string program = converterPath();
+  return runProgram(converterPath(), arguments, goneConsole);
+}
+
+ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         bool goneConsole) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));

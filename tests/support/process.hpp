@@ -21,4 +21,8 @@ std::string converterPath();
 // default action in the child, whatever the test runner set.
 ProcessResult runConverter(const std::vector<std::string>& arguments, bool goneConsole = false);
 
+// The same for another program of this build.
+ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         bool goneConsole = false);
+
 }  // namespace remitconv::testing
