@@ -33,6 +33,7 @@ bool aboutTheAmount(const WalkStop& problem) {
 }  // namespace
 
 bool CheckObserver::paymentBuilt(const WalkState& state, const BuiltRecords& records) {
+  if (state.report.stop.cause == StopCause::kFinished) ++run_.paymentsBuilt;
   if (run_.listPayments) {
     run_.payments.push_back(paymentLine(run_.input, state));
   }

@@ -24,6 +24,8 @@ struct FormatRun {
   // cannot be checked against it.
   std::vector<Finding> problems;
   bool sumUnknown = false;
+  // The payments built before the walk's first stop: the payments the converter writes.
+  std::int64_t paymentsBuilt = 0;
   // With --payments, the run that lists the payments: one line per SEQ group.
   bool listPayments = false;
   std::vector<PaymentLine> payments;

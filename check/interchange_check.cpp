@@ -27,7 +27,7 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
 
   std::vector<FormatRun> runs;
   for (const OutputFormat& format : outputFormats()) {
-    if (!options.mode || &formatForMode(*options.mode) == &format)
+    if (options.format == nullptr ? format.checkedByDefault : options.format == &format)
       runs.emplace_back().format = &format;
   }
   runs.front().listPayments = options.payments;

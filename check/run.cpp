@@ -35,7 +35,7 @@ FileReport notHeld(const std::string& path, int systemError, const CheckOptions&
   report.file = path;
   report.kind = "edifact";
   for (const OutputFormat& format : outputFormats()) {
-    if (!options.mode || &formatForMode(*options.mode) == &format) {
+    if (options.format == nullptr ? format.checkedByDefault : options.format == &format) {
       report.results.push_back({std::string(format.key), std::string(format.name), -2, 0});
     }
   }
@@ -135,7 +135,8 @@ int runChecker(int argc, const char* const* argv, std::FILE* out, std::FILE* err
   Options options;
   app.add_option("--mode", mode,
                  "check only the format that remitconv writes in this mode, read as remitconv "
-                 "reads it: 0 (or no digits) for AFB 320, any other number for AFB 160");
+                 "reads it: 0 (or no digits) for AFB 320, any other number for AFB 160; or "
+                 "pain001 for what remitconv-pain001 writes");
   app.add_flag("--dump", options.check.dump, "print every record of an AFB file field by field");
   app.add_flag("--segments", options.check.segments, "list an interchange one segment a line");
   app.add_flag("--payments", options.check.payments,
@@ -158,7 +159,12 @@ int runChecker(int argc, const char* const* argv, std::FILE* out, std::FILE* err
       fmt::print(err, "remitconv-check: {}\nRun with --help for more information.\n", e.what());
       return kUsage;
     }
-    if (mode) options.check.mode = readConversionMode(mode->c_str());
+    if (mode) {
+      const OutputFormat* named = formatOfKey(*mode);
+      options.check.format = named != nullptr && named->records.recordLength == 0
+                                 ? named
+                                 : &formatForMode(readConversionMode(mode->c_str()));
+    }
     const int status = run(options, out, err);
     // A report that cannot be written is a failure of the checker, never a clean run.
     if (std::fflush(out) != 0 || std::ferror(out) != 0) {

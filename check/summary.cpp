@@ -29,12 +29,9 @@ void forEachListedSegment(std::string_view input,
 
 namespace {
 
-// The payments whose records were handed over: all records but the header and the total.
+// The payments whose records were handed over.
 std::int64_t paymentsWritten(const FormatRun& run) {
-  const WalkState& s = *run.state;
-  const std::int64_t others =
-      std::min<std::int64_t>(s.report.records, 1) + (run.result == 0 ? 1 : 0);
-  return (s.report.records - others) / run.format->recordsPerPayment;
+  return run.paymentsBuilt;
 }
 
 // An exact amount in the minor unit of a currency, when it is a whole number of them.

@@ -6,6 +6,7 @@
 #include "afb/afb160.hpp"
 #include "afb/afb320.hpp"
 #include "afb/field_names.hpp"
+#include "pain/pain_rules.hpp"
 
 namespace remitconv {
 
@@ -44,7 +45,15 @@ constexpr FieldCheck kAfb160Checks[] = {
     {6, 6, kNotBlank, "the beneficiary's name"},
 };
 
-constexpr std::array<OutputFormat, 2> kFormats = {{
+// pain.001 has no fixed records: no layout, no field names.
+RecordLayout noLayout(std::int32_t /*recordType*/) {
+  return {};
+}
+std::string_view noFieldName(std::int32_t /*recordType*/, std::int32_t /*field*/) {
+  return {};
+}
+
+constexpr std::array<OutputFormat, 3> kFormats = {{
     {.key = "afb320",
      .name = "AFB 320",
      .keySuffix = "Afb320",
@@ -66,7 +75,8 @@ constexpr std::array<OutputFormat, 2> kFormats = {{
                .decimals = {4, 14},
                .totalAmount = {8, 13},
                .currency = {3, 21}},
-     .checks = kAfb320Checks},
+     .checks = kAfb320Checks,
+     .checkedByDefault = true},
     {.key = "afb160",
      .name = "AFB 160",
      .keySuffix = "Afb160",
@@ -88,7 +98,24 @@ constexpr std::array<OutputFormat, 2> kFormats = {{
                .decimals = {},
                .totalAmount = {8, 6},
                .currency = {}},
-     .checks = kAfb160Checks},
+     .checks = kAfb160Checks,
+     .checkedByDefault = true},
+    {.key = "pain001",
+     .name = "pain.001",
+     .keySuffix = "Pain001",
+     .records = {pain::buildPainHeader, pain::buildPainPayment, pain::buildPainTotal, 0, true},
+     .recordsPerPayment = 0,
+     .paymentAmountWidth = 18,
+     .totalAmountWidth = 18,
+     .operationCode = "",
+     .headerReadsBatchCurrency = false,
+     .takesForeignAccounts = true,
+     .layout = noLayout,
+     .fieldName = noFieldName,
+     .placements = {},
+     .order = {},
+     .checks = {},
+     .checkedByDefault = false},
 }};
 
 bool isWhiteSpace(char c) {

@@ -76,6 +76,7 @@ struct OutputFormat {
   std::span<const RecordPlacements> placements;
   RecordOrder order;                   // the records of a file, for the AFB check
   std::span<const FieldCheck> checks;  // what a bank requires of the written fields
+  bool checkedByDefault;               // remitconv-check explains it without --mode
 
   // The placements of a record type, or none.
   std::span<const Placement> placementsOf(std::int32_t recordType) const {
@@ -86,7 +87,8 @@ struct OutputFormat {
   }
 };
 
-// AFB 320 first: the format of mode 0.
+// AFB 320 first: the format of mode 0; then AFB 160; then ISO 20022 pain.001
+// (remitconv-pain001), which writes no fixed records (its record length is 0).
 std::span<const OutputFormat> outputFormats();
 
 const OutputFormat& formatForMode(ConversionMode mode);

@@ -53,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const nlohmann::json report = reportOf(input.path);
   FUZZ_CHECK(report["kind"] == "edifact");
   for (const OutputFormat& format : outputFormats()) {
+    if (!format.checkedByDefault) continue;  // remitconv-pain001's has its own target
     FUZZ_CHECK(::ftruncate(output.handle, 0) == 0);
     const ConversionResult result =
         convertToFormat(format, output.path.c_str(), input.path.c_str());

@@ -149,6 +149,16 @@ bool isSepaPayment(const SegmentImages& images) {
          isSepaAccount(images.fiiImage);
 }
 
+bool buildPainHeader(const SegmentImages& images, BuilderState& state, BuiltRecords& records) {
+  return buildHeader<false, false>(images, state, records);
+}
+bool buildPainPayment(const SegmentImages& images, BuilderState& state, BuiltRecords& records) {
+  return buildPayment<false, false>(images, state, records);
+}
+bool buildPainTotal(const SegmentImages& images, BuilderState& state, BuiltRecords& records) {
+  return buildTotal(images, state, records);
+}
+
 const RecordFormat& painRecords(bool sepa, bool iso9362Bics) {
   if (sepa) return iso9362Bics ? kRecords<true, true> : kRecords<true, false>;
   return iso9362Bics ? kRecords<false, true> : kRecords<false, false>;

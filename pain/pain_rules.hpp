@@ -22,6 +22,11 @@ bool isSepaCountry(std::string_view country);
 bool isSepaPayment(const SegmentImages& images);
 bool isSepaAccount(const FiiImage& fii);
 
+// The builders of pain.001.001.09 without --sepa, as the checker explains a conversion.
+bool buildPainHeader(const SegmentImages& images, BuilderState& state, BuiltRecords& records);
+bool buildPainPayment(const SegmentImages& images, BuilderState& state, BuiltRecords& records);
+bool buildPainTotal(const SegmentImages& images, BuilderState& state, BuiltRecords& records);
+
 // The builders of pain.001: with sepa, every payment must be a SEPA credit transfer; with
 // iso9362Bics (pain.001.001.03), a BIC must also keep ISO 9362's location code (its seventh
 // character not 0 or 1, its eighth not O), as that schema's pattern wants.

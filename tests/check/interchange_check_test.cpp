@@ -32,7 +32,7 @@ std::string without(std::string text, std::string_view part) {
 
 FileReport check(const std::string& input, std::optional<int> mode = std::nullopt) {
   CheckOptions options;
-  options.mode = mode;
+  if (mode) options.format = &formatForMode(*mode);
   return checkInterchange("in.edi", input, options);
 }
 

@@ -72,7 +72,9 @@ TEST(WalkObserver, HearsEverySegmentParsedAndEveryBuilderCallInOrder) {
     WalkState state;
     Recorder recorder(input);
     EXPECT_EQ(examine(input, format.records, state, recorder), kResultSuccess) << format.name;
-    EXPECT_EQ(recorder.events, (std::vector<std::string>{"header " + std::to_string(1), "payment 1",
+    // pain.001 builds no fixed records: its calls hand over none.
+    const int header = format.records.recordLength > 0 ? 1 : 0;
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"header " + std::to_string(header), "payment 1",
                                                          "payment 2", "total", "stopped 0"}))
         << format.name;
     // UNH BGM DTM, LIN, the batch's MOA, DTM+203, NAD and FII+OR, then per payment SEQ MOA

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "check/interchange_check.hpp"
+#include "convert/formats.hpp"
 #include "support/interchange.hpp"
 #include "support/process.hpp"
 
@@ -250,6 +252,27 @@ TEST_F(Pain001, TheBundledExampleValidatesAgainstBothSchemas) {
     const std::optional<std::string> first = readFile(out);
     ASSERT_EQ(convertToPain001(out.c_str(), example.c_str(), {.schema = schema}), kResultSuccess);
     EXPECT_EQ(readFile(out), first);
+  }
+}
+
+// remitconv-check --mode pain001 gives the program's result, and says why.
+TEST_F(Pain001, TheCheckerExplainsTheConversionWithTheSameResult) {
+  const std::string inputs[] = {
+      sepaPaymul(2),
+      replaced(sepaPaymul(2), "RFF+CR:INVOICE2", "XXX+CR:INVOICE2"),
+      replaced(sepaPaymul(2), "FII+BF+FR", "FII+BF+FR00"),
+      replaced(sepaPaymul(1), "DTM+137:20040709:102", "DTM+137:20040709:203"),
+  };
+  check::CheckOptions options;
+  options.format = formatOfKey("pain001");
+  ASSERT_NE(options.format, nullptr);
+  for (const std::string& input : inputs) {
+    const check::FileReport report = check::checkInterchange("in.edi", input, options);
+    ASSERT_EQ(report.results.size(), 1u);
+    EXPECT_EQ(report.results[0].key, "pain001");
+    const ConversionResult converted = convert(input).result;
+    EXPECT_EQ(report.results[0].result, converted) << input;
+    EXPECT_EQ(report.errors.empty(), converted == kResultSuccess) << input;
   }
 }
 
