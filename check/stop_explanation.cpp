@@ -306,9 +306,10 @@ Finding describeRuleRefusal(std::string_view input, const WalkState& s, const Wa
                       "euros; use mode 0 (AFB 320)",
                       shown(fii.element<5>()), elementLabel("FII", 5)));
     case Refusal::kNotSepa:
-      return at(fmt::format("{} it is no SEPA credit transfer: in EUR, with at most 2 decimals, "
-                            "to an IBAN of a SEPA country, from one",
-                            whose));
+      return at(
+          fmt::format("{} it is no SEPA credit transfer: in EUR, with at most 2 decimals, "
+                      "to an IBAN of a SEPA country, from one",
+                      whose));
     default:
       return findingAt(input, 0, "a record could not be built");
   }

@@ -74,7 +74,6 @@ int openOutputHandle(const FileCalls& files, const char* outputPath) {
   return handle;
 }
 
-
 // Creates or truncates the output, read and write for the owner only. The file is opened
 // before it is truncated so that an output path naming the input (directly or through a
 // link) is refused with the input untouched.

@@ -220,8 +220,9 @@ void addRefusal(Line& line, const WalkState& s, bool payment) {
       line.add(" is not EUR");
       return;
     case Refusal::kNotSepa:
-      line.add("it is no SEPA credit transfer (in EUR, with at most 2 decimals, to an IBAN of a "
-               "SEPA country, from one)");
+      line.add(
+          "it is no SEPA credit transfer (in EUR, with at most 2 decimals, to an IBAN of a "
+          "SEPA country, from one)");
       return;
     case Refusal::kNone:
       break;

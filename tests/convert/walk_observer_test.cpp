@@ -74,8 +74,9 @@ TEST(WalkObserver, HearsEverySegmentParsedAndEveryBuilderCallInOrder) {
     EXPECT_EQ(examine(input, format.records, state, recorder), kResultSuccess) << format.name;
     // pain.001 builds no fixed records: its calls hand over none.
     const int header = format.records.recordLength > 0 ? 1 : 0;
-    EXPECT_EQ(recorder.events, (std::vector<std::string>{"header " + std::to_string(header), "payment 1",
-                                                         "payment 2", "total", "stopped 0"}))
+    EXPECT_EQ(recorder.events,
+              (std::vector<std::string>{"header " + std::to_string(header), "payment 1",
+                                        "payment 2", "total", "stopped 0"}))
         << format.name;
     // UNH BGM DTM, LIN, the batch's MOA, DTM+203, NAD and FII+OR, then per payment SEQ MOA
     // DTM RFF FII NAD: the spans follow the input and never overlap.
