@@ -12,8 +12,8 @@ namespace {
 void printFinding(std::FILE* out, const FileReport& report, const Finding& finding,
                   std::string_view severity) {
   if (finding.line) {
-    fmt::print(out, "{}:{}:{}: {}: {}\n", report.file, *finding.line, *finding.column, severity,
-               finding.message);
+    fmt::print(out, "{}:{}:{}: {}: {}\n", report.file, *finding.line, finding.column.value_or(1),
+               severity, finding.message);
   } else {
     fmt::print(out, "{}: {}: {}\n", report.file, severity, finding.message);
   }

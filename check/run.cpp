@@ -18,6 +18,7 @@
 #include "check/interchange_check.hpp"
 #include "check/json_writer.hpp"
 #include "check/output.hpp"
+#include "check/pain_check.hpp"
 #include "convert/formats.hpp"
 
 namespace remitconv::check {
@@ -48,6 +49,7 @@ FileReport notHeld(const std::string& path, int systemError, const CheckOptions&
 
 struct Options {
   CheckOptions check;
+  std::string schemaFolder;  // where pain.001.001.09.xsd and .03.xsd stand
   bool json = false;
   bool strict = false;
   std::vector<std::string> files;
@@ -89,7 +91,12 @@ int run(const Options& options, std::FILE* out, std::FILE* err) {
                    what);
     };
     FileReport report;
-    if (afb) {
+    if (file.succeeded() && looksLikeXml(bytes)) {
+      notFor(options.check.segments, "--segments", "interchanges");
+      notFor(options.check.payments, "--payments", "interchanges");
+      notFor(options.check.dump, "--dump", "AFB files");
+      report = checkPainFile(path, bytes, options.schemaFolder);
+    } else if (afb) {
       notFor(options.check.segments, "--segments", "interchanges");
       notFor(options.check.payments, "--payments", "interchanges");
       report = checkAfbFile(path, bytes, *afb, options.check);
@@ -138,6 +145,9 @@ int runChecker(int argc, const char* const* argv, std::FILE* out, std::FILE* err
                  "reads it: 0 (or no digits) for AFB 320, any other number for AFB 160; or "
                  "pain001 for what remitconv-pain001 writes");
   app.add_flag("--dump", options.check.dump, "print every record of an AFB file field by field");
+  app.add_option("--schema-dir", options.schemaFolder,
+                 "validate pain.001 files against pain.001.001.09.xsd and pain.001.001.03.xsd "
+                 "of this folder");
   app.add_flag("--segments", options.check.segments, "list an interchange one segment a line");
   app.add_flag("--payments", options.check.payments,
                "list the payments of an interchange as CSV (with --json, under \"payments\")");

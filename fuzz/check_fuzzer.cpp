@@ -12,6 +12,7 @@
 #include <string>
 
 #include "check/afb_check.hpp"
+#include "check/pain_check.hpp"
 #include "check/run.hpp"
 #include "convert/formats.hpp"
 #include "fuzz/fuzz_check.hpp"
@@ -50,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   replaceContent(input, data, size);
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   if (check::afbFormatOf(bytes) != nullptr) return 0;  // the checker reads it as an AFB file
+  if (check::looksLikeXml(bytes)) return 0;            // or as a pain.001 file
   const nlohmann::json report = reportOf(input.path);
   FUZZ_CHECK(report["kind"] == "edifact");
   for (const OutputFormat& format : outputFormats()) {

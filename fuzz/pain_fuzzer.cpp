@@ -1,5 +1,6 @@
 // Fuzz target for remitconv-pain001: on any input and for both schemas, a result of 0 gives
-// a well-formed file that validates against its schema (when the build fetched it), any
+// a well-formed file that validates against its schema (when the build fetched it) and in
+// which remitconv-check finds no error, any
 // other result leaves the output as it was, and both schemas give the same result but for
 // a BIC that only .03 refuses.
 #include <libxml/parser.h>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "check/pain_check.hpp"
 #include "fuzz/fuzz_check.hpp"
 #include "pain/pain001.hpp"
 
@@ -80,6 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       xmlSchemaFreeValidCtxt(context);
     }
     xmlFreeDoc(document);
+    std::ifstream written(output);
+    const std::string xml((std::istreambuf_iterator<char>(written)),
+                          std::istreambuf_iterator<char>());
+    FUZZ_CHECK(check::checkPainFile("out.xml", xml, REMITCONV_SCHEMA_DIR).errors.empty());
   }
   return 0;
 }

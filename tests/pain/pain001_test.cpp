@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <libxml/xmlschemas.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "check/interchange_check.hpp"
+#include "check/pain_check.hpp"
 #include "convert/formats.hpp"
 #include "support/interchange.hpp"
 #include "support/process.hpp"
@@ -274,6 +276,60 @@ TEST_F(Pain001, TheCheckerExplainsTheConversionWithTheSameResult) {
     EXPECT_EQ(report.results[0].result, converted) << input;
     EXPECT_EQ(report.errors.empty(), converted == kResultSuccess) << input;
   }
+}
+
+// A pain.001 file given to the checker: each fault a bank refuses is an error at its line
+// and path; the file the program writes has none.
+TEST_F(Pain001, TheCheckerFindsWhatABankRefusesInAFile) {
+  const Converted good = convert(sepaPaymul(2));
+  ASSERT_EQ(good.result, kResultSuccess);
+  const std::string schemas = REMITCONV_SCHEMA_DIR;
+  EXPECT_TRUE(check::looksLikeXml(good.xml));
+  EXPECT_TRUE(check::checkPainFile("good.xml", good.xml, schemas).errors.empty());
+  struct Case {
+    std::string_view name;
+    std::string from;
+    std::string to;
+    std::string_view message;
+    std::string_view path;
+  };
+  const Case cases[] = {
+      {"count", "<NbOfTxs>2</NbOfTxs>", "<NbOfTxs>3</NbOfTxs>", "states 3 transactions but holds 2",
+       "/Document/CstmrCdtTrfInitn/GrpHdr/NbOfTxs"},
+      {"sum", "<CtrlSum>" + testing::paymulTotal(2) + "</CtrlSum>", "<CtrlSum>301.01</CtrlSum>",
+       "states the control sum 301.01 but its amounts add up to 301.00",
+       "/Document/CstmrCdtTrfInitn/GrpHdr/CtrlSum"},
+      {"IBAN", testing::frenchIban(2), "FR00" + testing::frenchIban(2).substr(4),
+       "fails its check digits",
+       "/Document/CstmrCdtTrfInitn/PmtInf/CdtTrfTxInf[2]/CdtrAcct/Id/IBAN"},
+      {"decimals", "Ccy=\"EUR\">100.50", "Ccy=\"EUR\">100.501", "3 decimals, finer than EUR's 2",
+       "/Document/CstmrCdtTrfInitn/PmtInf/CdtTrfTxInf[1]/Amt/InstdAmt"},
+      {"reference", "<EndToEndId>INVOICE2</EndToEndId>", "<EndToEndId>INVOICE1</EndToEndId>",
+       "is given again", "/Document/CstmrCdtTrfInitn/PmtInf/CdtTrfTxInf[2]/PmtId/EndToEndId"},
+      {"SEPA text", "<Nm>BENEFICIARY 2</Nm>", "<Nm>BENEFICIARY_2</Nm>", "outside the SEPA set",
+       "/Document/CstmrCdtTrfInitn/PmtInf/CdtTrfTxInf[2]/Cdtr/Nm"},
+      {"date", "<Dt>2004-07-12</Dt>", "<Dt>2004-02-30</Dt>", "is not a date",
+       "/Document/CstmrCdtTrfInitn/PmtInf/ReqdExctnDt/Dt"},
+  };
+  for (const Case& c : cases) {
+    const check::FileReport report =
+        check::checkPainFile("bad.xml", replaced(good.xml, c.from, c.to), "");
+    // A reference given twice is a warning; the others are errors.
+    const std::vector<check::Finding>& findings =
+        c.name == "reference" ? report.warnings : report.errors;
+    const auto found = std::find_if(findings.begin(), findings.end(), [&](const auto& e) {
+      return e.message.find(c.message) != std::string::npos;
+    });
+    ASSERT_NE(found, findings.end()) << c.name;
+    EXPECT_EQ(found->field, c.path) << c.name;
+    EXPECT_TRUE(found->line.has_value()) << c.name;
+  }
+  // The schema's own errors, with --schema-dir.
+  const check::FileReport invalid = check::checkPainFile(
+      "bad.xml", replaced(good.xml, "<PmtMtd>TRF</PmtMtd>", "<PmtMtd>XXX</PmtMtd>"), schemas);
+  ASSERT_FALSE(invalid.errors.empty());
+  EXPECT_EQ(invalid.errors.front().message.rfind("schema: ", 0), 0u);
+  EXPECT_FALSE(check::checkPainFile("x.xml", "<Document><x>", "").errors.empty());
 }
 
 // The console as batch jobs read it: the banner, one result line, the result as the exit
