@@ -5,6 +5,8 @@
 #include <libxml/tree.h>
 #include <libxml/xmlschemas.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "afb/builder_checks.hpp"
 #include "afb/number_forms.hpp"
 #include "check/bank_text.hpp"
+#include "pain/pain_text.hpp"
 
 namespace remitconv::check {
 
@@ -104,21 +107,14 @@ struct Checker {
   }
 };
 
-// A decimal text as an exact amount; false when it is no plain decimal number.
+// A decimal text as an exact amount, read as the builders read MOA amounts; false when it
+// is no plain decimal number or does not fit 18 digits.
 bool decimalAmount(const std::string& text, ExactAmount& amount, std::int32_t& decimals) {
-  const std::size_t dot = text.find('.');
-  std::string digits = text.substr(0, dot);
-  decimals = 0;
-  if (dot != std::string::npos) {
-    const std::string fraction = text.substr(dot + 1);
-    decimals = static_cast<std::int32_t>(fraction.size());
-    digits += fraction;
-  }
-  if (digits.empty() || digits.size() > 18 || decimals > kExactFractionDigits) return false;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return false;
-  }
-  amount = exactAmount(digits, decimals);
+  std::array<char, 18> digits{};
+  const AmountDigits read = formatAmount(digits, text);
+  decimals = read.decimals;
+  if (!read.plain || read.overflow || decimals > kExactFractionDigits) return false;
+  amount = exactAmount({digits.data(), digits.size()}, decimals);
   return true;
 }
 
@@ -152,13 +148,7 @@ void checkCounts(const Checker& check, const xmlNode* header, const xmlNode* sco
 }
 
 bool isSepaText(const std::string& text) {
-  for (const char c : text) {
-    const bool sepa = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                      c == '/' || c == '-' || c == '?' || c == ':' || c == '(' || c == ')' ||
-                      c == '.' || c == ',' || c == '\'' || c == '+' || c == ' ';
-    if (!sepa) return false;
-  }
-  return true;
+  return std::all_of(text.begin(), text.end(), pain::isSepaByte);
 }
 
 void checkPayments(const Checker& check, const xmlNode* batch, bool sepa,

@@ -34,12 +34,7 @@ struct Conversion {
 // A file call failed: the result, and for the checker the cause with the system's error.
 ConversionResult failFile(Conversion& c, WalkPhase phase, StopCause cause,
                           ConversionResult result) {
-  c.walk.report.stop = WalkStop{};
-  c.walk.report.stop.cause = cause;
-  c.walk.report.stop.phase = phase;
-  c.walk.report.stop.systemError = errno;
-  c.walk.error = result;
-  return result;
+  return stopForFile(c.walk, phase, cause, result, errno);
 }
 
 // Reads the input whole, as every program reads it.

@@ -129,6 +129,16 @@ ConversionResult endWalk(WalkState& s, bool finished) {
 
 }  // namespace walk_steps
 
+ConversionResult stopForFile(WalkState& state, WalkPhase phase, StopCause cause,
+                             ConversionResult result, int systemError) {
+  state.report.stop = WalkStop{};
+  state.report.stop.cause = cause;
+  state.report.stop.phase = phase;
+  state.report.stop.systemError = systemError;
+  state.error = result;
+  return result;
+}
+
 bool isWalkable(std::string_view input, WalkState& state) {
   if (input.size() > kLargestInput) {
     state.report.stop.cause = StopCause::kInputTooLarge;

@@ -114,6 +114,11 @@ struct WalkState {
   WalkStop current;  // the stop being noted; the first one becomes report.stop
 };
 
+// Notes that a file call failed (reading the input, writing the output) as the walk's stop,
+// with the system's error, and gives the result.
+ConversionResult stopForFile(WalkState& state, WalkPhase phase, StopCause cause,
+                             ConversionResult result, int systemError);
+
 // A segment the walk parsed: its image, its tag's first byte and the byte after its
 // terminator.
 struct SegmentSpan {

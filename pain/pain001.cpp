@@ -101,13 +101,6 @@ struct FileFacts {
   bool controlByte = false;
 };
 
-bool holdsControlCharacter(std::string_view utf8) {
-  for (const char c : utf8) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
-  }
-  return false;
-}
-
 // The amount and currency of the payment the walk has just read.
 struct Amount {
   ExactAmount value;
@@ -185,7 +178,7 @@ class PainObserver final {
   // A text as written: in the SEPA set for a SEPA batch, cut to its length. A control
   // character in it is noted: the conversion is then refused.
   std::string shown(const std::string& text, std::int32_t length) const {
-    if (holdsControlCharacter(text)) facts_.controlByte = true;
+    if (holdsControlByte(text)) facts_.controlByte = true;
     return cutToCharacters(sepaBatch_ ? sepaText(text) : text, length);
   }
   // An identifier: as the other texts, and never empty.
@@ -387,17 +380,6 @@ bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& /*record
   return !x.failed();
 }
 
-// The walk's stop for a file call that failed, with the system's error.
-ConversionResult failFile(WalkState& s, WalkPhase phase, StopCause cause, ConversionResult result,
-                          int error) {
-  s.report.stop = WalkStop{};
-  s.report.stop.cause = cause;
-  s.report.stop.phase = phase;
-  s.report.stop.systemError = error;
-  s.error = result;
-  return result;
-}
-
 // A temporary file beside the output, created for its owner only and never through a link.
 struct TemporaryFile {
   std::string path;
@@ -452,21 +434,21 @@ ConversionResult convertToPain001(const char* outputPath, const char* inputPath,
   };
   Outcome<InputBytes> read = readInputFile(systemFileCalls(), inputPath);
   if (!read.succeeded()) {
-    return failed(
-        failFile(s, WalkPhase::kReadInput,
-                 read.result == kResultNoMemory ? StopCause::kInputTooLarge : StopCause::kInputFile,
-                 read.result, read.systemError));
+    return failed(stopForFile(
+        s, WalkPhase::kReadInput,
+        read.result == kResultNoMemory ? StopCause::kInputTooLarge : StopCause::kInputFile,
+        read.result, read.systemError));
   }
   const std::string_view input = read.value.bytes();
   if (namesAnInterchange(outputPath)) {
-    return failed(failFile(s, WalkPhase::kOpenOutput, StopCause::kOutputIsInterchange,
-                           kResultFileOrSyntax, 0));
+    return failed(stopForFile(s, WalkPhase::kOpenOutput, StopCause::kOutputIsInterchange,
+                              kResultFileOrSyntax, 0));
   }
   struct stat existing {};
   if (::stat(outputPath, &existing) == 0 && existing.st_dev == read.value.device &&
       existing.st_ino == read.value.inode) {
-    return failed(
-        failFile(s, WalkPhase::kOpenOutput, StopCause::kOutputFile, kResultFileOrSyntax, EEXIST));
+    return failed(stopForFile(s, WalkPhase::kOpenOutput, StopCause::kOutputFile,
+                              kResultFileOrSyntax, EEXIST));
   }
 
   // The first walk: every rule, and the counts and sums the group header states first.
@@ -497,7 +479,7 @@ ConversionResult convertToPain001(const char* outputPath, const char* inputPath,
   const TemporaryFile temporary = createBeside(outputPath);
   if (temporary.handle < 0) {
     return failed(
-        failFile(s, WalkPhase::kOpenOutput, StopCause::kOutputFile, kResultFileOrSyntax, errno));
+        stopForFile(s, WalkPhase::kOpenOutput, StopCause::kOutputFile, kResultFileOrSyntax, errno));
   }
   bool written = writeDocument(input, options, facts, temporary.handle);
   int error = written ? 0 : (errno != 0 ? errno : EIO);
@@ -515,8 +497,8 @@ ConversionResult convertToPain001(const char* outputPath, const char* inputPath,
   }
   if (!written) {
     ::unlink(temporary.path.c_str());
-    return failed(
-        failFile(s, WalkPhase::kWriteOutput, StopCause::kOutputFile, kResultFileOrSyntax, error));
+    return failed(stopForFile(s, WalkPhase::kWriteOutput, StopCause::kOutputFile,
+                              kResultFileOrSyntax, error));
   }
   return kResultSuccess;
 }

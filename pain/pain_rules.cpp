@@ -21,9 +21,6 @@ constexpr std::int32_t kMostDecimals = 9;
 // The digits of an amount in minor units: as wide as the MOA's amount element.
 using AmountDigits18 = std::array<char, 18>;
 
-// The longest account pain.001 writes: Max34Text, as an IBAN is at most 34.
-constexpr std::size_t kLongestAccount = 34;
-
 bool isIso9362Bic(std::string_view bic) {
   const char location = bic.size() > 7 ? bic[6] : '\0';
   const char second = bic.size() > 7 ? bic[7] : '\0';
@@ -37,7 +34,8 @@ Refusal partyRefusal(const FiiImage& fii, std::string_view name, bool iso9362Bic
   CompactText compact;
   const AccountReading account = readAccount(fii, compact);
   if (account.refusal != Refusal::kNone) return account.refusal;
-  if (account.written.size() > kLongestAccount) return Refusal::kAccountTooLong;
+  // pain.001 writes an account as Max34Text, the length of the longest IBAN.
+  if (account.written.size() > kLongestIban) return Refusal::kAccountTooLong;
   if (holdsControlByte(account.written)) return Refusal::kControlByte;
   const std::string_view bic = trimmed(fii.element<6>());
   if (!bic.empty() && (!isBicShaped(bic) || (iso9362Bics && !isIso9362Bic(bic)))) {
