@@ -6,6 +6,8 @@
 #                           the adversarial ones at the size of the largest normal one
 #   bench/run.sh --huge     one interchange of 1.5 GiB, converted once in each mode
 #   bench/run.sh --check    remitconv-check against the converter on the largest normal input
+#   bench/run.sh --pain     remitconv-pain001 (both schemas) on the normal inputs, against the
+#                           floor of the bytes it writes
 #
 # Settings: ROUNDS (timed rounds, at least 7; default 7), SIZES (payment counts of the
 # normal inputs; default "100000 400000 1000000"), ADVERSARIAL_SIZE (the normal input whose
@@ -36,8 +38,10 @@ cmake --preset bench >/dev/null
 cmake --build --preset bench >/dev/null
 generate=build-bench/bench/generate
 floor=build-bench/bench/io_floor
+writer_floor=build-bench/bench/xml_writer_floor
 converter=build-bench/remitconv
 checker=build-bench/remitconv-check
+pain=build-bench/remitconv-pain001
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
@@ -61,27 +65,43 @@ instructions() {
 
 payments_in() { sed -n 's/^\([0-9]*\) payments$/\1/p' "$1"; }
 
-mode_name() { if [ "$1" = 0 ]; then echo "0 (AFB 320)"; else echo "1 (AFB 160)"; fi; }
+mode_name() {
+  case "$1" in
+    0) echo "0 (AFB 320)" ;;
+    pain09 | pain03) echo "pain.001.001.${1#pain}" ;;
+    *) echo "1 (AFB 160)" ;;
+  esac
+}
+
+# One conversion: MODE (0, 1, pain09 or pain03) INPUT OUTPUT.
+convert_one() {
+  case "$1" in
+    pain09 | pain03) "$pain" --schema "${1#pain}" "$2" "$3" ;;
+    *) "$converter" "$1" "$2" "$3" ;;
+  esac
+}
 
 # Times every (input, mode) of the list in $scratch/cases (lines "NAME INPUT MODE") over the
 # rounds; leaves $scratch/NAME-MODE.{convert,ratio,mapratio} with one value per round.
 time_cases() {
   local round name input mode bytes job
   while read -r name input mode; do
-    "$converter" "$mode" "$input" "$scratch/out.afb" >/dev/null || true
+    convert_one "$mode" "$input" "$scratch/out.afb" >/dev/null 2>&1 || true
     stat -c %s "$scratch/out.afb" >"$scratch/$name-$mode.bytes"
   done <"$scratch/cases"
   for round in $(seq "$rounds"); do
     : >"$scratch/jobs"
     while read -r name input mode; do
       for job in convert floor mapped; do echo "$job $name $input $mode" >>"$scratch/jobs"; done
+      case "$mode" in pain*) echo "writer $name $input $mode" >>"$scratch/jobs" ;; esac
     done <"$scratch/cases"
     shuf "$scratch/jobs" | while read -r job name input mode; do
       bytes="$(cat "$scratch/$name-$mode.bytes")"
       case "$job" in
-        convert) timed_once "$converter" "$mode" "$input" "$scratch/out.afb" ;;
+        convert) timed_once convert_one "$mode" "$input" "$scratch/out.afb" ;;
         floor) timed_once "$floor" "$input" "$scratch/out.afb" "$bytes" ;;
         mapped) timed_once "$floor" --map "$input" "$scratch/out.afb" "$bytes" ;;
+        writer) timed_once "$writer_floor" "${name#normal-}" "$scratch/out.afb" ;;
       esac >"$scratch/$name-$mode.$job.$round"
     done
     while read -r name input mode; do
@@ -92,6 +112,10 @@ time_cases() {
       echo "$c" >>"$scratch/$name-$mode.convert"
       awk -v c="$c" -v f="$f" 'BEGIN { print c / f }' >>"$scratch/$name-$mode.ratio"
       awk -v c="$c" -v m="$m" 'BEGIN { print c / m }' >>"$scratch/$name-$mode.mapratio"
+      if [ -f "$scratch/$name-$mode.writer.$round" ]; then
+        awk -v c="$c" -v w="$(cat "$scratch/$name-$mode.writer.$round")" 'BEGIN { print c / w }' \
+          >>"$scratch/$name-$mode.writerratio"
+      fi
     done <"$scratch/cases"
   done
 }
@@ -144,6 +168,40 @@ if [ "${1:-}" = "--check" ]; then
   done
   for what in check check-1 convert-0 convert-1; do
     median <"$scratch/$what.times" | awk -v w="$what" '{ printf "| %s | %.3f |\n", w, $1 / 1e9 }'
+  done
+  exit 0
+fi
+
+if [ "${1:-}" = "--pain" ]; then
+  : >"$scratch/cases"
+  for n in $sizes; do
+    for schema in pain09 pain03; do echo "normal-$n $scratch/normal-$n.edi $schema" >>"$scratch/cases"; done
+  done
+  time_cases
+  "$generate" normal "$count_size" >"$scratch/count-normal.edi" 2>"$scratch/count-normal.count"
+  count_n="$(payments_in "$scratch/count-normal.count")"
+  echo "remitconv-pain001 on normal interchanges ($rounds rounds, medians; the floor writes as many"
+  echo "bytes as the pain.001 file; the writer floor is libxml2's writer alone writing as many"
+  echo "credit transfers; instructions per payment at $count_size payments):"
+  echo
+  echo "| input | schema | payments | MB in | MB out | s | ratio to floor | ratio to writer floor | instructions/payment | writer floor instructions/payment | peak MiB | input MiB | output MiB |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+  wi="$(instructions "$writer_floor" "$count_size" "$scratch/out.afb")"
+  for schema in pain09 pain03; do
+    i="$(instructions "$pain" --schema "${schema#pain}" "$scratch/count-normal.edi" "$scratch/out.afb")"
+    for n in $sizes; do
+      input="$scratch/normal-$n.edi"
+      peak="$(peak_kib "$pain" --schema "${schema#pain}" "$input" "$scratch/out.afb")"
+      awk -v schema="$(mode_name "$schema")" -v n="$n" -v b="$(stat -c %s "$input")" \
+          -v o="$(cat "$scratch/normal-$n-$schema.bytes")" \
+          -v t="$(median <"$scratch/normal-$n-$schema.convert")" \
+          -v r="$(median <"$scratch/normal-$n-$schema.ratio")" -v i="$i" -v cn="$count_n" \
+          -v w="$(median <"$scratch/normal-$n-$schema.writerratio")" -v wi="$wi" \
+          -v peak="$peak" 'BEGIN {
+        printf "| normal | %s | %d | %.1f | %.1f | %.3f | %.2f | %.2f | %.0f | %.0f | %.1f | %.1f | %.1f |\n",
+          schema, n, b / 1e6, o / 1e6, t / 1e9, r, w, i / cn, wi / cn, peak / 1024, b / 1048576,
+          o / 1048576 }'
+    done
   done
   exit 0
 fi

@@ -8,6 +8,7 @@ namespace remitconv {
 std::string resolvedText(std::string_view input, Position start, Position end) {
   std::string text;
   const Position last = std::min(end, static_cast<Position>(input.size()));
+  if (last > start) text.reserve(static_cast<std::size_t>(last - start));
   for (Position p = start; p < last; ++p) {
     if (input[static_cast<std::size_t>(p)] == kReleaseCharacter && p + 1 < last) ++p;
     text += input[static_cast<std::size_t>(p)];

@@ -36,7 +36,8 @@ void forEachLayoutValue(std::string_view input, Position segment, Position end,
                         SegmentLayout layout, Visit&& visit) {
   const char* const bytes = input.data();
   Position at = segment + 4;
-  for (std::int32_t e = 1; e <= elementCount(layout); ++e) {
+  const std::int32_t count = elementCount(layout);
+  for (std::int32_t e = 1; e <= count; ++e) {
     const std::int32_t terminator = layout[static_cast<std::size_t>(e - 1)].terminator;
     LayoutValue value{e, std::min(at, end), kNoSegment, 0};
     bool passOver = false;

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "afb/number_forms.hpp"
@@ -33,6 +35,8 @@ constexpr std::int32_t kRemittanceLength = 140;
 constexpr const char* kNotProvided = "NOTPROVIDED";
 
 // The values of the segments the walk stands on, read whole from the input and decoded.
+// A payment reads several elements of its FII and NAD: each segment is stepped through once,
+// its elements' places kept for the next reads.
 class Values {
  public:
   explicit Values(std::string_view input) : input_(input), decoder_(declaredCharset(input)) {}
@@ -42,13 +46,52 @@ class Values {
   // Element k of the segment at `segment` as UTF-8, without the spaces around it.
   std::string text(Position segment, SegmentLayout layout, std::int32_t element) const {
     if (segment == kNoSegment) return {};
-    const std::string value = decoder_.toUtf8(elementValue(input_, segment, layout, element).text);
+    const Places& places = placesOf(segment, layout);
+    if (element > places.count) return {};
+    const auto [start, end] = places.at[static_cast<std::size_t>(element - 1)];
+    if (start == kNoSegment) return {};
+    const std::string_view bytes =
+        input_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+    const std::string value =
+        decoder_.toUtf8(bytes.find(kReleaseCharacter) == std::string_view::npos
+                            ? bytes
+                            : std::string_view(resolvedText(input_, start, end)));
     const std::size_t first = value.find_first_not_of(' ');
     if (first == std::string::npos) return {};
     return value.substr(first, value.find_last_not_of(' ') + 1 - first);
   }
 
  private:
+  // Where each element of one segment stands, [start, end) in the input.
+  static constexpr std::size_t kMostElements = 24;
+  struct Places {
+    Position segment = kNoSegment;
+    const ElementSlot* layout = nullptr;
+    std::int32_t count = 0;
+    std::array<std::pair<Position, Position>, kMostElements> at{};
+  };
+
+  // The places of the segment's elements, from the last segments read or stepped anew.
+  const Places& placesOf(Position segment, SegmentLayout layout) const {
+    for (const Places& known : recent_) {
+      if (known.segment == segment && known.layout == layout.data()) return known;
+    }
+    Places& places = recent_[next_];
+    next_ = (next_ + 1) % recent_.size();
+    places.segment = segment;
+    places.layout = layout.data();
+    places.count = 0;
+    forEachLayoutValue(
+        input_, segment, static_cast<Position>(input_.size()), layout,
+        [&](const LayoutValue& read) {
+          if (static_cast<std::size_t>(read.element) > kMostElements) return false;
+          places.at[static_cast<std::size_t>(read.element - 1)] = {read.start, read.end};
+          places.count = read.element;
+          return true;
+        });
+    return places;
+  }
+
   static std::string_view declaredCharset(std::string_view input) {
     const auto end = static_cast<Position>(input.size());
     const Position unb = findSegment(input, "UNB", 0, end);
@@ -58,7 +101,11 @@ class Values {
 
   std::string_view input_;
   TextDecoder decoder_;
+  mutable std::array<Places, 4> recent_{};
+  mutable std::size_t next_ = 0;
 };
+static_assert(elementCount(nadLayout) <= 24 && elementCount(fiiLayout) <= 24 &&
+              elementCount(bgmLayout) <= 24 && elementCount(rffLayout) <= 24);
 
 // A party: its name and structured postal address.
 struct Party {
@@ -176,9 +223,11 @@ class PainObserver final {
 
  private:
   // A text as written: in the SEPA set for a SEPA batch, cut to its length. A control
-  // character in it is noted: the conversion is then refused.
+  // character in it is noted: the conversion is then refused. The first walk writes
+  // nothing, so it only looks for control characters.
   std::string shown(const std::string& text, std::int32_t length) const {
     if (holdsControlByte(text)) facts_.controlByte = true;
+    if (xml_->dry()) return text;
     return cutToCharacters(sepaBatch_ ? sepaText(text) : text, length);
   }
   // An identifier: as the other texts, and never empty.
