@@ -1,7 +1,8 @@
 // The few searches over bytes that the reader and the checker make: the end of a segment
 // (its terminator, past release characters, or a NUL first), the service characters of a
-// block that no release hides, runs of plain value characters, bank text and the control
-// bytes no record may hold. Each has a plain
+// block that no release hides, runs of plain value characters, bank text, the control
+// bytes no record may hold, and the terminators, releases and NULs of a block of sixty-four
+// for the one-pass reading of a payment group. Each has a plain
 // version, one byte at a time, always compiled, and a vector version, sixteen bytes at a time,
 // where the machine has SSE2 and the build has not turned vector code off (the CMake option
 // REMITCONV_VECTOR_SCAN). The two give the same answer on every input; a test compares them
@@ -46,6 +47,36 @@ constexpr bool isControlByte(char byte) {
   return static_cast<unsigned char>(byte) < 0x20 || static_cast<unsigned char>(byte) == 0x7f;
 }
 
+// A block of the one-pass reading of a payment group: sixty-four bytes, their terminators,
+// release characters and NULs as bits.
+inline constexpr std::ptrdiff_t kBlockBytes = 64;
+struct BlockBits {
+  std::uint64_t terminators = 0;
+  std::uint64_t releases = 0;
+  std::uint64_t nuls = 0;
+};
+
+// The bytes of a block of sixty-four that a release character hides, as bits, given the
+// release bits of the block; carry (0 or 1) tells on entry that byte 0 is hidden by a
+// release of the block before, and on return the same of the next block's byte 0.
+//
+// As the sixteen-byte version below does it: a run of releases that starts unhidden at s
+// hides s + 1, s + 3, ... and, when the run is odd, the byte after it; adding the run's
+// start bit carries through the run and sets the bit after it. A run that starts at an odd
+// position and reaches byte 63 hides the next block's byte 0 (an even position): the carry
+// out of its sum.
+inline std::uint64_t hiddenBytes64(std::uint64_t releases, std::uint64_t& carry) {
+  constexpr std::uint64_t kEven = 0x5555555555555555U;
+  const std::uint64_t active = releases & ~carry;  // a hidden byte 0 releases nothing
+  const std::uint64_t starts = active & ~(active << 1U);
+  const std::uint64_t evenSum = active + (starts & kEven);
+  std::uint64_t oddSum = 0;
+  const bool carriedOut = __builtin_add_overflow(active, starts & ~kEven, &oddSum);
+  const std::uint64_t hidden = carry | ((active ^ evenSum) & ~kEven) | ((active ^ oddSum) & kEven);
+  carry = carriedOut ? 1U : 0U;
+  return hidden;
+}
+
 namespace plain {
 
 // Whether bytes[0, length) hold a control byte.
@@ -67,6 +98,18 @@ inline std::ptrdiff_t segmentEnd(const char* bytes, std::ptrdiff_t limit) {
     i += byte == kReleaseCharacter ? 2 : 1;
   }
   return kNoEnd;
+}
+
+// The bits of the block bytes[0, 64).
+inline BlockBits blockBits(const char* bytes) {
+  BlockBits bits;
+  for (std::ptrdiff_t i = 0; i < kBlockBytes; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << static_cast<unsigned>(i);
+    if (bytes[i] == kSegmentTerminator) bits.terminators |= bit;
+    if (bytes[i] == kReleaseCharacter) bits.releases |= bit;
+    if (bytes[i] == '\0') bits.nuls |= bit;
+  }
+  return bits;
 }
 
 // The number of bytes at the start of bytes[0, length) that are not service bytes.
@@ -158,6 +201,30 @@ inline std::ptrdiff_t segmentEnd(const char* bytes, std::ptrdiff_t limit) {
   return rest == kNoEnd ? kNoEnd : at + carry + rest;
 }
 
+inline BlockBits blockBits(const char* bytes) {
+  BlockBits bits;
+  const __m128i terminator = _mm_set1_epi8(kSegmentTerminator);
+  const __m128i release = _mm_set1_epi8(kReleaseCharacter);
+  const __m128i nul = _mm_setzero_si128();
+  __m128i rare = _mm_setzero_si128();  // releases and NULs, which most blocks have none of
+  for (std::ptrdiff_t at = 0; at < kBlockBytes; at += 16) {
+    const __m128i chunk = load(bytes + at);
+    bits.terminators |= std::uint64_t{static_cast<std::uint32_t>(
+                            _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, terminator)))}
+                        << static_cast<unsigned>(at);
+    rare = _mm_or_si128(rare,
+                        _mm_or_si128(_mm_cmpeq_epi8(chunk, release), _mm_cmpeq_epi8(chunk, nul)));
+  }
+  if (_mm_movemask_epi8(rare) == 0) return bits;
+  for (std::ptrdiff_t at = 0; at < kBlockBytes; at += 16) {
+    const __m128i chunk = load(bytes + at);
+    const auto shift = static_cast<unsigned>(at);
+    bits.releases |= std::uint64_t{maskOf(chunk, kReleaseCharacter)} << shift;
+    bits.nuls |= std::uint64_t{maskOf(chunk, '\0')} << shift;
+  }
+  return bits;
+}
+
 inline std::size_t plainRun(const char* bytes, std::size_t length) {
   std::size_t at = 0;
   for (; length - at >= 16; at += 16) {
@@ -217,12 +284,14 @@ inline bool holdsControlByte(const char* bytes, std::size_t length) {
 }  // namespace vector
 
 using vector::allBankText;
+using vector::blockBits;
 using vector::holdsControlByte;
 using vector::plainRun;
 using vector::segmentEnd;
 using vector::serviceBits;
 #else
 using plain::allBankText;
+using plain::blockBits;
 using plain::holdsControlByte;
 using plain::plainRun;
 using plain::segmentEnd;

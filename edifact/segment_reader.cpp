@@ -16,14 +16,7 @@ Position inputSize(std::string_view input) {
   return static_cast<Position>(input.size());
 }
 
-// The three bytes of a tag as one number, for comparing tags in one step.
-std::uint32_t packedTag(const char* bytes) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[0])) |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[1])) << 8U |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2])) << 16U;
-}
-
-constexpr std::uint32_t kPackedServiceStringAdvice = 'U' | 'N' << 8U | 'A' << 16U;
+constexpr std::uint32_t kPackedServiceStringAdvice = packedTag("UNA");
 constexpr std::uint32_t kNoTag = 0xffffffffU;  // no packed tag of three bytes equals it
 
 bool isLineBreak(char byte) {

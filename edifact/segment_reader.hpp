@@ -20,6 +20,14 @@ namespace remitconv {
 using Position = std::int64_t;
 inline constexpr Position kNoSegment = -1;
 
+// The three bytes of a tag as one number, for comparing tags in one step; the caller makes
+// sure that three bytes stand there.
+constexpr std::uint32_t packedTag(const char* bytes) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[0])) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[1])) << 8U |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2])) << 16U;
+}
+
 // Whether the three bytes at position are the tag; the caller makes sure that three bytes
 // of input stand there.
 bool hasTag(std::string_view input, Position position, std::string_view tag);

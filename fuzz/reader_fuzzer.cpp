@@ -3,7 +3,9 @@
 // its own parse operation into an image of its own, so that any read past the input or
 // write past an image is caught by AddressSanitizer. A parse that keeps only the elements
 // the walk reads must agree with one that keeps them all, and a search answered along a
-// chain of segment starts with the plain search.
+// chain of segment starts with the plain search; the one-pass index of a payment group
+// gives the search's chain, or declines, from every start.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "afb/placements.hpp"
+#include "edifact/group_index.hpp"
 #include "edifact/segment_parse.hpp"
 #include "fuzz/fuzz_check.hpp"
 
@@ -108,6 +111,26 @@ void checkChain(std::string_view input, std::span<const std::string_view> groupE
   }
 }
 
+// From every start of the first bytes: the index of the group that starts there answers as
+// the search for the group's end does, chain and all, or declines.
+void checkGroupIndex(std::string_view input, std::span<const std::string_view> groupEnd) {
+  const auto size = static_cast<Position>(input.size());
+  const auto fast = std::make_unique<SegmentChain>();
+  const auto slow = std::make_unique<SegmentChain>();
+  for (Position start = 0; start <= std::min<Position>(size, 512); ++start) {
+    Position end = kNoSegment;
+    if (!indexPaymentGroup(input, start, *fast, end)) continue;
+    FUZZ_CHECK(end == findFirstSegment(input, groupEnd, start, size, *slow));
+    FUZZ_CHECK(fast->count == slow->count && fast->ends == slow->ends && fast->end == slow->end &&
+               fast->hint == slow->hint);
+    for (std::int32_t i = 0; i < slow->count; ++i) {
+      const auto e = static_cast<std::size_t>(i);
+      FUZZ_CHECK(fast->from[e] == slow->from[e] && fast->at[e] == slow->at[e] &&
+                 fast->tag[e] == slow->tag[e]);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace remitconv
 
@@ -122,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                       "NAD", "FII", "RFF", "UNT", "UNA"};
   constexpr std::array<std::string_view, 4> kGroupEnd = {"SEQ", "LIN", "UNH", "UNT"};
   constexpr std::array<std::string_view, 3> kChainTags = {"MOA", "SEQ", "UNA"};
+  checkGroupIndex(input, kGroupEnd);
   for (const SearchBounds bounds : boundsFor(data, size)) {
     for (const std::string_view& tag : kTags) checkSearch(input, {&tag, 1}, bounds);
     checkSearch(input, kGroupEnd, bounds);

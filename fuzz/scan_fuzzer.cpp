@@ -20,6 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(plain::plainRun(at, length) == vector::plainRun(at, length));
     FUZZ_CHECK(plain::allBankText(at, length) == vector::allBankText(at, length));
     FUZZ_CHECK(plain::holdsControlByte(at, length) == vector::holdsControlByte(at, length));
+    if (length >= static_cast<std::size_t>(kBlockBytes)) {
+      const BlockBits p = plain::blockBits(at);
+      const BlockBits v = vector::blockBits(at);
+      FUZZ_CHECK(p.terminators == v.terminators && p.releases == v.releases && p.nuls == v.nuls);
+    }
     if (length >= 16) {
       for (std::uint32_t hidden = 0; hidden <= 1; ++hidden) {
         std::uint32_t plainHidden = hidden;
