@@ -130,38 +130,4 @@ Position findSegment(std::string_view input, std::string_view tag, Position star
   return searchSegments(input, std::span<const std::string_view>(&tag, 1), start, end, nullptr);
 }
 
-Position findSegment(std::string_view input, std::string_view tag, Position start, Position end,
-                     SegmentChain& chain) {
-  // The entry the search starts from: start is where a step of the chain began or a
-  // segment start of it. Searches along a chain go forwards from where the last one began
-  // or found its segment, so those entries are tried first.
-  const auto startsAt = [&chain, start](std::int32_t i) {
-    const auto e = static_cast<std::size_t>(i);
-    return chain.from[e] == start || chain.at[e] == start;
-  };
-  std::int32_t entry = -1;
-  for (std::int32_t i = chain.hint; i < chain.count && entry < 0; ++i) {
-    if (startsAt(i)) entry = i;
-  }
-  for (std::int32_t i = 0; i < chain.hint && i < chain.count && entry < 0; ++i) {
-    if (startsAt(i)) entry = i;
-  }
-  if (entry < 0 || end > chain.end) return findSegment(input, tag, start, end);
-  chain.hint = entry;
-  const std::uint32_t wanted = packedTag(tag.data());
-  const Position last = std::min(end, inputSize(input));
-  for (std::int32_t i = entry; i < chain.count; ++i) {
-    const auto e = static_cast<std::size_t>(i);
-    const Position position = chain.at[e];
-    if (chain.tag[e] == wanted && position + kTagLength <= last) {
-      chain.hint = i;
-      return position;
-    }
-    if (position >= end) return kNoSegment;
-  }
-  if (chain.ends) return kNoSegment;
-  // Past the recorded segments: the search goes on from the last of them.
-  return findSegment(input, tag, chain.at[static_cast<std::size_t>(chain.count - 1)], end);
-}
-
 }  // namespace remitconv

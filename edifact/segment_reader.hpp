@@ -8,6 +8,7 @@
 // is a syntax error.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -73,8 +74,43 @@ Position findFirstSegment(std::string_view input, std::span<const std::string_vi
 // findSegment, with the same result: answered from chain when start is one of its
 // positions and end is no later than that of the search that recorded it; by the plain
 // search otherwise, or from the chain's last entry on when the chain is full.
-Position findSegment(std::string_view input, std::string_view tag, Position start, Position end,
-                     SegmentChain& chain);
+//
+// Inline: the walk's searches inside a payment group are a few steps along the chain each,
+// and their tags are constants.
+[[gnu::always_inline]] inline Position findSegment(std::string_view input, std::string_view tag,
+                                                   Position start, Position end,
+                                                   SegmentChain& chain) {
+  // The entry the search starts from: start is where a step of the chain began or a
+  // segment start of it. Searches along a chain go forwards from where the last one began
+  // or found its segment, so those entries are tried first.
+  const auto startsAt = [&chain, start](std::int32_t i) {
+    const auto e = static_cast<std::size_t>(i);
+    return chain.from[e] == start || chain.at[e] == start;
+  };
+  std::int32_t entry = -1;
+  for (std::int32_t i = chain.hint; i < chain.count && entry < 0; ++i) {
+    if (startsAt(i)) entry = i;
+  }
+  for (std::int32_t i = 0; i < chain.hint && i < chain.count && entry < 0; ++i) {
+    if (startsAt(i)) entry = i;
+  }
+  if (entry < 0 || end > chain.end) return findSegment(input, tag, start, end);
+  chain.hint = entry;
+  const std::uint32_t wanted = packedTag(tag.data());
+  const Position last = std::min(end, static_cast<Position>(input.size()));
+  for (std::int32_t i = entry; i < chain.count; ++i) {
+    const auto e = static_cast<std::size_t>(i);
+    const Position position = chain.at[e];
+    if (chain.tag[e] == wanted && position + 3 <= last) {
+      chain.hint = i;
+      return position;
+    }
+    if (position >= end) return kNoSegment;
+  }
+  if (chain.ends) return kNoSegment;
+  // Past the recorded segments: the search goes on from the last of them.
+  return findSegment(input, tag, chain.at[static_cast<std::size_t>(chain.count - 1)], end);
+}
 
 // What a parse gives: the position one byte beyond where its last element reader stopped
 // (for a well-formed segment, the byte after its terminator), and whether it met a syntax
