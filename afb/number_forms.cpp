@@ -1,6 +1,8 @@
 #include "afb/number_forms.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
 #include <span>
 
@@ -15,6 +17,10 @@ AmountDigits formatAmount(std::span<char> destination, std::string_view amount) 
   std::int32_t digits = 0;
   // Values stand left-aligned in their slot: the spaces after them go first.
   std::size_t length = amount.size();
+  for (std::uint64_t word = 0; length >= 8; length -= 8) {  // eight spaces at a time
+    std::memcpy(&word, amount.data() + length - 8, sizeof word);
+    if (word != 0x2020202020202020ULL) break;
+  }
   while (length > 0 && amount[length - 1] == ' ') --length;
   for (std::size_t i = length; i-- > 0;) {
     const char c = amount[i];
@@ -165,9 +171,41 @@ ExactAmount exactValue(std::uint64_t value, std::int32_t decimals) {
 
 }  // namespace
 
+namespace {
+
+// Whether the eight bytes at text are all digits, and the number they write. Digits stand
+// in the bytes of one 64-bit word, the first in the lowest: subtracting "0" from each gives
+// their values, and three multiplications gather them (pairs, then fours, then the eight).
+// A byte below "0" borrows, one above "9" overflows into its top bit with 0x46 added: the
+// lowest such byte shows either way, so the test is exact.
+bool eightDigits(const char* text, std::uint64_t& number) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  std::uint64_t word = 0;
+  std::memcpy(&word, text, sizeof word);
+  constexpr std::uint64_t kZeros = 0x3030303030303030ULL;
+  constexpr std::uint64_t kAboveNine = 0x4646464646464646ULL;
+  constexpr std::uint64_t kTopBits = 0x8080808080808080ULL;
+  const std::uint64_t values = word - kZeros;
+  if (((word | values | (word + kAboveNine)) & kTopBits) != 0) return false;
+  std::uint64_t pairs = values * 10 + (values >> 8U);
+  constexpr std::uint64_t kLowBytes = 0x000000FF000000FFULL;
+  number = (((pairs & kLowBytes) * (100 + (1000000ULL << 32U))) +
+            (((pairs >> 16U) & kLowBytes) * (1 + (10000ULL << 32U)))) >>
+           32U;
+  return true;
+}
+
+}  // namespace
+
 ExactAmount exactAmount(std::string_view digits, std::int32_t decimals) {
   std::uint64_t value = 0;
-  for (const char c : digits) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  std::size_t at = 0;
+  // Eight digits at a time while they are digits; the same number as one at a time.
+  for (std::uint64_t eight = 0; digits.size() - at >= 8 && eightDigits(digits.data() + at, eight);
+       at += 8) {
+    value = value * 100'000'000ULL + eight;
+  }
+  for (const char c : digits.substr(at)) value = value * 10 + static_cast<std::uint64_t>(c - '0');
   return exactValue(value, decimals);
 }
 

@@ -202,6 +202,17 @@ TEST(ExactAmount, ValuesCompareExactlyWhateverTheirDecimals) {
   EXPECT_EQ(exactAmount("908070605040302010", 4),
             (ExactAmount{90807060504030U, 20100000000000000U, false}));
   EXPECT_EQ(exactAmount("1234567:", 0).units, 12345680U);  // ":" is one more than "9"
+  // Read eight at a time where they are digits: the same value as one at a time, whatever
+  // byte breaks a run of eight, wherever it stands.
+  for (const char odd : {'/', ':', ' ', '\0', '\x80', '\xBA', '\xFF'}) {
+    for (std::size_t at = 0; at < 18; ++at) {
+      std::string digits = "908070605040302010";
+      digits[at] = odd;
+      std::uint64_t slow = 0;
+      for (const char c : digits) slow = slow * 10 + static_cast<std::uint64_t>(c - '0');
+      EXPECT_EQ(exactAmount(digits, 0).units, slow) << digits;
+    }
+  }
 }
 
 TEST(FormatShortDate, TakesDayMonthAndLastDigitOfTheYear) {
