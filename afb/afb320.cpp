@@ -145,7 +145,7 @@ bool buildTransaction320(const SegmentImages& images, BuilderState& state, Built
                           .name = name,
                           .account = account};
   placeFields<true, 4, placements::kAfb320Payment>(freshRecord(records, 0), images, payment);
-  const SixDigits second = sixDigitNumber(state.recordNumber + 2);
+  const SixDigits second = nextSixDigits(first);
   placeFields<true, 5, placements::kAfb320Bank>(freshRecord(records, 1), images,
                                                 {.number = {second.data(), second.size()}});
   if (holdsControlByte({recordAt(records, 0), std::size_t{2} * kAfb320RecordLength})) {

@@ -99,4 +99,17 @@ void formatShortDate(std::span<char, 5> destination, std::string_view date);
 using SixDigits = std::array<char, 6>;
 SixDigits sixDigitNumber(std::int32_t number);
 
+// The digits of the number after, counted in place: sixDigitNumber(n + 1) from
+// sixDigitNumber(n), for n below 999999.
+constexpr SixDigits nextSixDigits(SixDigits digits) {
+  for (std::size_t i = digits.size(); i-- > 0;) {
+    if (digits[i] != '9') {
+      ++digits[i];
+      return digits;
+    }
+    digits[i] = '0';
+  }
+  return digits;
+}
+
 }  // namespace remitconv

@@ -233,6 +233,9 @@ TEST(NumberTexts, SixDigitRecordNumbers) {
     const SixDigits digits = sixDigitNumber(number);
     EXPECT_EQ(std::string(digits.begin(), digits.end()), text) << number;
   }
+  for (const std::int32_t n : {0, 8, 9, 99, 1234, 99998, 99999, 999998}) {
+    EXPECT_EQ(nextSixDigits(sixDigitNumber(n)), sixDigitNumber(n + 1)) << n;
+  }
 }
 
 }  // namespace
