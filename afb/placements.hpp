@@ -242,18 +242,48 @@ inline constexpr RecordPlacements kAfb160[] = {
 
 // The elements the builders' and the walk's checks read besides the placements: the
 // message type and release, amounts and currencies, accounts, and what decides record 05.
+// byAfb160 tells whether AFB 160's builders or the walk read it; the others are read by
+// AFB 320's builders (record 04's country, record 05's bank, BICs) and pain.001's.
 struct ElementRead {
   ImageName image;
   std::int32_t element;
 };
-inline constexpr ElementRead kElementsChecked[] = {
-    {kUnh, 2},       {kUnh, 4},      {kBgm, 6},        {kDtm, 2},        {kDtm, 3},
-    {kBatchDtm, 1},  {kBatchDtm, 2}, {kBatchDtm, 3},   {kPaymentDtm, 1}, {kPaymentDtm, 2},
-    {kBatchMoa, 2},  {kBatchMoa, 3}, {kPaymentMoa, 2}, {kPaymentMoa, 3}, {kFii, 1},
-    {kFii, 2},       {kFii, 5},      {kFii, 6},        {kFii, 7},        {kFii, 8},
-    {kFii, 9},       {kFii, 14},     {kNad, 5},        {kNad, 10},       {kNad, 24},
-    {kBatchFii, 1},  {kBatchFii, 2}, {kBatchFii, 5},   {kBatchFii, 14},  {kBatchNad, 5},
-    {kBatchNad, 10},
+struct CheckedElement {
+  ElementRead read;
+  bool byAfb160 = true;
+};
+inline constexpr CheckedElement kElementsChecked[] = {
+    {{kUnh, 2}},
+    {{kUnh, 4}},
+    {{kBgm, 6}},
+    {{kDtm, 2}},
+    {{kDtm, 3}},
+    {{kBatchDtm, 1}},
+    {{kBatchDtm, 2}},
+    {{kBatchDtm, 3}},
+    {{kPaymentDtm, 1}},
+    {{kPaymentDtm, 2}},
+    {{kBatchMoa, 2}},
+    {{kBatchMoa, 3}},
+    {{kPaymentMoa, 2}},
+    {{kPaymentMoa, 3}},
+    {{kFii, 1}},
+    {{kFii, 2}},
+    {{kFii, 5}, false},
+    {{kFii, 6}, false},
+    {{kFii, 7}, false},
+    {{kFii, 8}, false},
+    {{kFii, 9}, false},
+    {{kFii, 14}, false},
+    {{kNad, 5}},
+    {{kNad, 10}},
+    {{kNad, 24}, false},
+    {{kBatchFii, 1}},
+    {{kBatchFii, 2}},
+    {{kBatchFii, 5}},
+    {{kBatchFii, 14}, false},
+    {{kBatchNad, 5}},
+    {{kBatchNad, 10}},
 };
 
 }  // namespace placements
@@ -266,19 +296,30 @@ constexpr std::span<const RecordPlacements> afb160Placements() {
   return placements::kAfb160;
 }
 
-// The elements of an image that some placement of either format, or some check of the
-// builders or the walk, reads: bit k - 1 for element k. The walk keeps only these.
-constexpr std::uint32_t elementsRead(ImageName image) {
+// The elements a walk keeps in its images: those that any format reads (the checker and
+// pain.001 walk so), or only those that AFB 160's placements and checks read, fewer of the
+// FII and NAD.
+enum class KeptElements : std::uint8_t { kAnyFormat, kAfb160 };
+
+// The elements of an image that some placement, or some check of the builders or the
+// walk, reads, of the formats that `kept` names: bit k - 1 for element k. The walk keeps
+// only these.
+constexpr std::uint32_t elementsRead(ImageName image,
+                                     KeptElements kept = KeptElements::kAnyFormat) {
+  const bool any = kept == KeptElements::kAnyFormat;
   std::uint32_t read = 0;
   for (const auto formats : {afb320Placements(), afb160Placements()}) {
+    if (!any && formats.data() != afb160Placements().data()) continue;
     for (const RecordPlacements& record : formats) {
       for (const Placement& placement : record.placements) {
         if (placement.image == image) read |= std::uint32_t{1} << (placement.element - 1);
       }
     }
   }
-  for (const placements::ElementRead& checked : placements::kElementsChecked) {
-    if (checked.image == image) read |= std::uint32_t{1} << (checked.element - 1);
+  for (const placements::CheckedElement& checked : placements::kElementsChecked) {
+    if (checked.read.image == image && (any || checked.byAfb160)) {
+      read |= std::uint32_t{1} << (checked.read.element - 1);
+    }
   }
   return read;
 }

@@ -35,7 +35,12 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
     run.warnings = &repeated;
     run.input = bytes;
     CheckObserver observer(run);
-    run.result = examine(bytes, run.format->records, *run.state, observer);
+    // The checker keeps every element any format reads: its explanations and payment list
+    // read more than one format's builders do (a BIC an AFB 160 file does not hold), and
+    // keeping more changes no result.
+    RecordFormat records = run.format->records;
+    records.kept = KeptElements::kAnyFormat;
+    run.result = examine(bytes, records, *run.state, observer);
     report.results.push_back({std::string(run.format->key), std::string(run.format->name),
                               run.result, run.state->report.records});
   }

@@ -4,7 +4,6 @@
 #include <array>
 
 #include "convert/walk_steps.hpp"
-#include "edifact/group_index.hpp"
 
 namespace remitconv {
 
@@ -92,13 +91,9 @@ void forgetBatch(WalkState& s) {
   s.builders.paymentSum = ExactAmount{};
 }
 
-bool findGroupEnd(WalkState& s) {
-  // One pass over the group's bytes where it can tell; the search segment by segment where
-  // it declines. Both leave the same chain.
-  Position end = kNoSegment;
-  if (!indexPaymentGroup(s.input, s.cursor, s.groupChain, end)) {
-    end = findFirstSegment(s.input, kPaymentGroupEnd, s.cursor, endOf(s), s.groupChain);
-  }
+bool searchGroupEnd(WalkState& s) {
+  const Position end =
+      findFirstSegment(s.input, kPaymentGroupEnd, s.cursor, endOf(s), s.groupChain);
   if (end == kNoSegment) {
     // A NUL byte in a segment stops the search: what follows it is no part of this group.
     const Position nul = nulStoppingSearch(s.input, s.cursor);

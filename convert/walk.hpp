@@ -29,6 +29,7 @@ struct RecordFormat {
   RecordBuilder buildTotal;
   std::int32_t recordLength;
   bool severalBatches = false;
+  KeptElements kept = KeptElements::kAnyFormat;  // what the converter's walk keeps
 };
 
 // What the walk was doing when it ended.

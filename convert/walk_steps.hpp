@@ -11,6 +11,7 @@
 
 #include "afb/builder_checks.hpp"
 #include "convert/walk.hpp"
+#include "edifact/group_index.hpp"
 #include "edifact/segment_parse.hpp"
 
 namespace remitconv {
@@ -41,10 +42,20 @@ NextPayment findPayment(WalkState& s, Position& seq, bool severalBatches);
 // the sum of its payments.
 void forgetBatch(WalkState& s);
 
-// The end of the payment group whose SEQ the cursor stands after: the first SEQ, LIN, UNH
-// or UNT, or the end of the input; false when a NUL byte stopped the search, or when the
-// input ends at the cursor.
-bool findGroupEnd(WalkState& s);
+// The end of the payment group whose SEQ the cursor stands after, searched segment by
+// segment: the first SEQ, LIN, UNH or UNT, or the end of the input; false when a NUL byte
+// stopped the search, or when the input ends at the cursor.
+bool searchGroupEnd(WalkState& s);
+
+// The same end, found in one pass over the group's bytes where that pass can tell, by
+// searchGroupEnd where it declines; both leave the same chain. Inline in the walk: the
+// pass answers almost every group.
+[[gnu::always_inline]] inline bool findGroupEnd(WalkState& s) {
+  Position end = kNoSegment;
+  if (!indexPaymentGroup(s.input, s.cursor, s.groupChain, end)) return searchGroupEnd(s);
+  s.groupEnd = end;  // a segment at or after the cursor: the input goes on past it
+  return true;
+}
 
 // Whether the FII image is of the party with this qualifier ("OR", "BF").
 inline bool isOfParty(const FiiImage& image, std::string_view party) {
@@ -103,9 +114,19 @@ class Walker {
   bool parsed(WalkPhase phase, Position segment, Position& next) {
     WalkState& s = state_;
     auto& image = imageNamed<name>(s.images);
-    const Parsed result =
-        parseSegment<std::remove_reference_t<decltype(image)>, elementsRead(name)>(s.input, segment,
-                                                                                   image);
+    using Image = std::remove_reference_t<decltype(image)>;
+    // The elements the format reads: AFB 160 reads fewer of an FII and a NAD. One walk for
+    // every format, so that the hot path is compiled once.
+    constexpr std::uint32_t kAny = elementsRead(name);
+    constexpr std::uint32_t kAfb160 = elementsRead(name, KeptElements::kAfb160);
+    Parsed result{};
+    if constexpr (kAny != kAfb160) {
+      result = format_.kept == KeptElements::kAfb160
+                   ? parseSegment<Image, kAfb160>(s.input, segment, image)
+                   : parseSegment<Image, kAny>(s.input, segment, image);
+    } else {
+      result = parseSegment<Image, kAny>(s.input, segment, image);
+    }
     next = result.next;
     if (!result.failed) {
       observer_.segmentRead(SegmentSpan{name, segment, next});
@@ -343,8 +364,9 @@ class Walker {
 
 }  // namespace walk_steps
 
-// Walks the message in state.input (less than 2 GiB) for one format. The result is -4 when
-// the walk ends without the total record and nothing else went wrong.
+// Walks the message in state.input (less than 2 GiB) for one format, keeping in the images
+// the elements the format's `kept` names. The result is -4 when the walk ends without the
+// total record and nothing else went wrong.
 template <WalkObserver Observer>
 ConversionResult walkMessage(WalkState& state, const RecordFormat& format, Observer& observer) {
   return walk_steps::Walker<Observer>(state, format, observer).walk();

@@ -10,9 +10,13 @@
 // when the group ends less than a block before the end of the input.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <string_view>
 
+#include "edifact/byte_scan.hpp"
 #include "edifact/segment_reader.hpp"
 
 namespace remitconv {
@@ -20,10 +24,110 @@ namespace remitconv {
 // The most bytes one pass reads from the group's start.
 inline constexpr Position kGroupIndexReach = Position{64} * 1024;
 
+namespace group_index_detail {
+
+inline constexpr std::uint32_t kServiceStringAdvice = packedTag("UNA");
+inline constexpr std::int32_t kTagLength = 3;
+
+inline constexpr std::array<std::uint32_t, 4> kGroupEnds = {packedTag("SEQ"), packedTag("LIN"),
+                                                            packedTag("UNH"), packedTag("UNT")};
+
+inline bool isLineBreak(char byte) {
+  return byte == '\r' || byte == '\n';
+}
+
+inline bool endsGroup(std::uint32_t tag) {
+  return tag == kGroupEnds[0] || tag == kGroupEnds[1] || tag == kGroupEnds[2] ||
+         tag == kGroupEnds[3];
+}
+
+// The unhidden terminators of the blocks read so far, one block at a time.
+class TerminatorBlocks {
+ public:
+  TerminatorBlocks(const char* data, Position first, Position reach)
+      : data_(data), next_(first), reach_(reach) {}
+
+  // The first unhidden terminator at or after position, or kNoSegment when it lies beyond
+  // the reach or an unhidden NUL comes first in the blocks read.
+  Position terminatorFrom(Position position) {
+    for (;;) {
+      if (loaded_ && position - block_ < scan::kBlockBytes) {
+        // Every terminator of a block that begins after position lies ahead of it.
+        const Position behind = std::max<Position>(position - block_, 0);
+        const std::uint64_t ahead =
+            terminators_ & (~std::uint64_t{0} << static_cast<unsigned>(behind));
+        if (ahead != 0) return block_ + std::countr_zero(ahead);
+      }
+      if (!loadNext()) return kNoSegment;
+    }
+  }
+
+ private:
+  bool loadNext() {
+    if (next_ + scan::kBlockBytes > reach_) return false;
+    const scan::BlockBits bits = scan::blockBits(data_ + next_);
+    terminators_ = bits.terminators;
+    if ((bits.releases | bits.nuls | carry_) != 0) {
+      const std::uint64_t hidden = scan::hiddenBytes64(bits.releases, carry_);
+      if ((bits.nuls & ~hidden) != 0) return false;
+      terminators_ &= ~hidden;
+    }
+    block_ = next_;
+    next_ += scan::kBlockBytes;
+    loaded_ = true;
+    return true;
+  }
+
+  const char* data_;
+  Position next_;   // where the next block begins
+  Position reach_;  // no block reads at or after it
+  Position block_ = 0;
+  std::uint64_t terminators_ = 0;
+  std::uint64_t carry_ = 0;  // whether the next block's first byte is hidden
+  bool loaded_ = false;
+};
+
+}  // namespace group_index_detail
+
 // findFirstSegment(input, {"SEQ", "LIN", "UNH", "UNT"}, start, input.size(), chain) in one
 // pass: true with the segment found in groupEnd and chain as that search leaves it; false
 // when the pass declines (chain is then left to the search that follows).
-bool indexPaymentGroup(std::string_view input, Position start, SegmentChain& chain,
-                       Position& groupEnd);
+[[gnu::always_inline]] inline bool indexPaymentGroup(std::string_view input, Position start,
+                                                     SegmentChain& chain, Position& groupEnd) {
+  using namespace group_index_detail;
+  const auto size = static_cast<Position>(input.size());
+  if (start < 0 || start > size) return false;
+  chain.count = 0;
+  chain.ends = false;
+  chain.hint = 0;
+  chain.end = size;
+  Position from = start;
+  Position position = skipLineBreaks(input, start, size);
+  // The bytes before the first segment's start are line breaks, which hide nothing.
+  TerminatorBlocks blocks(input.data(), position, std::min(size, position + kGroupIndexReach));
+  for (;;) {
+    if (chain.count == SegmentChain::kCapacity || position + kTagLength > size) return false;
+    const std::uint32_t tag = packedTag(input.data() + position);
+    const auto entry = static_cast<std::size_t>(chain.count++);
+    chain.from[entry] = from;
+    chain.at[entry] = position;
+    chain.tag[entry] = tag;
+    // The tags that end a group, and UNA, begin with S, L or U; most tags of a group do not.
+    if (const auto first = static_cast<char>(tag & 0xFFU);
+        first == 'S' || first == 'L' || first == 'U') {
+      if (endsGroup(tag)) {
+        groupEnd = position;
+        return true;
+      }
+      // A UNA is stepped over by its length, not to a terminator.
+      if (tag == kServiceStringAdvice) return false;
+    }
+    const Position terminator = blocks.terminatorFrom(position);
+    if (terminator == kNoSegment) return false;
+    from = terminator + 1;
+    position = from;
+    while (position < size && isLineBreak(input[static_cast<std::size_t>(position)])) ++position;
+  }
+}
 
 }  // namespace remitconv

@@ -53,6 +53,13 @@ TEST(Placements, TheWalkKeepsWhatTheTablesAndTheChecksRead) {
   // The batch's own FII and NAD: party, account, holder, currency, BIC and country; names.
   EXPECT_EQ(elementsRead(ImageName::kBatchFii), 0b10000000110111u);
   EXPECT_EQ(elementsRead(ImageName::kBatchNad), (1u << 4) | (1u << 9));
+  // AFB 160 reads of an FII its party, account and holder, of a NAD the names, and of the
+  // batch's FII its currency too: no bank, BIC or country.
+  constexpr KeptElements k160 = KeptElements::kAfb160;
+  EXPECT_EQ(elementsRead(ImageName::kFii, k160), 0b111u);
+  EXPECT_EQ(elementsRead(ImageName::kNad, k160), (1u << 4) | (1u << 9));
+  EXPECT_EQ(elementsRead(ImageName::kBatchFii, k160), 0b10111u);
+  EXPECT_EQ(elementsRead(ImageName::kPaymentMoa, k160), elementsRead(ImageName::kPaymentMoa));
 }
 
 // Whether every condition gives the same answer on images that hold every element and on

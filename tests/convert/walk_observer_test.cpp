@@ -66,6 +66,52 @@ std::vector<std::string> builtEvents(const std::vector<std::string>& events) {
   return built;
 }
 
+// Keeps the bytes of every record built.
+class RecordBytes final {
+ public:
+  static char* room() { return nullptr; }
+  bool headerBuilt(const WalkState& /*state*/, const BuiltRecords& records) {
+    return keep(records);
+  }
+  bool paymentBuilt(const WalkState& /*state*/, const BuiltRecords& records) {
+    return keep(records);
+  }
+  bool totalBuilt(const WalkState& /*state*/, const BuiltRecords& records) { return keep(records); }
+  static bool paymentRefused(WalkState& /*state*/, const WalkStop& /*problem*/) { return false; }
+  static void stopped(const WalkState& /*state*/, const WalkStop& /*stop*/) {}
+  static void segmentRead(SegmentSpan /*span*/) {}
+
+  std::string bytes;
+
+ private:
+  bool keep(const BuiltRecords& records) {
+    bytes.append(records.bytes.data(), static_cast<std::size_t>(records.count) *
+                                           static_cast<std::size_t>(kAfb160RecordLength));
+    return true;
+  }
+};
+
+// AFB 160 keeps fewer elements of an FII and a NAD than the other formats read: its records
+// and results are those of a walk that keeps them all.
+TEST(WalkObserver, AFewerElementsKeptGiveTheSameAfb160Records) {
+  RecordFormat everything = afb160Format();
+  ASSERT_EQ(everything.kept, KeptElements::kAfb160);
+  everything.kept = KeptElements::kAnyFormat;
+  std::string refused = paymul(3);
+  refused.replace(refused.find("FII+BF+"), 7, "FII+BF+X");  // no RIB: refused
+  for (const std::string& input : {paymul(1), paymul(4), refused}) {
+    WalkState fewer;
+    WalkState all;
+    RecordBytes fewerRecords;
+    RecordBytes allRecords;
+    EXPECT_EQ(examine(input, afb160Format(), fewer, fewerRecords),
+              examine(input, everything, all, allRecords));
+    EXPECT_EQ(fewerRecords.bytes, allRecords.bytes);
+    EXPECT_EQ(fewer.report.stop.refusal, all.report.stop.refusal);
+    EXPECT_FALSE(fewerRecords.bytes.empty());
+  }
+}
+
 TEST(WalkObserver, HearsEverySegmentParsedAndEveryBuilderCallInOrder) {
   const std::string input = paymul(2);
   for (const OutputFormat& format : outputFormats()) {
