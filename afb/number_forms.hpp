@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -73,6 +74,11 @@ struct Compact {
 template <std::size_t N>
 Compact<N> withoutSpaces(std::string_view value) {
   Compact<N> compact;
+  if (value.find(' ') == std::string_view::npos) {  // most values: copied whole
+    compact.length = value.size() < N ? value.size() : N;
+    if (compact.length > 0) std::memcpy(compact.bytes.data(), value.data(), compact.length);
+    return compact;
+  }
   for (const char c : value) {
     if (c != ' ' && compact.length < N) compact.bytes[compact.length++] = c;
   }

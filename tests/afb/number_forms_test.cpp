@@ -115,6 +115,11 @@ TEST(CurrencyCode, IsTheElementWithoutSpacesComparedByteForByte) {
   EXPECT_EQ(currencyCode("E R").text(), "ER");
   EXPECT_EQ(currencyCode("eur").text(), "eur");
   EXPECT_TRUE(currencyCode("   ").blank());
+  // With spaces or without, as far as N characters fit.
+  EXPECT_EQ(currencyCode("EURO").text(), "EUR");
+  EXPECT_EQ(currencyCode("E U R O").text(), "EUR");
+  EXPECT_TRUE(currencyCode("").blank());
+  EXPECT_EQ(withoutSpaces<35>("FR76 3000 4008").text(), "FR7630004008");
 }
 
 TEST(CheckCalendarDate, EightDigitsOfAGregorianDate) {
