@@ -88,16 +88,25 @@ std::array<char, 2> expectedIbanCheckDigits(std::string_view iban) {
 
 RibProblem checkRib(std::string_view rib) {
   if (rib.size() != kRibLength && rib.size() != kRibLengthWithoutKey) return RibProblem::kNotRib;
-  bool valid = true;
-  for (std::size_t i = 0; i < 10; ++i) valid = valid && isDigit(rib[i]);
-  for (std::size_t i = 10; i < kRibLengthWithoutKey; ++i) {
-    valid = valid && (isDigit(rib[i]) || isCapital(rib[i]));
+  // Bank and branch: ten digits, the first eight read at once. As one number they weigh
+  // 10^13 modulo 97 (15): the bank's 10^18 (89) is 15 times 10^5.
+  std::uint64_t firstEight = 0;
+  if (!eightDigits(rib.data(), firstEight) || !isDigit(rib[8]) || !isDigit(rib[9])) {
+    return RibProblem::kNotRib;
   }
-  if (!valid) return RibProblem::kNotRib;
+  std::uint64_t account = 0;
+  for (std::size_t i = 10; i < kRibLengthWithoutKey; ++i) {
+    if (!isDigit(rib[i]) && !isCapital(rib[i])) return RibProblem::kNotRib;
+    account = account * 10 + kRibDigits[static_cast<unsigned char>(rib[i])];
+  }
   if (rib.size() == kRibLengthWithoutKey) return RibProblem::kNone;
   if (!isDigit(rib[21]) || !isDigit(rib[22])) return RibProblem::kNotRib;
+  const std::uint64_t bankAndBranch = firstEight * 100 +
+                                      static_cast<std::uint64_t>(rib[8] - '0') * 10 +
+                                      static_cast<std::uint64_t>(rib[9] - '0');
   const std::uint64_t key = ribNumber(rib, 21, 2);
-  return (ribRemainder(rib) + key) % 97 == 0 ? RibProblem::kNone : RibProblem::kWrongKey;
+  return (15 * bankAndBranch + 3 * account + key) % 97 == 0 ? RibProblem::kNone
+                                                            : RibProblem::kWrongKey;
 }
 
 std::array<char, 2> ribKey(std::string_view rib) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -56,6 +57,28 @@ static_assert([] {
   for (std::int32_t i = 0; i < kExactFractionDigits; ++i) scale *= 10;
   return scale == kFractionScale;
 }());
+
+// Whether the eight bytes at text are all digits, and the number they write. Digits stand
+// in the bytes of one 64-bit word, the first in the lowest: subtracting "0" from each gives
+// their values, and three multiplications gather them (pairs, then fours, then the eight).
+// A byte below "0" borrows, one above "9" overflows into its top bit with 0x46 added: the
+// lowest such byte shows either way, so the test is exact.
+inline bool eightDigits(const char* text, std::uint64_t& number) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  std::uint64_t word = 0;
+  std::memcpy(&word, text, sizeof word);
+  constexpr std::uint64_t kZeros = 0x3030303030303030ULL;
+  constexpr std::uint64_t kAboveNine = 0x4646464646464646ULL;
+  constexpr std::uint64_t kTopBits = 0x8080808080808080ULL;
+  const std::uint64_t values = word - kZeros;
+  if (((word | values | (word + kAboveNine)) & kTopBits) != 0) return false;
+  std::uint64_t pairs = values * 10 + (values >> 8U);
+  constexpr std::uint64_t kLowBytes = 0x000000FF000000FFULL;
+  number = (((pairs & kLowBytes) * (100 + (1000000ULL << 32U))) +
+            (((pairs >> 16U) & kLowBytes) * (1 + (10000ULL << 32U)))) >>
+           32U;
+  return true;
+}
 
 // The value of the digits (at most 18 of them) read as an integer over 10^decimals.
 ExactAmount exactAmount(std::string_view digits, std::int32_t decimals);

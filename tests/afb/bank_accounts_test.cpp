@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,23 @@ TEST(Rib, TheKeyMakesTheNumberDivisibleBy97) {
   for (const auto& [rib, problem] : cases) EXPECT_EQ(checkRib(rib), problem) << rib;
   EXPECT_EQ(text(ribKey("30004000031234567890144")), "43");
   EXPECT_EQ(text(ribKey("30002005500000157845Z")), "02");
+  // On random RIBs, a digit of the bank or branch other than a digit anywhere, and the key
+  // one off: only the key that ribKey gives holds.
+  std::mt19937 random(5);
+  const std::string accountChars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  for (int n = 0; n < 500; ++n) {
+    std::string rib;
+    for (int i = 0; i < 10; ++i) rib += static_cast<char>('0' + random() % 10);
+    for (int i = 0; i < 11; ++i) rib += accountChars[random() % accountChars.size()];
+    const std::string keyed = rib + text(ribKey(rib));
+    EXPECT_EQ(checkRib(keyed), RibProblem::kNone) << keyed;
+    std::string off = keyed;
+    off[22] = off[22] == '9' ? '0' : static_cast<char>(off[22] + 1);
+    EXPECT_EQ(checkRib(off), RibProblem::kWrongKey) << off;
+    std::string letter = keyed;
+    letter[random() % 10] = 'A';
+    EXPECT_EQ(checkRib(letter), RibProblem::kNotRib) << letter;
+  }
 }
 
 TEST(Trimmed, DropsTrailingSpacesAndKeepsInnerOnes) {
