@@ -6,6 +6,7 @@
 // derives its warnings about cut values from them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -308,9 +309,10 @@ constexpr std::uint32_t elementsRead(ImageName image,
                                      KeptElements kept = KeptElements::kAnyFormat) {
   const bool any = kept == KeptElements::kAnyFormat;
   std::uint32_t read = 0;
-  for (const auto formats : {afb320Placements(), afb160Placements()}) {
-    if (!any && formats.data() != afb160Placements().data()) continue;
-    for (const RecordPlacements& record : formats) {
+  const std::array<std::span<const RecordPlacements>, 2> tables = {afb160Placements(),
+                                                                   afb320Placements()};
+  for (std::size_t t = 0; t < (any ? 2U : 1U); ++t) {
+    for (const RecordPlacements& record : tables[t]) {
       for (const Placement& placement : record.placements) {
         if (placement.image == image) read |= std::uint32_t{1} << (placement.element - 1);
       }
