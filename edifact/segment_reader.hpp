@@ -88,6 +88,12 @@ Position findFirstSegment(std::string_view input, std::span<const std::string_vi
     return chain.from[e] == start || chain.at[e] == start;
   };
   std::int32_t entry = -1;
+  // After the parse of the segment last found, the search starts where the next entry's
+  // step began: that entry first (the one found cannot start there, it lies before).
+  if (const std::int32_t next = chain.hint + 1;
+      next < chain.count && chain.from[static_cast<std::size_t>(next)] == start) {
+    entry = next;
+  }
   for (std::int32_t i = chain.hint; i < chain.count && entry < 0; ++i) {
     if (startsAt(i)) entry = i;
   }
