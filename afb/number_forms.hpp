@@ -97,7 +97,8 @@ struct Compact {
 template <std::size_t N>
 Compact<N> withoutSpaces(std::string_view value) {
   Compact<N> compact;
-  if (value.find(' ') == std::string_view::npos) {  // most values: copied whole
+  // Most accounts hold no space: copied whole. A currency code is too short to gain by it.
+  if (N > 8 && value.find(' ') == std::string_view::npos) {
     compact.length = value.size() < N ? value.size() : N;
     if (compact.length > 0) std::memcpy(compact.bytes.data(), value.data(), compact.length);
     return compact;
