@@ -26,15 +26,8 @@ inline constexpr Position kGroupIndexReach = Position{64} * 1024;
 
 namespace group_index_detail {
 
-inline constexpr std::uint32_t kServiceStringAdvice = packedTag("UNA");
-inline constexpr std::int32_t kTagLength = 3;
-
 inline constexpr std::array<std::uint32_t, 4> kGroupEnds = {packedTag("SEQ"), packedTag("LIN"),
                                                             packedTag("UNH"), packedTag("UNT")};
-
-inline bool isLineBreak(char byte) {
-  return byte == '\r' || byte == '\n';
-}
 
 inline bool endsGroup(std::uint32_t tag) {
   return tag == kGroupEnds[0] || tag == kGroupEnds[1] || tag == kGroupEnds[2] ||
@@ -120,7 +113,7 @@ class TerminatorBlocks {
         return true;
       }
       // A UNA is stepped over by its length, not to a terminator.
-      if (tag == kServiceStringAdvice) return false;
+      if (tag == kPackedServiceStringAdvice) return false;
     }
     const Position terminator = blocks.terminatorFrom(position);
     if (terminator == kNoSegment) return false;

@@ -10,18 +10,12 @@ namespace remitconv {
 namespace {
 
 constexpr std::int32_t kServiceStringAdviceLength = 9;
-constexpr std::int32_t kTagLength = 3;
 
 Position inputSize(std::string_view input) {
   return static_cast<Position>(input.size());
 }
 
-constexpr std::uint32_t kPackedServiceStringAdvice = packedTag("UNA");
 constexpr std::uint32_t kNoTag = 0xffffffffU;  // no packed tag of three bytes equals it
-
-bool isLineBreak(char byte) {
-  return byte == '\r' || byte == '\n';
-}
 
 // The position after the segment, or the nine-byte "UNA" header, that begins at position,
 // looking at no more than limit bytes (which the input holds), or kNoSegment.

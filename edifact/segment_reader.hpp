@@ -29,6 +29,15 @@ constexpr std::uint32_t packedTag(const char* bytes) {
          static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2])) << 16U;
 }
 
+// The length of a tag, and the packed tag of the service string advice (UNA).
+inline constexpr std::int32_t kTagLength = 3;
+inline constexpr std::uint32_t kPackedServiceStringAdvice = packedTag("UNA");
+
+// Line breaks stand between segments where an interchange is written one segment a line.
+constexpr bool isLineBreak(char byte) {
+  return byte == '\r' || byte == '\n';
+}
+
 // Whether the three bytes at position are the tag; the caller makes sure that three bytes
 // of input stand there.
 bool hasTag(std::string_view input, Position position, std::string_view tag);
@@ -107,7 +116,7 @@ Position findFirstSegment(std::string_view input, std::span<const std::string_vi
   for (std::int32_t i = entry; i < chain.count; ++i) {
     const auto e = static_cast<std::size_t>(i);
     const Position position = chain.at[e];
-    if (chain.tag[e] == wanted && position + 3 <= last) {
+    if (chain.tag[e] == wanted && position + kTagLength <= last) {
       chain.hint = i;
       return position;
     }

@@ -13,16 +13,11 @@ namespace {
 
 using testing::paymul;
 using testing::readFile;
+using testing::replaced;
 using testing::runConverter;
 using testing::ScratchFolder;
 
 constexpr const char* kBanner = "Ridozu ZEVOVO D96A -> DUR 320/160 Erudod Ivuzozevi\n\n";
-
-std::string replaced(std::string text, std::string_view what, std::string_view by) {
-  const std::size_t at = text.find(what);
-  if (at == std::string::npos) throw std::invalid_argument("not in the input");
-  return text.replace(at, what.size(), by);
-}
 
 TEST(Reasons, EveryResultButZeroSaysWhyOnStandardError) {
   ScratchFolder folder;

@@ -18,13 +18,7 @@ namespace {
 
 using testing::paymul;
 using testing::paymulTotal;
-
-std::string replaced(std::string text, std::string_view part, std::string_view by) {
-  const std::size_t at = text.find(part);
-  if (at == std::string::npos) throw std::invalid_argument("no such text in the test input");
-  text.replace(at, part.size(), by);
-  return text;
-}
+using testing::replaced;
 
 std::string without(std::string text, std::string_view part) {
   return replaced(std::move(text), part, "");

@@ -17,6 +17,7 @@ namespace remitconv::check {
 namespace {
 
 using testing::paymul;
+using testing::replaced;
 
 struct CheckedRun {
   int status;
@@ -45,13 +46,6 @@ CheckedRun check(const std::vector<std::string>& arguments) {
   std::fclose(out);
   std::fclose(err);
   return run;
-}
-
-std::string replaced(std::string text, std::string_view part, std::string_view by) {
-  const std::size_t at = text.find(part);
-  if (at == std::string::npos) throw std::invalid_argument("no such text in the test input");
-  text.replace(at, part.size(), by);
-  return text;
 }
 
 class CheckRun : public ::testing::Test {

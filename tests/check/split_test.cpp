@@ -19,6 +19,7 @@ namespace remitconv::check {
 namespace {
 
 using testing::paymul;
+using testing::replaced;
 
 // The segments of paymul(n) from its LIN to its UNT (exclusive), the batch with another
 // LIN number and payments numbered from `first`.
@@ -28,12 +29,6 @@ std::string batchOf(int payments, int lin) {
   std::string batch = whole.substr(from, whole.find("UNT+") - from);
   batch.replace(0, 6, "LIN+" + std::to_string(lin) + "'");
   return batch;
-}
-
-std::string replaced(std::string text, std::string_view what, std::string_view by) {
-  const std::size_t at = text.find(what);
-  if (at == std::string::npos) throw std::invalid_argument("not in the input");
-  return text.replace(at, what.size(), by);
 }
 
 std::string headOf(const std::string& interchange) {

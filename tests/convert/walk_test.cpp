@@ -17,6 +17,7 @@ using testing::field;
 using testing::interchange;
 using testing::paymul;
 using testing::readFile;
+using testing::replaced;
 using testing::ScratchFolder;
 
 constexpr const char* kEarlier = "EARLIER CONTENT\n";
@@ -78,13 +79,6 @@ std::string without(std::string text, std::string_view segment) {
   const std::size_t at = text.find(segment);
   if (at == std::string::npos) throw std::invalid_argument("no such segment in the test input");
   text.erase(at, segment.size());
-  return text;
-}
-
-std::string replaced(std::string text, std::string_view segment, std::string_view by) {
-  const std::size_t at = text.find(segment);
-  if (at == std::string::npos) throw std::invalid_argument("no such segment in the test input");
-  text.replace(at, segment.size(), by);
   return text;
 }
 

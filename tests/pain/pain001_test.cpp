@@ -21,14 +21,8 @@ namespace {
 
 using testing::paymul;
 using testing::readFile;
+using testing::replaced;
 using testing::ScratchFolder;
-
-std::string replaced(std::string text, std::string_view part, std::string_view by) {
-  const std::size_t at = text.find(part);
-  if (at == std::string::npos) throw std::invalid_argument("no such text in the test input");
-  text.replace(at, part.size(), by);
-  return text;
-}
 
 // paymul(payments) with an ordering account that is an IBAN, so that its payments in euros
 // are SEPA credit transfers.

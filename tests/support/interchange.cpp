@@ -26,6 +26,13 @@ std::string paymulTotal(int payments) {
   return std::to_string(cents / 100) + "." + (hundredths.size() < 2 ? "0" : "") + hundredths;
 }
 
+std::string replaced(std::string text, std::string_view part, std::string_view by) {
+  const std::size_t at = text.find(part);
+  if (at == std::string::npos) throw std::invalid_argument("no such text in the test input");
+  text.replace(at, part.size(), by);
+  return text;
+}
+
 std::string frenchIban(int n) {
   const std::string number = std::to_string(n);
   std::string rib = "3000400003123456";

@@ -28,6 +28,10 @@ std::string frenchIban(int n);
 // The batch total paymul(payments) declares, as its MOA text ("301.00").
 std::string paymulTotal(int payments);
 
+// The text with the first occurrence of `part` replaced by `by`; a test input without the
+// part is a fault of the test, and throws.
+std::string replaced(std::string text, std::string_view part, std::string_view by);
+
 // n spaces, as blank fields read.
 inline std::string spaces(int n) {
   return std::string(static_cast<std::size_t>(n), ' ');
