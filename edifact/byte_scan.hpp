@@ -56,6 +56,13 @@ struct BlockBits {
   std::uint64_t nuls = 0;
 };
 
+// The terminators and separators among bytes[0, 16) as bits, and the release characters
+// apart: a block with a release in it is read by the stepwise parse from there on.
+struct SeparatorBits {
+  std::uint32_t separators = 0;
+  std::uint32_t releases = 0;
+};
+
 // The bytes of a block of sixty-four that a release character hides, as bits, given the
 // release bits of the block; carry (0 or 1) tells on entry that byte 0 is hidden by a
 // release of the block before, and on return the same of the next block's byte 0.
@@ -140,6 +147,16 @@ inline std::uint32_t serviceBits(const char* bytes, std::ptrdiff_t count, std::u
     if (bytes[i] == kReleaseCharacter) ++i;  // the byte after it is hidden
   }
   hidden = i > count ? 1 : 0;
+  return bits;
+}
+
+inline SeparatorBits separatorBits(const char* bytes) {
+  SeparatorBits bits;
+  for (std::ptrdiff_t i = 0; i < 16; ++i) {
+    const std::uint32_t bit = std::uint32_t{1} << static_cast<unsigned>(i);
+    if (bytes[i] == kReleaseCharacter) bits.releases |= bit;
+    if (isServiceByte(bytes[i]) && bytes[i] != kReleaseCharacter) bits.separators |= bit;
+  }
   return bits;
 }
 
@@ -245,6 +262,13 @@ inline std::uint32_t serviceBits(const char* bytes, std::ptrdiff_t count, std::u
   return service & ~hiddenBits & 0xFFFFU;
 }
 
+inline SeparatorBits separatorBits(const char* bytes) {
+  const __m128i chunk = load(bytes);
+  return {maskOf(chunk, kSegmentTerminator) | maskOf(chunk, kElementSeparator) |
+              maskOf(chunk, kComponentSeparator),
+          maskOf(chunk, kReleaseCharacter)};
+}
+
 inline bool allBankText(const char* text, std::size_t length) {
   // Bank text by ranges: "'" to ":" (0x27-0x3A) but "*", the capitals, space and "?".
   const __m128i low = _mm_set1_epi8(0x27);
@@ -288,6 +312,7 @@ using vector::blockBits;
 using vector::holdsControlByte;
 using vector::plainRun;
 using vector::segmentEnd;
+using vector::separatorBits;
 using vector::serviceBits;
 #else
 using plain::allBankText;
@@ -295,6 +320,7 @@ using plain::blockBits;
 using plain::holdsControlByte;
 using plain::plainRun;
 using plain::segmentEnd;
+using plain::separatorBits;
 using plain::serviceBits;
 #endif
 

@@ -9,11 +9,20 @@
 // the input when the parse leaves it; the others are only checked. The parse operations of
 // segment_reader.hpp keep every element; the walk keeps those that a builder or a check
 // reads (convert/walk.cpp).
+//
+// Most segments hold no release character and no error: for them a span parse goes first.
+// It looks each separator up in a table of the layout (element and byte give the next
+// element), notes only where each element's value begins and ends, and fills the kept
+// elements once at the terminator. A release character, anything the table does not
+// allow, or the input's last sixteen bytes make it give up before it has written anything,
+// and the stepwise parse reads the segment from its start; so images, results and error
+// positions are those of the stepwise parse on every input.
 #pragma once
 
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "edifact/byte_scan.hpp"
 #include "edifact/segment_reader.hpp"
@@ -56,6 +65,45 @@ constexpr auto elementTable() {
     table.closer[k] = static_cast<std::int16_t>(closer);
   }
   return table;
+}
+
+// Where the span parse goes from element e on meeting a separator: entry 8 * e + (byte & 7)
+// (the terminator, "+" and ":" differ in their last three bits) holds the element the byte
+// opens, kSegmentEnds for the terminator, or kStepwise where the stepwise parse must decide
+// (a syntax error, which it places and reports).
+inline constexpr std::int8_t kSegmentEnds = -1;
+inline constexpr std::int8_t kStepwise = -2;
+inline constexpr unsigned kByteClasses = 8;
+
+constexpr unsigned byteClass(char byte) {
+  return static_cast<unsigned char>(byte) & 7U;
+}
+
+static_assert(byteClass(kSegmentTerminator) != byteClass(kElementSeparator) &&
+              byteClass(kSegmentTerminator) != byteClass(kComponentSeparator) &&
+              byteClass(kElementSeparator) != byteClass(kComponentSeparator));
+
+template <typename Image>
+constexpr auto transitionTable() {
+  constexpr auto elements = elementTable<Image>();
+  constexpr auto count = static_cast<std::size_t>(Image::kElementCount);
+  std::array<std::int8_t, count * kByteClasses> next{};
+  next.fill(kStepwise);
+  for (std::size_t e = 0; e < count; ++e) {
+    std::int8_t* const row = next.data() + e * kByteClasses;
+    row[byteClass(kSegmentTerminator)] = kSegmentEnds;
+    const char terminator = elements.terminator[e];
+    if (terminator == kElementSeparator) {
+      row[byteClass(kElementSeparator)] = static_cast<std::int8_t>(e + 1);
+    } else if (terminator == kComponentSeparator) {
+      row[byteClass(kComponentSeparator)] = static_cast<std::int8_t>(e + 1);
+      const auto closer = static_cast<std::size_t>(elements.closer[e]);
+      if (elements.terminator[closer] == kElementSeparator) {
+        row[byteClass(kElementSeparator)] = static_cast<std::int8_t>(closer + 1);
+      }
+    }
+  }
+  return next;
 }
 
 // Spaces into a slot of up to 70 bytes, sixteen at a time where it has them.
@@ -101,6 +149,7 @@ constexpr bool releases(char terminator, char byte) {
 template <typename Image, std::uint32_t kept>
 struct Parse {
   static constexpr auto kTable = elementTable<Image>();
+  static constexpr auto kNext = transitionTable<Image>();
   static constexpr auto kCount = static_cast<std::int32_t>(Image::kElementCount);
 
   const char* data;
@@ -144,6 +193,73 @@ struct Parse {
         blank(image.text.data() + kTable.offset[index],
               static_cast<std::size_t>(kTable.width[index]));
       }
+    }
+  }
+
+  // The span parse: the separators of a segment without release characters, sixteen bytes
+  // at a time, move through the transition table, noting where each element's value begins
+  // and ends; the kept elements are filled once the terminator is met. True with the result
+  // in parsed; false, the image untouched, when a release character, a syntax error or the
+  // last sixteen bytes of the input come first: the stepwise parse then reads the segment.
+  [[gnu::always_inline]] inline bool runSpans(Position start, Position end, Parsed& parsed) {
+    // Only the kept elements' spans are read; each starts empty, as an element stays that
+    // a "+" steps over or that comes after the terminator.
+    std::array<Position, static_cast<std::size_t>(kCount)> from;
+    std::array<Position, static_cast<std::size_t>(kCount)> to;
+    clearKept(from, to, std::make_integer_sequence<std::int32_t, kCount>{});
+    std::int32_t e = 0;
+    Position begins = start;
+    for (Position block = start; end - block >= 16; block += 16) {
+      const scan::SeparatorBits found = scan::separatorBits(data + block);
+      std::uint32_t bits = found.separators;
+      // Only the separators before the block's first release are read here.
+      if (found.releases != 0) bits &= (found.releases & (0U - found.releases)) - 1U;
+      while (bits != 0) {
+        const Position at = block + std::countr_zero(bits);
+        bits &= bits - 1;
+        const auto index = static_cast<std::size_t>(e);
+        from[index] = begins;
+        to[index] = at;
+        const std::int8_t next = kNext[index * kByteClasses + byteClass(data[at])];
+        if (next < 0) {
+          if (next != kSegmentEnds) return false;
+          fill(from, to, std::make_integer_sequence<std::int32_t, kCount>{});
+          parsed = {at + 1, false};
+          return true;
+        }
+        e = static_cast<std::int32_t>(static_cast<std::uint8_t>(next));
+        begins = at + 1;
+      }
+      if (found.releases != 0) return false;
+    }
+    return false;
+  }
+
+  template <std::int32_t... k>
+  [[gnu::always_inline]] static inline void clearKept(auto& from, auto& to,
+                                                      std::integer_sequence<std::int32_t, k...>) {
+    ((isKept(k) ? (from[static_cast<std::size_t>(k)] = to[static_cast<std::size_t>(k)] = 0) : 0),
+     ...);
+  }
+
+  // Every kept element blanked and filled from its span.
+  template <std::int32_t... k>
+  [[gnu::always_inline]] inline void fill(const auto& from, const auto& to,
+                                          std::integer_sequence<std::int32_t, k...>) {
+    (fillOne<k>(from, to), ...);
+    image.cut = cut;
+  }
+
+  template <std::int32_t k>
+  [[gnu::always_inline]] inline void fillOne(const auto& from, const auto& to) {
+    if constexpr (isKept(k)) {
+      constexpr auto index = static_cast<std::size_t>(k);
+      char* const slot = image.text.data() + kTable.offset[index];
+      constexpr auto width = static_cast<std::size_t>(kTable.width[index]);
+      blank(slot, width);
+      const auto length = static_cast<std::size_t>(to[index] - from[index]);
+      copy(slot, data + from[index], length < width ? length : width);
+      if (length > width) cut |= std::uint32_t{1} << index;
     }
   }
 
@@ -203,21 +319,45 @@ struct Parse {
 
 }  // namespace parse_detail
 
+namespace parse_detail {
+
+// How a segment is read: by its spans where it can be, else stepwise; or only stepwise.
+enum class ParseWay { kSpansFirst, kStepwise };
+
+template <typename Image, std::uint32_t kept, ParseWay way>
+Parsed parse(std::string_view input, Position segment, Image& image) {
+  const Position start = segment + kTagAndSeparator;
+  const auto end = static_cast<Position>(input.size());
+  Parse<Image, kept> parse{input.data(), image};
+  if (start < 0 || start >= end) {  // the first element runs into the end of the input
+    parse.leaveEmpty(0, 0);
+    image.cut = 0;
+    return {start + 1, true};
+  }
+  if constexpr (way == ParseWay::kSpansFirst) {
+    if (Parsed parsed; parse.runSpans(start, end, parsed)) return parsed;
+  }
+  return parse.run(start, end);
+}
+
+}  // namespace parse_detail
+
 // Parses the segment whose tag stands at `segment` into image, keeping the elements whose
 // bits are set in kept (bit k - 1 for element k); the image notes the kept ones that were
 // cut. After a syntax error the slots of the elements after the failing one keep what
 // they held.
 template <typename Image, std::uint32_t kept = kEveryElement>
 Parsed parseSegment(std::string_view input, Position segment, Image& image) {
-  const Position start = segment + parse_detail::kTagAndSeparator;
-  const auto end = static_cast<Position>(input.size());
-  parse_detail::Parse<Image, kept> parse{input.data(), image};
-  if (start < 0 || start >= end) {  // the first element runs into the end of the input
-    parse.leaveEmpty(0, 0);
-    image.cut = 0;
-    return {start + 1, true};
-  }
-  return parse.run(start, end);
+  return parse_detail::parse<Image, kept, parse_detail::ParseWay::kSpansFirst>(input, segment,
+                                                                               image);
+}
+
+// The same parse, one service character after the other all through the segment, without
+// the span parse that parseSegment tries first: what the tests and the fuzz targets compare
+// parseSegment with.
+template <typename Image, std::uint32_t kept = kEveryElement>
+Parsed parseSegmentStepwise(std::string_view input, Position segment, Image& image) {
+  return parse_detail::parse<Image, kept, parse_detail::ParseWay::kStepwise>(input, segment, image);
 }
 
 }  // namespace remitconv

@@ -2,9 +2,9 @@
 // searched for every tag from several starts and ends; every segment found is parsed with
 // its own parse operation into an image of its own, so that any read past the input or
 // write past an image is caught by AddressSanitizer. A parse that keeps only the elements
-// the walk reads must agree with one that keeps them all, and a search answered along a
-// chain of segment starts with the plain search; the one-pass index of a payment group
-// gives the search's chain, or declines, from every start.
+// the walk reads must agree with one that keeps them all, the span parse with the stepwise
+// one, and a search answered along a chain of segment starts with the plain search; the
+// one-pass index of a payment group gives the search's chain, or declines, from every start.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -41,9 +41,26 @@ std::vector<SearchBounds> boundsFor(const std::uint8_t* data, std::size_t size) 
 }
 
 // The parse keeping every element, and the one keeping only those the walk reads: the
-// same result, and the same kept elements and cuts.
+// same result, and the same kept elements and cuts. The parse that tries the segment's
+// spans first and the stepwise one: the same result, image and cuts, slots not kept and
+// slots after an error included.
+template <ImageName name, typename Image, std::uint32_t kept>
+void compareWithStepwise(std::string_view input, Position segment) {
+  const auto spans = std::make_unique<Image>();
+  const auto stepwise = std::make_unique<Image>();
+  spans->text.fill('#');
+  stepwise->text.fill('#');
+  const Parsed first = parseSegment<Image, kept>(input, segment, *spans);
+  const Parsed second = parseSegmentStepwise<Image, kept>(input, segment, *stepwise);
+  FUZZ_CHECK(first.next == second.next && first.failed == second.failed);
+  FUZZ_CHECK(spans->cut == stepwise->cut && spans->text == stepwise->text);
+}
+
 template <ImageName name, typename Image>
 void parseAt(std::string_view input, Position segment) {
+  compareWithStepwise<name, Image, kEveryElement>(input, segment);
+  compareWithStepwise<name, Image, elementsRead(name)>(input, segment);
+  compareWithStepwise<name, Image, elementsRead(name, KeptElements::kAfb160)>(input, segment);
   const auto all = std::make_unique<Image>();
   const auto kept = std::make_unique<Image>();
   const Parsed every = parseSegment<Image>(input, segment, *all);

@@ -39,6 +39,9 @@ TEST(ByteScan, ThePlainVersionsFollowTheirRules) {
   EXPECT_EQ(hidden, 1u);  // the next block's first byte is released
   EXPECT_EQ(plain::serviceBits("'B", 2, hidden), 0u);
   EXPECT_EQ(hidden, 0u);
+  const SeparatorBits bits = plain::separatorBits("A+B?:C'*D\0EFGHIJ");
+  EXPECT_EQ(bits.separators, 0b1010010u);  // "?" apart, "*" and NUL not separators
+  EXPECT_EQ(bits.releases, 0b1000u);
 }
 
 #if defined(REMITCONV_HAS_VECTOR_SCAN)
@@ -69,6 +72,10 @@ TEST(ByteScan, VectorAndPlainAgreeOnEveryByteAtEveryOffsetAndLength) {
                   << "byte " << value << " at " << offset << " hidden " << hidden;
               ASSERT_EQ(plainHidden, vectorHidden);
             }
+            const SeparatorBits plainBits = plain::separatorBits(text.data());
+            const SeparatorBits vectorBits = vector::separatorBits(text.data());
+            ASSERT_EQ(plainBits.separators, vectorBits.separators) << "byte " << value;
+            ASSERT_EQ(plainBits.releases, vectorBits.releases) << "byte " << value;
           }
           ASSERT_EQ(plain::plainRun(text.data(), length), vector::plainRun(text.data(), length))
               << "byte " << value << " at " << offset << " of " << length;

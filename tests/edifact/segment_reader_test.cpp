@@ -4,9 +4,11 @@
 
 #include <array>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "afb/placements.hpp"
 #include "edifact/segment_parse.hpp"
 #include "support/interchange.hpp"
 
@@ -357,6 +359,101 @@ TEST(ParseSegment, AKeptValueNeverSpillsIntoTheNextSlot) {
           << before;
     }
   }
+}
+
+// The parse tries a segment's spans first and falls back on the stepwise parse; both must
+// leave the same image, cuts and result on every input, the slots of elements not kept or
+// not reached included. Random segments of every layout, of value bytes, separators,
+// releases, "*" and NULs, with random bytes after them so that the span parse (which needs
+// sixteen bytes ahead) reads them, each parsed keeping every element, the elements the walk
+// reads for any format, and those it reads for AFB 160.
+template <typename Image, std::uint32_t kept>
+void expectBothParsesAgree(const std::string& text, char filler) {
+  Image spans;
+  Image stepwise;
+  spans.text.fill(filler);
+  stepwise.text.fill(filler);
+  spans.cut = stepwise.cut = 0xdeadU;
+  const Parsed first = parseSegment<Image, kept>(text, 0, spans);
+  const Parsed second = parseSegmentStepwise<Image, kept>(text, 0, stepwise);
+  ASSERT_EQ(first.next, second.next) << text;
+  ASSERT_EQ(first.failed, second.failed) << text;
+  ASSERT_EQ(spans.cut, stepwise.cut) << text;
+  ASSERT_EQ(std::string_view(spans.text.data(), spans.text.size()),
+            std::string_view(stepwise.text.data(), stepwise.text.size()))
+      << text;
+}
+
+// A segment of the image's layout: each element a random value (now and then empty, longer
+// than its slot, or with a released character), the separators its layout wants, the
+// segment cut short now and then; then, in a third of them, a byte or two replaced by a
+// service character, a "*" or a NUL.
+template <typename Image>
+std::string randomSegment(std::string_view tag, std::mt19937& random) {
+  static constexpr std::string_view kValueBytes = "ABCZ019 .-/";
+  static constexpr std::string_view kOddBytes = "+:'?*";
+  std::string text(tag);
+  text += '+';
+  const auto& layout = Image::kLayoutTable;
+  const auto last = static_cast<std::size_t>(random() % Image::kElementCount);
+  for (std::size_t k = 0; k <= last; ++k) {
+    const auto width = static_cast<std::size_t>(layout[k].width);
+    const std::size_t length = random() % 4 == 0 ? 0 : random() % (width + 3);
+    for (std::size_t i = 0; i < length; ++i) {
+      if (random() % 40 == 0) text += '?';
+      text += random() % 40 == 0 ? kOddBytes[random() % 4] : kValueBytes[random() % 11];
+    }
+    text += k == last ? '\'' : static_cast<char>(layout[k].terminator);
+  }
+  if (random() % 3 == 0) {
+    for (std::size_t n = 1 + random() % 2; n > 0; --n) {
+      const char odd = random() % 6 == 0 ? '\0' : kOddBytes[random() % kOddBytes.size()];
+      text[4 + random() % (text.size() - 4)] = odd;
+    }
+  }
+  return text;
+}
+
+template <ImageName name, typename Image>
+void compareParsesOnRandomSegments(std::string_view tag, std::mt19937& random) {
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = randomSegment<Image>(tag, random);
+    text += std::string(random() % 40, 'Z');
+    const char filler = round % 2 == 0 ? '#' : ' ';
+    expectBothParsesAgree<Image, kEveryElement>(text, filler);
+    expectBothParsesAgree<Image, elementsRead(name)>(text, filler);
+    expectBothParsesAgree<Image, elementsRead(name, KeptElements::kAfb160)>(text, filler);
+  }
+}
+
+TEST(ParseSegment, SpansAndStepwiseParseAgree) {
+  std::mt19937 random(20261219);
+  compareParsesOnRandomSegments<ImageName::kUnh, UnhImage>("UNH", random);
+  compareParsesOnRandomSegments<ImageName::kBgm, BgmImage>("BGM", random);
+  compareParsesOnRandomSegments<ImageName::kDtm, DtmImage>("DTM", random);
+  compareParsesOnRandomSegments<ImageName::kLin, LinImage>("LIN", random);
+  compareParsesOnRandomSegments<ImageName::kPaymentMoa, MoaImage>("MOA", random);
+  compareParsesOnRandomSegments<ImageName::kSeq, SeqImage>("SEQ", random);
+  compareParsesOnRandomSegments<ImageName::kNad, NadImage>("NAD", random);
+  compareParsesOnRandomSegments<ImageName::kFii, FiiImage>("FII", random);
+  compareParsesOnRandomSegments<ImageName::kRff, RffImage>("RFF", random);
+}
+
+// The span parse reads the segments of a payment as they usually come, and leaves to the
+// stepwise parse those with a release, an error, or fewer than sixteen bytes ahead.
+TEST(ParseSegment, TheSpanParseTakesPlainSegmentsOnly) {
+  const auto takes = [](std::string_view text) {
+    FiiImage image;
+    parse_detail::Parse<FiiImage, kEveryElement> parse{text.data(), image};
+    Parsed parsed;
+    return parse.runSpans(4, static_cast<Position>(text.size()), parsed);
+  };
+  const std::string tail = "NAD+BE+++NAME+STREET+LYON++69532+FR'";
+  EXPECT_TRUE(takes("FII+BF+07675727788500740373073:HOLDER+::::::BANK:LYON+FR'" + tail));
+  EXPECT_TRUE(takes("FII+BF+1'" + tail));
+  EXPECT_FALSE(takes("FII+BF+07675?+27788500740373073:HOLDER+::::::BANK:LYON+FR'" + tail));
+  EXPECT_FALSE(takes("FII+BF+1:2:3:4:5+FR'" + tail));  // ":" where "+" must close
+  EXPECT_FALSE(takes("FII+BF+1'"));                    // the end of the input near
 }
 
 TEST(ParseOperations, SkipTheTagAndUseTheirLayout) {
