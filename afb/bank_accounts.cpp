@@ -59,7 +59,9 @@ std::uint64_t ribNumber(std::string_view rib, std::size_t from, std::size_t coun
 // The remainder modulo 97 of the first 21 characters of a RIB followed by "00": bank
 // (5 digits), branch (5) and account (11), weighted by 10^18, 10^13 and 10^2 modulo 97.
 std::uint64_t ribRemainder(std::string_view rib) {
-  return (89 * ribNumber(rib, 0, 5) + 15 * ribNumber(rib, 5, 5) + 3 * ribNumber(rib, 10, 11)) % 97;
+  return (89 * ribNumber(rib, 0, 5) + 15 * ribNumber(rib, 5, 5) +
+          3 * ribNumber(rib, kRibAccountOffset, 11)) %
+         97;
 }
 
 std::array<char, 2> twoDigits(std::uint64_t value) {
@@ -94,8 +96,11 @@ RibProblem checkRib(std::string_view rib) {
   if (!eightDigits(rib.data(), firstEight) || !isDigit(rib[8]) || !isDigit(rib[9])) {
     return RibProblem::kNotRib;
   }
+  // The account: its first eight characters read at once when they are digits.
   std::uint64_t account = 0;
-  for (std::size_t i = 10; i < kRibLengthWithoutKey; ++i) {
+  std::size_t i = kRibAccountOffset;
+  if (eightDigits(rib.data() + i, account)) i += 8;
+  for (; i < kRibLengthWithoutKey; ++i) {
     if (!isDigit(rib[i]) && !isCapital(rib[i])) return RibProblem::kNotRib;
     account = account * 10 + kRibDigits[static_cast<unsigned char>(rib[i])];
   }

@@ -12,11 +12,13 @@
 
 namespace remitconv {
 
-// The longest IBAN and the lengths of a RIB, with and without its key.
+// The longest IBAN and the lengths of a RIB, with and without its key; its account number
+// follows the bank's five digits and the branch's five.
 inline constexpr std::size_t kLongestIban = 34;
 inline constexpr std::size_t kShortestIban = 15;
 inline constexpr std::size_t kRibLength = 23;
 inline constexpr std::size_t kRibLengthWithoutKey = 21;
+inline constexpr std::size_t kRibAccountOffset = 10;
 
 // Whether a value is written as an IBAN: two letters A-Z, then two digits.
 bool looksLikeIban(std::string_view value);

@@ -22,6 +22,26 @@ AmountDigits formatAmount(std::span<char> destination, std::string_view amount) 
     if (word != 0x2020202020202020ULL) break;
   }
   while (length > 0 && amount[length - 1] == ' ') --length;
+  // Most amounts are digits with one separator or none, and fit: their digits are copied
+  // as two pieces. Anything else is read character by character below.
+  std::size_t separator = amount.npos;
+  std::size_t plainLength = 0;
+  for (; plainLength < length; ++plainLength) {
+    const char c = amount[plainLength];
+    if (static_cast<unsigned char>(c - '0') <= 9U) continue;
+    if ((c != ',' && c != '.') || separator != amount.npos) break;
+    separator = plainLength;
+  }
+  if (const std::size_t count = length - (separator != amount.npos ? 1 : 0);
+      plainLength == length && count > 0 && count <= destination.size()) {
+    const std::size_t whole = separator != amount.npos ? separator : length;
+    char* const out = destination.data() + destination.size() - count;
+    std::memcpy(out, amount.data(), whole);
+    if (whole < length) std::memcpy(out + whole, amount.data() + whole + 1, length - whole - 1);
+    result.blank = false;
+    result.decimals = static_cast<std::int32_t>(length - whole - (whole < length ? 1 : 0));
+    return result;
+  }
   for (std::size_t i = length; i-- > 0;) {
     const char c = amount[i];
     if (c == ' ') continue;
@@ -178,6 +198,12 @@ ExactAmount exactAmount(std::string_view digits, std::int32_t decimals) {
   for (std::uint64_t eight = 0; digits.size() - at >= 8 && eightDigits(digits.data() + at, eight);
        at += 8) {
     value = value * 100'000'000ULL + eight;
+  }
+  // The fewer than eight left, read with the eight digits before them that ends the text.
+  if (const std::size_t rest = digits.size() - at; at >= 8 && rest > 0 && rest < 8) {
+    if (std::uint64_t last = 0; eightDigits(digits.data() + digits.size() - 8, last)) {
+      return exactValue(value * kPowersOfTen[rest] + last % kPowersOfTen[rest], decimals);
+    }
   }
   for (const char c : digits.substr(at)) value = value * 10 + static_cast<std::uint64_t>(c - '0');
   return exactValue(value, decimals);

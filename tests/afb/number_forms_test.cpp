@@ -50,6 +50,9 @@ TEST(FormatAmount, RightAlignsTheDigitsAndCountsTheTrueDecimals) {
       {"1 234.56", 14, "00000000123456", 2, true, false},
       {"0.1234567890123", 14, "01234567890123", 13, true, false},  // width - 1 decimals
       {"123456789012345678", 18, "123456789012345678", 0, true, false},
+      {"123456789012.34", 14, "12345678901234", 2, true, false},  // as many digits as width
+      {"12345678901234", 14, "12345678901234", 0, true, false},
+      {"1.5 ", 14, "00000000000015", 1, true, false},  // spaces after the value
   };
   checkAmounts(cases);
 }
@@ -213,6 +216,14 @@ TEST(ExactAmount, ValuesCompareExactlyWhateverTheirDecimals) {
     for (std::size_t at = 0; at < 18; ++at) {
       std::string digits = "908070605040302010";
       digits[at] = odd;
+      // Lengths that leave one to seven digits after the runs of eight.
+      for (const std::size_t length : {9U, 13U, 14U, 15U}) {
+        if (at >= length) continue;
+        const std::string shorter = digits.substr(0, length);
+        std::uint64_t value = 0;
+        for (const char c : shorter) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        EXPECT_EQ(exactAmount(shorter, 0).units, value) << shorter;
+      }
       std::uint64_t slow = 0;
       for (const char c : digits) slow = slow * 10 + static_cast<std::uint64_t>(c - '0');
       EXPECT_EQ(exactAmount(digits, 0).units, slow) << digits;
