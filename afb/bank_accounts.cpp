@@ -17,7 +17,8 @@ bool isCapital(char c) {
 // The remainder modulo 97 of the IBAN's number: its first four characters moved to the
 // end, each letter read as two digits (A = 10 ... Z = 35). checkDigits stand in for
 // characters 3 and 4. The number is gathered in a 64-bit value and reduced only when it
-// grows large, so that a 34-character IBAN costs a few divisions.
+// grows large, so that a 34-character IBAN costs a few divisions. Runs of eight digits
+// are read at once, after a reduction that leaves room for them.
 std::uint64_t ibanRemainder(std::string_view iban, std::string_view checkDigits) {
   constexpr std::uint64_t kReduceAbove = 1'000'000'000'000'000ULL;  // leaves room for 2 digits
   std::uint64_t number = 0;
@@ -26,7 +27,15 @@ std::uint64_t ibanRemainder(std::string_view iban, std::string_view checkDigits)
                         : number * 100 + static_cast<std::uint64_t>(c - 'A' + 10);
     if (number >= kReduceAbove) number %= 97;
   };
-  for (const char c : iban.substr(4)) add(c);
+  const std::string_view rest = iban.substr(4);
+  for (std::size_t i = 0; i < rest.size();) {
+    if (std::uint64_t eight = 0; rest.size() - i >= 8 && eightDigits(rest.data() + i, eight)) {
+      number = number % 97 * 100'000'000ULL + eight;
+      i += 8;
+    } else {
+      add(rest[i++]);
+    }
+  }
   add(iban[0]);
   add(iban[1]);
   add(checkDigits[0]);

@@ -112,10 +112,12 @@ AccountReading readAccount(const FiiImage& fii, CompactText& compact) {
   }
   reading.iban = true;
   reading.written = spaceless;
-  if (std::any_of(value.begin(), value.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
-    reading.refusal = Refusal::kIbanLowerCase;
-  } else if (!ibanCheckHolds(spaceless)) {
-    reading.refusal = Refusal::kIbanCheckFails;
+  // An IBAN whose check holds has no small letter; one that fails is refused for its small
+  // letters first.
+  if (!ibanCheckHolds(spaceless)) {
+    const bool small =
+        std::any_of(value.begin(), value.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    reading.refusal = small ? Refusal::kIbanLowerCase : Refusal::kIbanCheckFails;
   } else if (const std::string_view country = spaceless.substr(0, 2);
              country == "FR" || country == "MC") {
     if (spaceless.size() != kFrenchIbanLength) {

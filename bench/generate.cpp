@@ -7,6 +7,7 @@
 //
 // KIND is one of:
 //   normal      every payment with MOA, DTM, RFF, PAI, FII and NAD, three forms of bank
+//   iban        normal payments whose accounts are French IBANs (FR, check digits, the RIB)
 //   no-dtm      payments without DTM, so each date search runs to the end of its group
 //   noise       eight FTX segments, which no search looks for, before each searched one
 //   full-width  every text value at the full width of its element, full of release characters
@@ -81,6 +82,19 @@ struct Generator {
     return first + static_cast<char>('0' + key / 10) + static_cast<char>('0' + key % 10);
   }
 
+  // The French IBAN that carries a RIB: FR, its two check digits, the RIB. The check digits
+  // make the RIB followed by "FR00", letters read as 10 to 35, leave 1 modulo 97.
+  static std::string iban(const std::string& rib) {
+    std::uint64_t remainder = 0;
+    for (const char c : rib + "FR00") {
+      remainder = c <= '9' ? (remainder * 10 + static_cast<std::uint64_t>(c - '0')) % 97
+                           : (remainder * 100 + static_cast<std::uint64_t>(c - 'A' + 10)) % 97;
+    }
+    const std::uint64_t check = 98 - remainder;
+    return std::string("FR") + static_cast<char>('0' + check / 10) +
+           static_cast<char>('0' + check % 10) + rib;
+  }
+
   // count released characters and nothing else.
   std::string releasedOnly(int count) {
     static const char* const kReleases[] = {"?+", "?:", "?'", "??"};
@@ -142,7 +156,7 @@ struct Generator {
     segment("RFF+CR:" + (releasedValues ? released(35) : "INV-2026-" + std::to_string(number)));
     segment("PAI+::2");
     noise(gap);
-    const std::string account = rib();
+    const std::string account = kind == "iban" ? iban(rib()) : rib();
     const std::string name =
         releasedValues ? released(35) : "BENEFICIARY " + letters(8) + " " + digits(6);
     switch (wide ? 3 : next() % 3) {
@@ -178,17 +192,18 @@ struct Generator {
 };
 
 bool knownKind(const std::string& kind) {
-  return kind == "normal" || kind == "no-dtm" || kind == "noise" || kind == "full-width" ||
-         kind == "big-batch" || kind == "released" || kind == "dense";
+  return kind == "normal" || kind == "iban" || kind == "no-dtm" || kind == "noise" ||
+         kind == "full-width" || kind == "big-batch" || kind == "released" || kind == "dense";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3 || !knownKind(argv[1]) || (std::strcmp(argv[2], "--bytes") == 0 && argc < 4)) {
-    std::fprintf(stderr,
-                 "usage: generate normal|no-dtm|noise|full-width|big-batch|released|dense COUNT\n"
-                 "       generate KIND --bytes SIZE\n");
+    std::fprintf(
+        stderr,
+        "usage: generate normal|iban|no-dtm|noise|full-width|big-batch|released|dense COUNT\n"
+        "       generate KIND --bytes SIZE\n");
     return 2;
   }
   const std::string kind = argv[1];
