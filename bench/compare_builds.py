@@ -3,7 +3,7 @@
 
     bench/compare_builds.py OLD_BUILD NEW_BUILD [--count N] [--seed S]
 
-Each build folder holds remitconv and bench/generate (the bench preset's). The old build's
+Each build folder holds remitconv and bench/generate (the bench preset's). The new build's
 generator writes a small interchange of every kind; each is mutated N / kinds times (bytes
 changed to service characters or others, runs deleted, segments doubled or moved, the end
 cut) and converted by both builds in both modes. Any difference in exit status, standard
@@ -17,7 +17,7 @@ import subprocess
 import sys
 import tempfile
 
-KINDS = ["normal", "no-dtm", "noise", "full-width", "big-batch", "released", "dense"]
+KINDS = ["normal", "iban", "no-dtm", "noise", "full-width", "big-batch", "released", "dense"]
 SERVICE = b"'+:?* \r\n\0"
 
 
@@ -82,7 +82,8 @@ def main() -> int:
     jobs = []
     per_kind = max(1, -(-args.count // len(KINDS)))
     for kind in KINDS:
-        base = subprocess.run([os.path.join(args.old, "bench", "generate"), kind, "12"],
+        # The new build's generator: it knows every kind the old one knows.
+        base = subprocess.run([os.path.join(args.new, "bench", "generate"), kind, "12"],
                               capture_output=True, check=True).stdout
         for n in range(per_kind):
             folder = os.path.join(root, f"{kind}-{n}")

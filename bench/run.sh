@@ -206,7 +206,7 @@ if [ "${1:-}" = "--pain" ]; then
   exit 0
 fi
 
-kinds="no-dtm noise full-width big-batch released dense"
+kinds="iban no-dtm noise full-width big-batch released dense"
 : >"$scratch/cases"
 for n in $sizes; do
   for mode in $(modes_for "$n"); do echo "normal-$n $scratch/normal-$n.edi $mode" >>"$scratch/cases"; done
