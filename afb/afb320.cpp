@@ -37,8 +37,8 @@ bool isDomestic(std::string_view country) {
 // without spaces, and no longer than its field.
 Refusal accountRefusal(const FiiImage& fii, bool domestic, CompactText& compact,
                        std::string_view& written) {
-  if (!fii.wasCut<2>() && trimmed(fii.element<2>()).empty()) return Refusal::kAccountBlank;
   const AccountReading account = readAccount(fii, compact);
+  if (account.blank) return Refusal::kAccountBlank;
   if (account.refusal != Refusal::kNone) return account.refusal;
   if (!account.iban && account.rib.empty() && domestic) return ribRefusal(account.ribProblem);
   if (account.written.size() > kLongestAccount) return Refusal::kAccountTooLong;

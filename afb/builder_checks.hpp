@@ -58,6 +58,7 @@ struct AccountReading {
   std::string_view written;          // the value to write: IBANs and RIBs without spaces
   std::string_view rib;              // the French RIB it is or carries (23 or 21), or empty
   RibProblem ribProblem = RibProblem::kNotRib;  // why `rib` is empty, for a non-IBAN
+  bool blank = false;                           // spaces only (never for a cut value)
 };
 
 // Reads the account of an FII. An IBAN (two letters of either case and two digits) must be

@@ -6,6 +6,8 @@
 #include <limits>
 #include <span>
 
+#include "edifact/segment_images.hpp"
+
 namespace remitconv {
 
 AmountDigits formatAmount(std::span<char> destination, std::string_view amount) {
@@ -16,12 +18,7 @@ AmountDigits formatAmount(std::span<char> destination, std::string_view amount) 
   std::int32_t separators = 0;
   std::int32_t digits = 0;
   // Values stand left-aligned in their slot: the spaces after them go first.
-  std::size_t length = amount.size();
-  for (std::uint64_t word = 0; length >= 8; length -= 8) {  // eight spaces at a time
-    std::memcpy(&word, amount.data() + length - 8, sizeof word);
-    if (word != 0x2020202020202020ULL) break;
-  }
-  while (length > 0 && amount[length - 1] == ' ') --length;
+  const std::size_t length = trimmed(amount).size();
   // Most amounts are digits with one separator or none, and fit: their digits are copied
   // as two pieces. Anything else is read character by character below.
   std::size_t separator = amount.npos;

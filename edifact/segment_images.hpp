@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "edifact/segment_layouts.hpp"
 
@@ -13,8 +15,15 @@ namespace remitconv {
 
 // A value as an image holds it, without the spaces that pad it to its slot.
 constexpr std::string_view trimmed(std::string_view element) {
-  const std::size_t last = element.find_last_not_of(' ');
-  return last == std::string_view::npos ? element.substr(0, 0) : element.substr(0, last + 1);
+  std::size_t length = element.size();
+  if (!std::is_constant_evaluated()) {
+    for (std::uint64_t word = 0; length >= 8; length -= 8) {
+      std::memcpy(&word, element.data() + length - 8, sizeof word);
+      if (word != 0x2020202020202020ULL) break;
+    }
+  }
+  while (length > 0 && element[length - 1] == ' ') --length;
+  return {element.data(), length};
 }
 
 // The fixed-width, space-padded text a parsed segment becomes. It holds spaces until the

@@ -93,6 +93,15 @@ TEST(Trimmed, DropsTrailingSpacesAndKeepsInnerOnes) {
   EXPECT_EQ(trimmed("FR76 3000   "), "FR76 3000");
   EXPECT_EQ(trimmed("     "), "");
   EXPECT_EQ(withoutSpaces(" FR76 3000 ").text(), "FR763000");
+  // Spaces go eight at a time, then one at a time: every length of value and padding.
+  for (std::size_t value = 0; value <= 20; ++value) {
+    for (std::size_t padding = 0; padding <= 20; ++padding) {
+      const std::string text = std::string(value, 'A') + std::string(padding, ' ');
+      EXPECT_EQ(trimmed(text), std::string(value, 'A')) << value << " " << padding;
+      EXPECT_EQ(trimmed(" " + text).size(), value == 0 ? 0U : value + 1);
+    }
+  }
+  static_assert(trimmed("AB  ") == "AB");  // and when compiling
 }
 
 }  // namespace
