@@ -67,8 +67,8 @@ Position batchEndWithoutPayments(const WalkState& s, Position lin) {
 NextPayment findPayment(WalkState& s, Position& seq, bool severalBatches) {
   seq = findSegment(s.input, "SEQ"sv, s.cursor, endOf(s), s.groupChain);
   if (seq == kNoSegment && !severalBatches) return NextPayment::kNone;
-  const Position second =
-      findFirstSegment(s.input, kBatchOrMessageStart, s.cursor, seq != kNoSegment ? seq : endOf(s));
+  const Position second = findFirstAlongChain(s.input, kBatchOrMessageStart, s.cursor,
+                                              seq != kNoSegment ? seq : endOf(s), s.groupChain);
   if (second == kNoSegment) return seq != kNoSegment ? NextPayment::kFound : NextPayment::kNone;
   if (severalBatches) {
     s.cursor = second;

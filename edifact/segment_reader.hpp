@@ -80,15 +80,17 @@ struct SegmentChain {
 Position findFirstSegment(std::string_view input, std::span<const std::string_view> tags,
                           Position start, Position end, SegmentChain& chain);
 
-// findSegment, with the same result: answered from chain when start is one of its
-// positions and end is no later than that of the search that recorded it; by the plain
-// search otherwise, or from the chain's last entry on when the chain is full.
+// findFirstSegment(input, tags, start, end), with the same result: answered from chain when
+// start is one of its positions and end is no later than that of the search that recorded
+// it; by the plain search otherwise, or from the chain's last entry on when the chain is
+// full.
 //
 // Inline: the walk's searches inside a payment group are a few steps along the chain each,
 // and their tags are constants.
-[[gnu::always_inline]] inline Position findSegment(std::string_view input, std::string_view tag,
-                                                   Position start, Position end,
-                                                   SegmentChain& chain) {
+template <std::size_t N>
+[[gnu::always_inline]] inline Position findFirstAlongChain(
+    std::string_view input, const std::array<std::string_view, N>& tags, Position start,
+    Position end, SegmentChain& chain) {
   // The entry the search starts from: start is where a step of the chain began or a
   // segment start of it. Searches along a chain go forwards from where the last one began
   // or found its segment, so those entries are tried first.
@@ -109,14 +111,17 @@ Position findFirstSegment(std::string_view input, std::span<const std::string_vi
   for (std::int32_t i = 0; i < chain.hint && i < chain.count && entry < 0; ++i) {
     if (startsAt(i)) entry = i;
   }
-  if (entry < 0 || end > chain.end) return findSegment(input, tag, start, end);
+  if (entry < 0 || end > chain.end) return findFirstSegment(input, tags, start, end);
   chain.hint = entry;
-  const std::uint32_t wanted = packedTag(tag.data());
+  std::array<std::uint32_t, N> wanted{};
+  for (std::size_t k = 0; k < N; ++k) wanted[k] = packedTag(tags[k].data());
   const Position last = std::min(end, static_cast<Position>(input.size()));
   for (std::int32_t i = entry; i < chain.count; ++i) {
     const auto e = static_cast<std::size_t>(i);
     const Position position = chain.at[e];
-    if (chain.tag[e] == wanted && position + kTagLength <= last) {
+    bool found = false;
+    for (const std::uint32_t tag : wanted) found = found || chain.tag[e] == tag;
+    if (found && position + kTagLength <= last) {
       chain.hint = i;
       return position;
     }
@@ -124,7 +129,14 @@ Position findFirstSegment(std::string_view input, std::span<const std::string_vi
   }
   if (chain.ends) return kNoSegment;
   // Past the recorded segments: the search goes on from the last of them.
-  return findSegment(input, tag, chain.at[static_cast<std::size_t>(chain.count - 1)], end);
+  return findFirstSegment(input, tags, chain.at[static_cast<std::size_t>(chain.count - 1)], end);
+}
+
+// findSegment(input, tag, start, end) along chain, as findFirstAlongChain.
+[[gnu::always_inline]] inline Position findSegment(std::string_view input, std::string_view tag,
+                                                   Position start, Position end,
+                                                   SegmentChain& chain) {
+  return findFirstAlongChain(input, std::array<std::string_view, 1>{tag}, start, end, chain);
 }
 
 // What a parse gives: the position one byte beyond where its last element reader stopped

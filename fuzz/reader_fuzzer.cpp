@@ -124,6 +124,9 @@ void checkChain(std::string_view input, std::span<const std::string_view> groupE
         FUZZ_CHECK(findSegment(input, tag, from, end) ==
                    findSegment(input, tag, from, end, *chain));
       }
+      constexpr std::array<std::string_view, 2> kBatchOrMessage = {"LIN", "UNH"};
+      FUZZ_CHECK(findFirstSegment(input, kBatchOrMessage, from, end) ==
+                 findFirstAlongChain(input, kBatchOrMessage, from, end, *chain));
     }
   }
 }

@@ -131,6 +131,7 @@ TEST(SegmentChain, AnswersEverySearchAsThePlainSearchDoes) {
   };
   const std::array<std::string_view, 4> groupEnd = {"SEQ", "LIN", "UNH", "UNT"};
   const std::array<std::string_view, 5> tags = {"MOA", "DTM", "RFF", "SEQ", "NAD"};
+  const std::array<std::string_view, 2> firstOf = {"RFF", "SEQ"};
   for (const std::string& text : texts) {
     const auto size = static_cast<Position>(text.size());
     for (const Position recorded : {size, 4 + (size - 4) / 2}) {
@@ -143,6 +144,9 @@ TEST(SegmentChain, AnswersEverySearchAsThePlainSearchDoes) {
                       findSegment(text, tag, start, end))
                 << text << " from " << start << " to " << end << " for " << tag;
           }
+          ASSERT_EQ(findFirstAlongChain(text, firstOf, start, end, *chain),
+                    findFirstSegment(text, firstOf, start, end))
+              << text << " from " << start << " to " << end << " for RFF or SEQ";
         }
       }
     }
