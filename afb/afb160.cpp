@@ -116,7 +116,10 @@ bool buildTransaction160(const SegmentImages& images, BuilderState& state, Built
                                                      .ribBranch = pieces.branch,
                                                      .ribAccount = pieces.account,
                                                      .name = name});
-  if (!handOver(records, record)) return false;
+  if (placedTextHoldsControlByte<false, 6, placements::kAfb160Payment>(record)) {
+    return refuse(records, Refusal::kControlByte);
+  }
+  records.count = 1;
   state.paymentSum = addAmounts(state.paymentSum, value);
   return true;
 }

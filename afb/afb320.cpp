@@ -148,7 +148,8 @@ bool buildTransaction320(const SegmentImages& images, BuilderState& state, Built
   const SixDigits second = nextSixDigits(first);
   placeFields<true, 5, placements::kAfb320Bank>(freshRecord(records, 1), images,
                                                 {.number = {second.data(), second.size()}});
-  if (holdsControlByte({recordAt(records, 0), std::size_t{2} * kAfb320RecordLength})) {
+  if (placedTextHoldsControlByte<true, 4, placements::kAfb320Payment>(recordAt(records, 0)) ||
+      placedTextHoldsControlByte<true, 5, placements::kAfb320Bank>(recordAt(records, 1))) {
     return refuse(records, Refusal::kControlByte);
   }
 

@@ -9,6 +9,7 @@
 
 #include "afb/placements.hpp"
 #include "afb/record_layouts.hpp"
+#include "edifact/byte_scan.hpp"
 
 namespace remitconv {
 
@@ -94,7 +95,59 @@ template <bool afb320, std::int32_t recordType, const auto& table, std::size_t I
   }
 }
 
+// Whether a placement writes text that comes from the interchange, which may hold a control
+// byte: every one but literals, blanks and the digits the builders write themselves (amount
+// digits of a plain amount, its decimals, record numbers).
+constexpr bool placesInterchangeText(How how) {
+  using enum How;
+  return how != kLiteral && how != kBlank && how != kAmount && how != kDecimals &&
+         how != kRecordNumber;
+}
+
+template <bool afb320, std::int32_t recordType, const auto& table, std::size_t I>
+[[gnu::always_inline]] inline bool fieldHoldsControlByte(const char* record) {
+  constexpr Placement p = table[I];
+  if constexpr (placesInterchangeText(p.how)) {
+    constexpr RecordLayout layout = afb320 ? afb320Layout(recordType) : afb160Layout(recordType);
+    constexpr Field field = layout[static_cast<std::size_t>(p.field)];
+    constexpr auto room =
+        static_cast<std::int32_t>(p.takes < field.length ? p.takes : field.length);
+    constexpr std::int32_t start = field.position - 1;
+    constexpr std::int32_t recordLength = afb320 ? kAfb320RecordLength : kAfb160RecordLength;
+    static_assert(room >= 1 && start + room <= recordLength && recordLength >= 16);
+    // Sixteen bytes at a time, the last sixteen ending with the field; a field shorter than
+    // sixteen looked at inside the sixteen bytes that begin (or, near the record's end, end)
+    // with it.
+    if constexpr (room >= 16) {
+      std::uint32_t found = 0;
+      for (std::int32_t at = start; at + 16 < start + room; at += 16) {
+        found |= scan::controlBits(record + at);
+      }
+      return (found | scan::controlBits(record + start + room - 16)) != 0;
+    } else if constexpr (start + 16 <= recordLength) {
+      return (scan::controlBits(record + start) & ((1U << room) - 1U)) != 0;
+    } else {
+      return (scan::controlBits(record + start + room - 16) >> (16 - room)) != 0;
+    }
+  } else {
+    static_assert(p.how != How::kLiteral ||
+                  !scan::plain::holdsControlByte(p.literal.data(), p.literal.size()));
+    return false;
+  }
+}
+
 }  // namespace place_detail
+
+// Whether a record that placeFields filled from this table, and from spaces before it, holds
+// a control byte: the same answer as a look at the whole record, from the fields alone that
+// the table fills with text of the interchange (the rest are spaces, literals and digits).
+template <bool afb320, std::int32_t recordType, const auto& table>
+[[gnu::always_inline]] inline bool placedTextHoldsControlByte(const char* record) {
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return (place_detail::fieldHoldsControlByte<afb320, recordType, table, I>(record) || ...);
+  }
+  (std::make_index_sequence<std::size(table)>{});
+}
 
 // Places every field of the table into the record, in the table's order.
 template <bool afb320, std::int32_t recordType, const auto& table>

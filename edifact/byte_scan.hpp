@@ -87,11 +87,20 @@ inline std::uint64_t hiddenBytes64(std::uint64_t releases, std::uint64_t& carry)
 namespace plain {
 
 // Whether bytes[0, length) hold a control byte.
-inline bool holdsControlByte(const char* bytes, std::size_t length) {
+constexpr bool holdsControlByte(const char* bytes, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {
     if (isControlByte(bytes[i])) return true;
   }
   return false;
+}
+
+// The control bytes among bytes[0, 16), as bits.
+inline std::uint32_t controlBits(const char* bytes) {
+  std::uint32_t bits = 0;
+  for (std::ptrdiff_t i = 0; i < 16; ++i) {
+    if (isControlByte(bytes[i])) bits |= std::uint32_t{1} << static_cast<unsigned>(i);
+  }
+  return bits;
 }
 
 // The index after the terminator of the segment at bytes[0], looking at bytes[0, limit):
@@ -290,6 +299,13 @@ inline bool allBankText(const char* text, std::size_t length) {
   return plain::allBankText(text + at, length - at);
 }
 
+inline std::uint32_t controlBits(const char* bytes) {
+  const __m128i c = load(bytes);
+  return static_cast<std::uint32_t>(
+      _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(c, _mm_set1_epi8(0x1f)), c),
+                                     _mm_cmpeq_epi8(c, _mm_set1_epi8(0x7f)))));
+}
+
 // Sixteen bytes at a time, the findings gathered and looked at once: records are a few
 // hundred bytes and seldom hold one. A byte is below 0x20 when min(byte, 0x1F) is itself.
 inline bool holdsControlByte(const char* bytes, std::size_t length) {
@@ -309,6 +325,7 @@ inline bool holdsControlByte(const char* bytes, std::size_t length) {
 
 using vector::allBankText;
 using vector::blockBits;
+using vector::controlBits;
 using vector::holdsControlByte;
 using vector::plainRun;
 using vector::segmentEnd;
@@ -317,6 +334,7 @@ using vector::serviceBits;
 #else
 using plain::allBankText;
 using plain::blockBits;
+using plain::controlBits;
 using plain::holdsControlByte;
 using plain::plainRun;
 using plain::segmentEnd;

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
+#include "afb/place_fields.hpp"
 #include "afb/record_layouts.hpp"
 #include "convert/formats.hpp"
 #include "edifact/segment_parse.hpp"
@@ -111,6 +115,71 @@ TEST(Placements, Record05NamesTheBankOneWay) {
     for (const When when : {When::kBankByBic, When::kBankByPlace}) ways += whenHolds(when, images);
     ways += whenHolds(When::kBankByBranch, images);
     EXPECT_EQ(ways, 1) << fii;
+  }
+}
+
+// The builders refuse a payment record that holds a control byte by looking only at the
+// fields filled with the interchange's text: that must be the answer a look at the whole
+// record gives, whichever element holds one and whatever a later placement writes over it
+// (record 05's branch number over the bank's name).
+template <bool afb320, std::int32_t recordType, const auto& table>
+void compareControlChecks(const SegmentImages& images, const WorkedOut& worked) {
+  constexpr std::int32_t length = afb320 ? kAfb320RecordLength : kAfb160RecordLength;
+  std::string record(static_cast<std::size_t>(length), ' ');
+  placeFields<afb320, recordType, table>(record.data(), images, worked);
+  ASSERT_EQ((placedTextHoldsControlByte<afb320, recordType, table>(record.data())),
+            scan::holdsControlByte(record.data(), record.size()))
+      << recordType << ": " << record;
+}
+
+template <typename Image>
+void spoil(Image& image, std::mt19937& random) {
+  static constexpr char kControls[] = {'\n', '\t', '\x01', '\x1f', '\x7f'};
+  image.text[random() % image.text.size()] = kControls[random() % std::size(kControls)];
+}
+
+TEST(Placements, TheControlByteCheckOfPlacedTextAgreesWithTheWholeRecord) {
+  const char* const fiis[] = {"FII+BF+30004000031234567890143:HOLDER+CRLYFRPPXXX:25:5+FR'",
+                              "FII+BF+30004000031234567890143:HOLDER+:::12345:::BANK NAME:CITY'",
+                              "FII+BF+30004000031234567890143:HOLDER+::::::BANK NAME:CITY+DE'"};
+  std::mt19937 random(20261219);
+  for (int round = 0; round < 20000; ++round) {
+    SegmentImages images;
+    parseSegment(fiis[round % 3], 0, images.fiiImage);
+    parseSegment("NAD+BE+++NAME+STREET+CITY++75001+FR'", 0, images.nadImage);
+    parseSegment("RFF+CR:INV-1'", 0, images.rffImage);
+    parseSegment("MOA+9:12.50:EUR'", 0, images.seqMoaImage);
+    switch (random() % 5) {
+      case 0:
+        spoil(images.fiiImage, random);
+        break;
+      case 1:
+        spoil(images.nadImage, random);
+        break;
+      case 2:
+        spoil(images.rffImage, random);
+        break;
+      case 3:
+        spoil(images.seqMoaImage, random);
+        break;
+      default:
+        break;
+    }
+    std::string account = "30004000031234567890143";
+    std::string name = "HOLDER";
+    if (random() % 4 == 0) account[random() % account.size()] = '\t';
+    if (random() % 4 == 0) name[random() % name.size()] = '\n';
+    const WorkedOut worked{.amount = "00000000001250",
+                           .decimals = "2",
+                           .ribBank = std::string_view(account).substr(0, 5),
+                           .ribBranch = std::string_view(account).substr(5, 5),
+                           .ribAccount = std::string_view(account).substr(10, 11),
+                           .number = "000002",
+                           .name = name,
+                           .account = account};
+    compareControlChecks<true, 4, placements::kAfb320Payment>(images, worked);
+    compareControlChecks<true, 5, placements::kAfb320Bank>(images, worked);
+    compareControlChecks<false, 6, placements::kAfb160Payment>(images, worked);
   }
 }
 

@@ -76,6 +76,8 @@ TEST(ByteScan, VectorAndPlainAgreeOnEveryByteAtEveryOffsetAndLength) {
             const SeparatorBits vectorBits = vector::separatorBits(text.data());
             ASSERT_EQ(plainBits.separators, vectorBits.separators) << "byte " << value;
             ASSERT_EQ(plainBits.releases, vectorBits.releases) << "byte " << value;
+            ASSERT_EQ(plain::controlBits(text.data()), vector::controlBits(text.data()))
+                << "byte " << value << " at " << offset;
           }
           ASSERT_EQ(plain::plainRun(text.data(), length), vector::plainRun(text.data(), length))
               << "byte " << value << " at " << offset << " of " << length;
