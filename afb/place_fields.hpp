@@ -61,7 +61,7 @@ template <ImageName image, std::int32_t element>
 
 template <bool afb320, std::int32_t recordType, const auto& table, std::size_t I>
 [[gnu::always_inline]] inline void placeOne(char* record, const SegmentImages& images,
-                                            const WorkedOut& worked) {
+                                            const WorkedOut& worked, std::uint32_t holding) {
   constexpr Placement p = table[I];
   constexpr RecordLayout layout = afb320 ? afb320Layout(recordType) : afb160Layout(recordType);
   static_assert(!layout.empty() && p.field >= 1 && p.field <= layout[0].position);
@@ -69,7 +69,7 @@ template <bool afb320, std::int32_t recordType, const auto& table, std::size_t I
   constexpr auto room = static_cast<std::size_t>(p.takes < field.length ? p.takes : field.length);
   char* const at = record + field.position - 1;
   if constexpr (p.when != When::kAlways) {
-    if (!whenHolds(p.when, images)) return;
+    if (((holding >> static_cast<unsigned>(p.when)) & 1U) == 0) return;
   }
   using enum How;
   if constexpr (p.how == kCopy || p.how == kCode || p.how == kDate) {
@@ -153,8 +153,16 @@ template <bool afb320, std::int32_t recordType, const auto& table>
 template <bool afb320, std::int32_t recordType, const auto& table>
 [[gnu::always_inline]] inline void placeFields(char* record, const SegmentImages& images,
                                                const WorkedOut& worked) {
+  // The conditions of the table's placements, read once for all of them.
+  constexpr bool conditional = [] {
+    for (const Placement& p : table) {
+      if (p.when != When::kAlways) return true;
+    }
+    return false;
+  }();
+  const std::uint32_t holding = conditional ? conditionsHolding(images) : 0U;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
-    (place_detail::placeOne<afb320, recordType, table, I>(record, images, worked), ...);
+    (place_detail::placeOne<afb320, recordType, table, I>(record, images, worked, holding), ...);
   }
   (std::make_index_sequence<std::size(table)>{});
 }

@@ -364,6 +364,27 @@ inline bool whenHolds(When when, const SegmentImages& images) {
   return false;
 }
 
+// Every condition at once: bit w set when When{w} holds, as whenHolds tells it. A record
+// whose placements have several conditions looks them up here, read once.
+inline std::uint32_t conditionsHolding(const SegmentImages& images) {
+  const FiiImage& fii = images.fiiImage;
+  const bool byBic =
+      fii.element<7>() == "25 " && (fii.element<8>() == "5  " || fii.element<8>() == "17 ");
+  const bool branch = fii.element<9>().front() != ' ';
+  const bool bankCountry = fii.element<14>().front() != ' ';
+  const bool nadCountry = images.nadImage.element<24>().front() != ' ';
+  const bool executionDate = hasExecutionDate(images.batchDtmImage);
+  const auto bit = [](When when, bool holds) {
+    return holds ? std::uint32_t{1} << static_cast<unsigned>(when) : 0U;
+  };
+  return bit(When::kAlways, true) | bit(When::kBankByBic, byBic) |
+         bit(When::kBankByBranch, !byBic && branch) | bit(When::kBankByPlace, !byBic && !branch) |
+         bit(When::kCountryOfBank, bankCountry) | bit(When::kCountryOfAddress, !bankCountry) |
+         bit(When::kNadCountryGiven, nadCountry) | bit(When::kNadCountryBlank, !nadCountry) |
+         bit(When::kExecutionDateGiven, executionDate) |
+         bit(When::kNoExecutionDate, !executionDate);
+}
+
 // Whether a placement applies to a record built from these images.
 bool placementApplies(const Placement& placement, const SegmentImages& images);
 

@@ -97,6 +97,10 @@ TEST(Placements, ConditionsReadOnlyTheElementsTheWalkKeeps) {
         for (const When when : kConditions) {
           EXPECT_EQ(whenHolds(when, full), whenHolds(when, kept))
               << fii << " " << nad << " " << dtm << " condition " << static_cast<int>(when);
+          // The placements read every condition at once: the same answers.
+          EXPECT_EQ(((conditionsHolding(kept) >> static_cast<unsigned>(when)) & 1U) != 0,
+                    whenHolds(when, kept))
+              << fii << " " << nad << " " << dtm << " condition " << static_cast<int>(when);
         }
       }
     }
