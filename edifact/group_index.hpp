@@ -98,10 +98,17 @@ class TerminatorBlocks {
   Position position = skipLineBreaks(input, start, size);
   // The bytes before the first segment's start are line breaks, which hide nothing.
   TerminatorBlocks blocks(input.data(), position, std::min(size, position + kGroupIndexReach));
+  // The count is kept here and stored with each return: the stores of the entries' tags
+  // could otherwise reach it, and it would be read again after each one.
+  std::int32_t count = 0;
+  const auto declined = [&chain, &count] {
+    chain.count = count;
+    return false;
+  };
   for (;;) {
-    if (chain.count == SegmentChain::kCapacity || position + kTagLength > size) return false;
+    if (count == SegmentChain::kCapacity || position + kTagLength > size) return declined();
     const std::uint32_t tag = packedTag(input.data() + position);
-    const auto entry = static_cast<std::size_t>(chain.count++);
+    const auto entry = static_cast<std::size_t>(count++);
     chain.from[entry] = from;
     chain.at[entry] = position;
     chain.tag[entry] = tag;
@@ -109,14 +116,15 @@ class TerminatorBlocks {
     if (const auto first = static_cast<char>(tag & 0xFFU);
         first == 'S' || first == 'L' || first == 'U') {
       if (endsGroup(tag)) {
+        chain.count = count;
         groupEnd = position;
         return true;
       }
       // A UNA is stepped over by its length, not to a terminator.
-      if (tag == kPackedServiceStringAdvice) return false;
+      if (tag == kPackedServiceStringAdvice) return declined();
     }
     const Position terminator = blocks.terminatorFrom(position);
-    if (terminator == kNoSegment) return false;
+    if (terminator == kNoSegment) return declined();
     from = terminator + 1;
     position = from;
     while (position < size && isLineBreak(input[static_cast<std::size_t>(position)])) ++position;
