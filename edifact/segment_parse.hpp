@@ -317,10 +317,6 @@ struct Parse {
   }
 };
 
-}  // namespace parse_detail
-
-namespace parse_detail {
-
 // How a segment is read: by its spans where it can be, else stepwise; or only stepwise.
 enum class ParseWay { kSpansFirst, kStepwise };
 
