@@ -6,13 +6,14 @@
 #include <limits>
 #include <span>
 
+#include "edifact/byte_copy.hpp"
 #include "edifact/segment_images.hpp"
 
 namespace remitconv {
 
 AmountDigits formatAmount(std::span<char> destination, std::string_view amount) {
   const auto width = static_cast<std::int32_t>(destination.size());
-  std::fill(destination.begin(), destination.end(), '0');
+  fillBytes<'0'>(destination.data(), destination.size());
   AmountDigits result{0, true, true, false};
   std::int32_t copied = 0;
   std::int32_t separators = 0;
@@ -33,8 +34,8 @@ AmountDigits formatAmount(std::span<char> destination, std::string_view amount) 
       plainLength == length && count > 0 && count <= destination.size()) {
     const std::size_t whole = separator != amount.npos ? separator : length;
     char* const out = destination.data() + destination.size() - count;
-    std::memcpy(out, amount.data(), whole);
-    if (whole < length) std::memcpy(out + whole, amount.data() + whole + 1, length - whole - 1);
+    copyBytes(out, amount.data(), whole);
+    if (whole < length) copyBytes(out + whole, amount.data() + whole + 1, length - whole - 1);
     result.blank = false;
     result.decimals = static_cast<std::int32_t>(length - whole - (whole < length ? 1 : 0));
     return result;

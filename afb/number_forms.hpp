@@ -12,6 +12,8 @@
 #include <span>
 #include <string_view>
 
+#include "edifact/byte_copy.hpp"
+
 namespace remitconv {
 
 struct AmountDigits {
@@ -100,7 +102,7 @@ Compact<N> withoutSpaces(std::string_view value) {
   // Most accounts hold no space: copied whole. A currency code is too short to gain by it.
   if (N > 8 && value.find(' ') == std::string_view::npos) {
     compact.length = value.size() < N ? value.size() : N;
-    if (compact.length > 0) std::memcpy(compact.bytes.data(), value.data(), compact.length);
+    copyBytes(compact.bytes.data(), value.data(), compact.length);
     return compact;
   }
   for (const char c : value) {

@@ -9,6 +9,7 @@
 
 #include "afb/placements.hpp"
 #include "afb/record_layouts.hpp"
+#include "edifact/byte_copy.hpp"
 #include "edifact/byte_scan.hpp"
 
 namespace remitconv {
@@ -91,7 +92,7 @@ template <bool afb320, std::int32_t recordType, const auto& table, std::size_t I
                                    : p.how == kName       ? worked.name
                                    : p.how == kAccount    ? worked.account
                                                           : worked.number;
-    std::memcpy(at, value.data(), room < value.size() ? room : value.size());
+    copyBytes(at, value.data(), room < value.size() ? room : value.size());
   }
 }
 

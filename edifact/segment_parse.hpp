@@ -24,6 +24,7 @@
 #include <cstring>
 #include <utility>
 
+#include "edifact/byte_copy.hpp"
 #include "edifact/byte_scan.hpp"
 #include "edifact/segment_reader.hpp"
 
@@ -106,37 +107,6 @@ constexpr auto transitionTable() {
   return next;
 }
 
-// Spaces into a slot of up to 70 bytes, sixteen at a time where it has them.
-[[gnu::always_inline]] inline void blank(char* slot, std::size_t width) {
-  static constexpr char kSpaces[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                       ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-  if (width >= 16) {
-    for (std::size_t at = 0; at + 16 < width; at += 16) std::memcpy(slot + at, kSpaces, 16);
-    std::memcpy(slot + width - 16, kSpaces, 16);
-  } else {
-    if ((width & 8U) != 0) std::memcpy(slot + (width & 7U), kSpaces, 8);
-    if ((width & 4U) != 0) std::memcpy(slot + (width & 3U), kSpaces, 4);
-    if ((width & 2U) != 0) std::memcpy(slot + (width & 1U), kSpaces, 2);
-    if ((width & 1U) != 0) slot[0] = ' ';
-  }
-}
-
-// Copies count bytes (count at most the slot's width) without a call for small counts.
-[[gnu::always_inline]] inline void copy(char* slot, const char* from, std::size_t count) {
-  if (count >= 16) {
-    for (std::size_t at = 0; at + 16 < count; at += 16) std::memcpy(slot + at, from + at, 16);
-    std::memcpy(slot + count - 16, from + count - 16, 16);
-  } else if (count >= 8) {
-    std::memcpy(slot, from, 8);
-    std::memcpy(slot + count - 8, from + count - 8, 8);
-  } else if (count >= 4) {
-    std::memcpy(slot, from, 4);
-    std::memcpy(slot + count - 4, from + count - 4, 4);
-  } else {
-    for (std::size_t at = 0; at < count; ++at) slot[at] = from[at];
-  }
-}
-
 // Whether the reader of an element that ends with `terminator` releases the byte after a
 // "?": every reader releases the terminator, the separators and "?" itself; "*" only a
 // reader whose element ends with "+".
@@ -166,11 +136,11 @@ struct Parse {
     const auto index = static_cast<std::size_t>(e);
     char* const slot = image.text.data() + kTable.offset[index];
     const auto width = static_cast<std::size_t>(kTable.width[index]);
-    blank(slot, width);
+    fillSpaces(slot, width);
     const char* const value = data + from;
     const auto length = static_cast<std::size_t>(to - from);
     if (!released) {
-      copy(slot, value, length < width ? length : width);
+      copyBytes(slot, value, length < width ? length : width);
       if (length > width) cut |= std::uint32_t{1} << index;
       return;
     }
@@ -190,8 +160,8 @@ struct Parse {
     for (std::int32_t e = first; e <= last; ++e) {
       if (isKept(e)) {
         const auto index = static_cast<std::size_t>(e);
-        blank(image.text.data() + kTable.offset[index],
-              static_cast<std::size_t>(kTable.width[index]));
+        fillSpaces(image.text.data() + kTable.offset[index],
+                   static_cast<std::size_t>(kTable.width[index]));
       }
     }
   }
@@ -256,9 +226,9 @@ struct Parse {
       constexpr auto index = static_cast<std::size_t>(k);
       char* const slot = image.text.data() + kTable.offset[index];
       constexpr auto width = static_cast<std::size_t>(kTable.width[index]);
-      blank(slot, width);
+      fillSpaces(slot, width);
       const auto length = static_cast<std::size_t>(to[index] - from[index]);
-      copy(slot, data + from[index], length < width ? length : width);
+      copyBytes(slot, data + from[index], length < width ? length : width);
       if (length > width) cut |= std::uint32_t{1} << index;
     }
   }

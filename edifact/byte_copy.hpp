@@ -1,0 +1,46 @@
+// Short copies and fills without a call: the values of images and records are a few to
+// seventy bytes, whose lengths are known only at run time, and a call to the library's
+// memcpy or memset costs more than the bytes. Each writes exactly the bytes asked for.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+namespace remitconv {
+
+// The byte c into bytes[0, width), sixteen at a time where it has them.
+template <char c>
+[[gnu::always_inline]] inline void fillBytes(char* bytes, std::size_t width) {
+  static constexpr char kSixteen[16] = {c, c, c, c, c, c, c, c, c, c, c, c, c, c, c, c};
+  if (width >= 16) {
+    for (std::size_t at = 0; at + 16 < width; at += 16) std::memcpy(bytes + at, kSixteen, 16);
+    std::memcpy(bytes + width - 16, kSixteen, 16);
+  } else {
+    if ((width & 8U) != 0) std::memcpy(bytes + (width & 7U), kSixteen, 8);
+    if ((width & 4U) != 0) std::memcpy(bytes + (width & 3U), kSixteen, 4);
+    if ((width & 2U) != 0) std::memcpy(bytes + (width & 1U), kSixteen, 2);
+    if ((width & 1U) != 0) bytes[0] = c;
+  }
+}
+
+[[gnu::always_inline]] inline void fillSpaces(char* bytes, std::size_t width) {
+  fillBytes<' '>(bytes, width);
+}
+
+// count bytes from `from` to `to` (the two apart), in overlapping moves of 16, 8 or 4.
+[[gnu::always_inline]] inline void copyBytes(char* to, const char* from, std::size_t count) {
+  if (count >= 16) {
+    for (std::size_t at = 0; at + 16 < count; at += 16) std::memcpy(to + at, from + at, 16);
+    std::memcpy(to + count - 16, from + count - 16, 16);
+  } else if (count >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + count - 8, from + count - 8, 8);
+  } else if (count >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + count - 4, from + count - 4, 4);
+  } else {
+    for (std::size_t at = 0; at < count; ++at) to[at] = from[at];
+  }
+}
+
+}  // namespace remitconv

@@ -1,0 +1,31 @@
+// The short copies and fills write exactly the bytes asked for, at every length a value of
+// an image or a record can have, and nothing around them.
+#include "edifact/byte_copy.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace remitconv {
+namespace {
+
+TEST(ByteCopy, CopiesAndFillsExactlyTheBytesAskedFor) {
+  std::string source(80, ' ');
+  for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<char>('A' + i % 26);
+  for (std::size_t count = 0; count <= 72; ++count) {
+    std::string copied(80, '#');
+    copyBytes(copied.data() + 4, source.data(), count);
+    EXPECT_EQ(copied, std::string(4, '#') + source.substr(0, count) + std::string(76 - count, '#'))
+        << count;
+    std::string filled(80, '#');
+    fillSpaces(filled.data() + 4, count);
+    EXPECT_EQ(filled, std::string(4, '#') + std::string(count, ' ') + std::string(76 - count, '#'))
+        << count;
+    fillBytes<'0'>(filled.data() + 4, count);
+    EXPECT_EQ(filled, std::string(4, '#') + std::string(count, '0') + std::string(76 - count, '#'))
+        << count;
+  }
+}
+
+}  // namespace
+}  // namespace remitconv
