@@ -11,7 +11,7 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr std::array<std::string_view, 2> kBatchOrMessageStart = {"LIN", "UNH"};
+constexpr std::array<std::string_view, 3> kPaymentOrBatchStart = {"SEQ", "LIN", "UNH"};
 constexpr std::array<std::string_view, 3> kBatchEnd = {"LIN", "UNH", "UNT"};
 constexpr std::array<std::string_view, 4> kPaymentGroupEnd = {"SEQ", "LIN", "UNH", "UNT"};
 
@@ -65,11 +65,20 @@ Position batchEndWithoutPayments(const WalkState& s, Position lin) {
 }
 
 NextPayment findPayment(WalkState& s, Position& seq, bool severalBatches) {
-  seq = findSegment(s.input, "SEQ"sv, s.cursor, endOf(s), s.groupChain);
+  // The first SEQ, LIN or UNH from the cursor, in one search along the group's chain: a SEQ
+  // found first is the next payment's, with no LIN or UNH before it.
+  const Position first =
+      findFirstAlongChain(s.input, kPaymentOrBatchStart, s.cursor, endOf(s), s.groupChain);
+  if (first != kNoSegment && hasTag(s.input, first, "SEQ"sv)) {
+    seq = first;
+    return NextPayment::kFound;
+  }
+  // A LIN or UNH first, or none of the three: the SEQ, if any, comes after it.
+  const Position second = first;
+  seq = second == kNoSegment ? kNoSegment
+                             : findSegment(s.input, "SEQ"sv, second, endOf(s), s.groupChain);
   if (seq == kNoSegment && !severalBatches) return NextPayment::kNone;
-  const Position second = findFirstAlongChain(s.input, kBatchOrMessageStart, s.cursor,
-                                              seq != kNoSegment ? seq : endOf(s), s.groupChain);
-  if (second == kNoSegment) return seq != kNoSegment ? NextPayment::kFound : NextPayment::kNone;
+  if (second == kNoSegment) return NextPayment::kNone;
   if (severalBatches) {
     s.cursor = second;
     return NextPayment::kNextBatch;
