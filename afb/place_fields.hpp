@@ -60,15 +60,29 @@ template <ImageName image, std::int32_t element>
   }
 }
 
+// Where placement I of the table writes in its record: from `start` (counted from 0),
+// `room` bytes (what it takes, no more than its field).
+struct PlacedBytes {
+  std::int32_t start;
+  std::int32_t room;
+};
+
 template <bool afb320, std::int32_t recordType, const auto& table, std::size_t I>
-[[gnu::always_inline]] inline void placeOne(char* record, const SegmentImages& images,
-                                            const WorkedOut& worked, std::uint32_t holding) {
+constexpr PlacedBytes placedBytes() {
   constexpr Placement p = table[I];
   constexpr RecordLayout layout = afb320 ? afb320Layout(recordType) : afb160Layout(recordType);
   static_assert(!layout.empty() && p.field >= 1 && p.field <= layout[0].position);
   constexpr Field field = layout[static_cast<std::size_t>(p.field)];
-  constexpr auto room = static_cast<std::size_t>(p.takes < field.length ? p.takes : field.length);
-  char* const at = record + field.position - 1;
+  return {field.position - 1, p.takes < field.length ? p.takes : field.length};
+}
+
+template <bool afb320, std::int32_t recordType, const auto& table, std::size_t I>
+[[gnu::always_inline]] inline void placeOne(char* record, const SegmentImages& images,
+                                            const WorkedOut& worked, std::uint32_t holding) {
+  constexpr Placement p = table[I];
+  constexpr PlacedBytes placed = placedBytes<afb320, recordType, table, I>();
+  constexpr auto room = static_cast<std::size_t>(placed.room);
+  char* const at = record + placed.start;
   if constexpr (p.when != When::kAlways) {
     if (((holding >> static_cast<unsigned>(p.when)) & 1U) == 0) return;
   }
@@ -109,11 +123,9 @@ template <bool afb320, std::int32_t recordType, const auto& table, std::size_t I
 [[gnu::always_inline]] inline bool fieldHoldsControlByte(const char* record) {
   constexpr Placement p = table[I];
   if constexpr (placesInterchangeText(p.how)) {
-    constexpr RecordLayout layout = afb320 ? afb320Layout(recordType) : afb160Layout(recordType);
-    constexpr Field field = layout[static_cast<std::size_t>(p.field)];
-    constexpr auto room =
-        static_cast<std::int32_t>(p.takes < field.length ? p.takes : field.length);
-    constexpr std::int32_t start = field.position - 1;
+    constexpr PlacedBytes placed = placedBytes<afb320, recordType, table, I>();
+    constexpr std::int32_t room = placed.room;
+    constexpr std::int32_t start = placed.start;
     constexpr std::int32_t recordLength = afb320 ? kAfb320RecordLength : kAfb160RecordLength;
     static_assert(room >= 1 && start + room <= recordLength && recordLength >= 16);
     // Sixteen bytes at a time, the last sixteen ending with the field; a field shorter than

@@ -73,17 +73,17 @@ NextPayment findPayment(WalkState& s, Position& seq, bool severalBatches) {
     seq = first;
     return NextPayment::kFound;
   }
-  // A LIN or UNH first, or none of the three: the SEQ, if any, comes after it.
-  const Position second = first;
-  seq = second == kNoSegment ? kNoSegment
-                             : findSegment(s.input, "SEQ"sv, second, endOf(s), s.groupChain);
-  if (seq == kNoSegment && !severalBatches) return NextPayment::kNone;
-  if (second == kNoSegment) return NextPayment::kNone;
+  if (first == kNoSegment) return NextPayment::kNone;
+  // A LIN or UNH first: the next batch; in a file of one batch, a second one, unless no
+  // SEQ comes after it.
   if (severalBatches) {
-    s.cursor = second;
+    s.cursor = first;
     return NextPayment::kNextBatch;
   }
-  s.current.position = second;
+  if (findSegment(s.input, "SEQ"sv, first, endOf(s), s.groupChain) == kNoSegment) {
+    return NextPayment::kNone;
+  }
+  s.current.position = first;
   stop(s, WalkPhase::kFindPayment, StopCause::kSecondBatch, kResultIncomplete);
   return NextPayment::kStopped;
 }

@@ -57,7 +57,8 @@ struct BlockBits {
 };
 
 // The terminators and separators among bytes[0, 16) as bits, and the release characters
-// apart: a block with a release in it is read by the stepwise parse from there on.
+// apart: the span parse reads no separator after a release (the segment is then parsed
+// stepwise).
 struct SeparatorBits {
   std::uint32_t separators = 0;
   std::uint32_t releases = 0;

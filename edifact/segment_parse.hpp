@@ -220,16 +220,12 @@ struct Parse {
     image.cut = cut;
   }
 
+  // As the stepwise parse leaves an element without release characters.
   template <std::int32_t k>
   [[gnu::always_inline]] inline void fillOne(const auto& from, const auto& to) {
     if constexpr (isKept(k)) {
       constexpr auto index = static_cast<std::size_t>(k);
-      char* const slot = image.text.data() + kTable.offset[index];
-      constexpr auto width = static_cast<std::size_t>(kTable.width[index]);
-      fillSpaces(slot, width);
-      const auto length = static_cast<std::size_t>(to[index] - from[index]);
-      copyBytes(slot, data + from[index], length < width ? length : width);
-      if (length > width) cut |= std::uint32_t{1} << index;
+      leave(k, from[index], to[index], false);
     }
   }
 
