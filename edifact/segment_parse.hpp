@@ -125,34 +125,61 @@ struct Parse {
   const char* data;
   Image& image;
   std::uint32_t cut = 0;
+  // For a kept element with release characters, read stepwise: the bytes of its slot
+  // already filled, and where the run of bytes after its last release began.
+  std::size_t stored = 0;
+  Position runFrom = 0;
 
   static constexpr bool isKept(std::int32_t element) { return ((kept >> element) & 1U) != 0; }
 
   // The parse leaves element e, whose value is bytes [from, to) of the input, with release
-  // characters in it when released: blanked and filled when kept.
+  // characters in it when released: blanked and filled when kept. A value with releases
+  // was blanked and filled up to its last release as the parse met them (released).
   [[gnu::always_inline]] inline void leave(std::int32_t e, Position from, Position to,
                                            bool released) {
     if (!isKept(e)) return;
+    if (released) {
+      appendRun(e, runFrom, to);
+      return;
+    }
     const auto index = static_cast<std::size_t>(e);
     char* const slot = image.text.data() + kTable.offset[index];
     const auto width = static_cast<std::size_t>(kTable.width[index]);
     fillSpaces(slot, width);
-    const char* const value = data + from;
     const auto length = static_cast<std::size_t>(to - from);
+    copyBytes(slot, data + from, length < width ? length : width);
+    if (length > width) cut |= std::uint32_t{1} << index;
+  }
+
+  // A release character at `release` in element e, whose value begins at from and held
+  // releases before it when released: the bytes since the last release (or since from, the
+  // slot blanked first) go into the slot of a kept element, so that a value full of
+  // releases is copied run by run; the released byte begins the next run.
+  [[gnu::always_inline]] inline void meetRelease(std::int32_t e, Position from, Position release,
+                                                 bool released) {
+    if (!isKept(e)) return;
     if (!released) {
-      copyBytes(slot, value, length < width ? length : width);
-      if (length > width) cut |= std::uint32_t{1} << index;
-      return;
+      const auto index = static_cast<std::size_t>(e);
+      fillSpaces(image.text.data() + kTable.offset[index],
+                 static_cast<std::size_t>(kTable.width[index]));
+      stored = 0;
+      runFrom = from;
     }
-    std::size_t stored = 0;
-    for (std::size_t at = 0; at < length; ++at) {
-      if (value[at] == kReleaseCharacter) ++at;  // the byte after it, whatever it is
-      if (stored == width) {
-        cut |= std::uint32_t{1} << index;
-        return;
-      }
-      slot[stored++] = value[at];
-    }
+    appendRun(e, runFrom, release);
+    runFrom = release + 1;
+  }
+
+  // Bytes [from, to) after the stored ones in element e's slot, as many as it has room for:
+  // the element is cut when some are left over.
+  [[gnu::always_inline]] inline void appendRun(std::int32_t e, Position from, Position to) {
+    const auto index = static_cast<std::size_t>(e);
+    char* const slot = image.text.data() + kTable.offset[index];
+    const auto room = static_cast<std::size_t>(kTable.width[index]) - stored;
+    const auto length = static_cast<std::size_t>(to - from);
+    if (length > room) cut |= std::uint32_t{1} << index;
+    const std::size_t count = length < room ? length : room;
+    copyBytes(slot + stored, data + from, count);
+    stored += count;
   }
 
   // Elements first to last reached without a value of their own: blanked when kept.
@@ -249,6 +276,7 @@ struct Parse {
         const char terminator = kTable.terminator[static_cast<std::size_t>(e)];
         if (byte == kReleaseCharacter) {
           if (at + 1 >= end || !releases(terminator, data[at + 1])) return fail(at);
+          meetRelease(e, from, at, released);
           released = true;
         } else if (byte == kSegmentTerminator) {
           leave(e, from, at, released);

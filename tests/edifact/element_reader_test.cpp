@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,60 @@ TEST(ElementValue, NamesTheValuesTheParseKeeps) {
   expectTheParseKeepsTheReadersValues<NadImage>(
       "NAD+BE+++A VERY LONG NAME THAT IS CUT TO THE THIRTY FIVE CHARACTERS:SECOND+STREET'");
   expectTheParseKeepsTheReadersValues<MoaImage>("MOA+9:1?:5:EUR'");
+}
+
+// A segment of the image's layout whose values (empty, short, or longer than their slots)
+// hold a release character before a third of their characters, each releasing a service
+// character or another "?".
+template <typename Image>
+std::string segmentFullOfReleases(std::string_view tag, std::mt19937& random) {
+  static constexpr std::string_view kReleased = "'+:?";
+  static constexpr std::string_view kPlain = "AZ09 .";
+  std::string text(tag);
+  text += '+';
+  const auto& layout = Image::kLayoutTable;
+  for (std::int32_t k = 0; k < Image::kElementCount; ++k) {
+    const auto width = static_cast<std::uint32_t>(layout[static_cast<std::size_t>(k)].width);
+    const std::uint32_t length = random() % (width + 6);
+    for (std::uint32_t i = 0; i < length; ++i) {
+      if (random() % 3 == 0) {
+        text += '?';
+        text += kReleased[random() % kReleased.size()];
+      } else {
+        text += kPlain[random() % kPlain.size()];
+      }
+    }
+    text += k + 1 == Image::kElementCount
+                ? '\''
+                : static_cast<char>(layout[static_cast<std::size_t>(k)].terminator);
+  }
+  return text;
+}
+
+// Values with release characters are copied into their slots run by run between the
+// releases: each slot holds the reader's value, cut or padded, and each cut one is noted.
+template <typename Image>
+void expectReleasedValuesKept(std::string_view tag, std::mt19937& random) {
+  for (int round = 0; round < 500; ++round) {
+    const std::string text = segmentFullOfReleases<Image>(tag, random);
+    expectTheParseKeepsTheReadersValues<Image>(text);
+    const SegmentLayout layout = layoutOfTag(tag);
+    Image image;
+    parseSegment<Image>(text, 0, image);
+    for (std::int32_t k = 1; k <= elementCount(layout); ++k) {
+      const bool cut = elementValue(text, 0, layout, k).text.size() >
+                       static_cast<std::size_t>(elementWidth(layout, k));
+      EXPECT_EQ((image.cut >> (k - 1)) & 1U, cut ? 1U : 0U) << text << " " << k;
+    }
+  }
+}
+
+TEST(ElementValue, TheParseKeepsValuesFullOfReleases) {
+  std::mt19937 random(20261219);
+  expectReleasedValuesKept<FiiImage>("FII", random);
+  expectReleasedValuesKept<NadImage>("NAD", random);
+  expectReleasedValuesKept<RffImage>("RFF", random);
+  expectReleasedValuesKept<MoaImage>("MOA", random);
 }
 
 TEST(ElementPlace, CountsTheUnreleasedSeparatorsBeforeAByte) {
