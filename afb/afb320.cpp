@@ -107,7 +107,7 @@ bool buildTransaction320(const SegmentImages& images, BuilderState& state, Built
   // One currency per file, the batch's: a payment names it or none.
   const CurrencyCode currency = currencyCode(moa.element<3>());
   const std::string_view batch = images.linMoaImage.element<3>();
-  if (!currency.blank() && currency.text() != currencyCode(batch).text()) {
+  if (!currency.blank() && !sameCurrency(currency, currencyCode(batch))) {
     return refuse(records, Refusal::kCurrencyMismatch);
   }
   std::array<char, kTransactionAmountWidth> amount{};

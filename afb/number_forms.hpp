@@ -118,6 +118,13 @@ inline CurrencyCode currencyCode(std::string_view element) {
   return withoutSpaces<3>(element);
 }
 
+// Whether two currency codes are the same characters: their lengths and their three bytes,
+// which stay zero after the length, compared in place.
+inline bool sameCurrency(const CurrencyCode& a, const CurrencyCode& b) {
+  return a.length == b.length && a.bytes[0] == b.bytes[0] && a.bytes[1] == b.bytes[1] &&
+         a.bytes[2] == b.bytes[2];
+}
+
 // What keeps the first eight characters of a text from being a CCYYMMDD date of the
 // Gregorian calendar (any year 0000-9999).
 enum class DateProblem : std::uint8_t { kNone, kNotDigits, kMonth, kDay };

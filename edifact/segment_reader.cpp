@@ -91,11 +91,6 @@ constexpr std::uint32_t kNoTag = 0xffffffffU;  // no packed tag of three bytes e
 
 }  // namespace
 
-bool hasTag(std::string_view input, Position position, std::string_view tag) {
-  return input.compare(static_cast<std::size_t>(position), kTagLength, tag.substr(0, kTagLength)) ==
-         0;
-}
-
 Position skipSegment(std::string_view input, Position position, Position end) {
   const Position size = inputSize(input);
   if (position < 0 || position > size) return kNoSegment;

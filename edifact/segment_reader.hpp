@@ -38,9 +38,14 @@ constexpr bool isLineBreak(char byte) {
   return byte == '\r' || byte == '\n';
 }
 
-// Whether the three bytes at position are the tag; the caller makes sure that three bytes
-// of input stand there.
-bool hasTag(std::string_view input, Position position, std::string_view tag);
+// Whether the three bytes at position are the tag (of three bytes), compared in place: none
+// is when fewer than three bytes of input stand there.
+inline bool hasTag(std::string_view input, Position position, std::string_view tag) {
+  const auto at = static_cast<std::size_t>(position);
+  return position >= 0 && at <= input.size() &&
+         input.size() - at >= static_cast<std::size_t>(kTagLength) && input[at] == tag[0] &&
+         input[at + 1] == tag[1] && input[at + 2] == tag[2];
+}
 
 // The position after the segment, or the nine-byte "UNA" header, that begins at position,
 // looking at no byte at or after end; kNoSegment when no terminator lies before end or a
