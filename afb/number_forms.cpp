@@ -107,6 +107,12 @@ constexpr std::array<bool, 256> kListedFirstLetters = [] {
 }  // namespace
 
 std::int32_t currencyExponent(std::string_view currency) {
+  // A code whose first byte begins no listed code (EUR) is in hundredths, with or without
+  // the spaces and letters after it.
+  if (!currency.empty() && currency[0] != ' ' &&
+      !kListedFirstLetters[static_cast<unsigned char>(currency[0])]) {
+    return 2;
+  }
   std::array<char, 3> code{};
   std::size_t length = 0;
   for (const char c : currency) {
