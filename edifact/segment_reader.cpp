@@ -91,6 +91,20 @@ constexpr std::uint32_t kNoTag = 0xffffffffU;  // no packed tag of three bytes e
 
 }  // namespace
 
+std::int32_t chainEntryOf(const SegmentChain& chain, Position start) {
+  const auto startsAt = [&chain, start](std::int32_t i) {
+    const auto e = static_cast<std::size_t>(i);
+    return chain.from[e] == start || chain.at[e] == start;
+  };
+  for (std::int32_t i = chain.hint; i < chain.count; ++i) {
+    if (startsAt(i)) return i;
+  }
+  for (std::int32_t i = 0; i < chain.hint && i < chain.count; ++i) {
+    if (startsAt(i)) return i;
+  }
+  return -1;
+}
+
 Position skipSegment(std::string_view input, Position position, Position end) {
   const Position size = inputSize(input);
   if (position < 0 || position > size) return kNoSegment;

@@ -85,6 +85,10 @@ struct SegmentChain {
 Position findFirstSegment(std::string_view input, std::span<const std::string_view> tags,
                           Position start, Position end, SegmentChain& chain);
 
+// The entry of chain whose step began at start or that starts there, -1 when none does:
+// the entries from the last search's on first, then those before it.
+std::int32_t chainEntryOf(const SegmentChain& chain, Position start);
+
 // findFirstSegment(input, tags, start, end), with the same result: answered from chain when
 // start is one of its positions and end is no later than that of the search that recorded
 // it; by the plain search otherwise, or from the chain's last entry on when the chain is
@@ -99,22 +103,15 @@ template <std::size_t N>
   // The entry the search starts from: start is where a step of the chain began or a
   // segment start of it. Searches along a chain go forwards from where the last one began
   // or found its segment, so those entries are tried first.
-  const auto startsAt = [&chain, start](std::int32_t i) {
-    const auto e = static_cast<std::size_t>(i);
-    return chain.from[e] == start || chain.at[e] == start;
-  };
-  std::int32_t entry = -1;
   // After the parse of the segment last found, the search starts where the next entry's
-  // step began: that entry first (the one found cannot start there, it lies before).
-  if (const std::int32_t next = chain.hint + 1;
-      next < chain.count && chain.from[static_cast<std::size_t>(next)] == start) {
-    entry = next;
-  }
-  for (std::int32_t i = chain.hint; i < chain.count && entry < 0; ++i) {
-    if (startsAt(i)) entry = i;
-  }
-  for (std::int32_t i = 0; i < chain.hint && i < chain.count && entry < 0; ++i) {
-    if (startsAt(i)) entry = i;
+  // step began: that entry first (the one found cannot start there, it lies before); then
+  // the one the last search began from, for a search from the same place.
+  const std::int32_t hint = chain.hint;
+  std::int32_t entry = hint + 1;
+  if (entry >= chain.count || chain.from[static_cast<std::size_t>(entry)] != start) {
+    entry = hint < chain.count && chain.from[static_cast<std::size_t>(hint)] == start
+                ? hint
+                : chainEntryOf(chain, start);
   }
   if (entry < 0 || end > chain.end) return findFirstSegment(input, tags, start, end);
   chain.hint = entry;
