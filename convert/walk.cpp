@@ -89,10 +89,10 @@ NextPayment findPayment(WalkState& s, Position& seq, bool severalBatches) {
 }
 
 void forgetBatch(WalkState& s) {
-  s.images.linMoaImage = MoaImage{};
-  s.images.batchDtmImage = DtmImage{};
-  s.images.batchNadImage = NadImage{};
-  s.images.batchFiiImage = FiiImage{};
+  s.images.linMoaImage.clear();
+  s.images.batchDtmImage.clear();
+  s.images.batchNadImage.clear();
+  s.images.batchFiiImage.clear();
   s.report.batchMoaPos = kNoSegment;
   s.report.batchDtmPos = kNoSegment;
   s.report.batchNadPos = kNoSegment;

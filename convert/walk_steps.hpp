@@ -330,7 +330,7 @@ class Walker {
       return false;
     }
     // A payment may carry its own date; the cursor does not move for it.
-    s.images.paymentDtmImage = DtmImage{};
+    s.images.paymentDtmImage.clear();
     s.report.paymentDtmPos = kNoSegment;
     const Position dtm = findSegment(s.input, "DTM", s.cursor, s.groupEnd, s.groupChain);
     if (dtm != kNoSegment) {

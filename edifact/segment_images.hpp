@@ -9,6 +9,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "edifact/byte_copy.hpp"
 #include "edifact/segment_layouts.hpp"
 
 namespace remitconv {
@@ -45,6 +46,12 @@ struct SegmentImage {
     static_assert(K >= 1 && K <= elementCount(Layout), "no such element in this layout");
     return {text.data() + elementOffset(Layout, K),
             static_cast<std::size_t>(elementWidth(Layout, K))};
+  }
+
+  // Back to blank, as a new image: every slot spaces, nothing cut.
+  void clear() {
+    fillSpaces(text.data(), text.size());
+    cut = 0;
   }
 
   template <std::int32_t K>
