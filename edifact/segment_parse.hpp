@@ -143,11 +143,18 @@ struct Parse {
       return;
     }
     const auto index = static_cast<std::size_t>(e);
-    char* const slot = image.text.data() + kTable.offset[index];
+    fillSpaces(image.text.data() + kTable.offset[index],
+               static_cast<std::size_t>(kTable.width[index]));
+    copyValue(index, from, to);
+  }
+
+  // Bytes [from, to) into the blank slot of element index, as many as it holds: the
+  // element is cut when some are left over.
+  [[gnu::always_inline]] inline void copyValue(std::size_t index, Position from, Position to) {
     const auto width = static_cast<std::size_t>(kTable.width[index]);
-    fillSpaces(slot, width);
     const auto length = static_cast<std::size_t>(to - from);
-    copyBytes(slot, data + from, length < width ? length : width);
+    copyBytes(image.text.data() + kTable.offset[index], data + from,
+              length < width ? length : width);
     if (length > width) cut |= std::uint32_t{1} << index;
   }
 
@@ -239,20 +246,58 @@ struct Parse {
      ...);
   }
 
-  // Every kept element blanked and filled from its span.
+  // The slots of kept elements that stand next to each other, as runs of the image: each
+  // blanked at once, by stores known when compiling.
+  struct SlotRuns {
+    std::array<std::int16_t, static_cast<std::size_t>(kCount)> offset{};
+    std::array<std::int16_t, static_cast<std::size_t>(kCount)> width{};
+    std::size_t count = 0;
+  };
+
+  static constexpr SlotRuns keptRuns() {
+    SlotRuns runs;
+    bool open = false;
+    for (std::int32_t e = 0; e < kCount; ++e) {
+      const auto index = static_cast<std::size_t>(e);
+      if (!isKept(e) || kTable.width[index] == 0) {
+        open = false;
+        continue;
+      }
+      if (!open) {
+        runs.offset[runs.count] = kTable.offset[index];
+        ++runs.count;
+        open = true;
+      }
+      runs.width[runs.count - 1] =
+          static_cast<std::int16_t>(runs.width[runs.count - 1] + kTable.width[index]);
+    }
+    return runs;
+  }
+
+  static constexpr SlotRuns kKeptRuns = keptRuns();
+
+  template <std::size_t... r>
+  [[gnu::always_inline]] inline void blankKeptRuns(std::index_sequence<r...>) {
+    (fillSpaces(image.text.data() + kKeptRuns.offset[r],
+                static_cast<std::size_t>(kKeptRuns.width[r])),
+     ...);
+  }
+
+  // Every kept element blanked, run by run, and filled from its span.
   template <std::int32_t... k>
   [[gnu::always_inline]] inline void fill(const auto& from, const auto& to,
                                           std::integer_sequence<std::int32_t, k...>) {
+    blankKeptRuns(std::make_index_sequence<kKeptRuns.count>{});
     (fillOne<k>(from, to), ...);
     image.cut = cut;
   }
 
-  // As the stepwise parse leaves an element without release characters.
+  // As the stepwise parse leaves an element without release characters, its slot blanked.
   template <std::int32_t k>
   [[gnu::always_inline]] inline void fillOne(const auto& from, const auto& to) {
     if constexpr (isKept(k)) {
       constexpr auto index = static_cast<std::size_t>(k);
-      leave(k, from[index], to[index], false);
+      copyValue(index, from[index], to[index]);
     }
   }
 
