@@ -6,6 +6,7 @@
 #include "afb/builder_checks.hpp"
 #include "afb/number_forms.hpp"
 #include "afb/place_fields.hpp"
+#include "edifact/byte_copy.hpp"
 
 namespace remitconv {
 
@@ -16,7 +17,7 @@ constexpr std::int32_t kMostDecimals = kAmountWidth;  // AFB 160 states no decim
 
 char* freshRecord(BuiltRecords& records) {
   char* const record = records.bytes.data();
-  std::fill_n(record, kAfb160RecordLength, ' ');
+  fillSpaces<kAfb160RecordLength>(record);
   return record;
 }
 

@@ -6,6 +6,7 @@
 #include "afb/builder_checks.hpp"
 #include "afb/number_forms.hpp"
 #include "afb/place_fields.hpp"
+#include "edifact/byte_copy.hpp"
 
 namespace remitconv {
 
@@ -23,7 +24,7 @@ char* recordAt(BuiltRecords& records, std::int32_t index) {
 
 char* freshRecord(BuiltRecords& records, std::int32_t index) {
   char* const record = recordAt(records, index);
-  std::fill_n(record, kAfb320RecordLength, ' ');
+  fillSpaces<kAfb320RecordLength>(record);
   return record;
 }
 

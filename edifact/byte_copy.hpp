@@ -27,6 +27,17 @@ template <char c>
   fillBytes<' '>(bytes, width);
 }
 
+// Spaces into bytes[0, width) for a width known when compiling, a multiple of sixteen (a
+// record): one store of sixteen after the other, without a loop or a string instruction.
+template <std::size_t width>
+[[gnu::always_inline]] inline void fillSpaces(char* bytes) {
+  static_assert(width % 16 == 0);
+  static constexpr char kSixteen[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+#pragma GCC unroll 32
+  for (std::size_t at = 0; at < width; at += 16) std::memcpy(bytes + at, kSixteen, 16);
+}
+
 // count bytes from `from` to `to` (the two apart), in overlapping moves of 16, 8 or 4.
 [[gnu::always_inline]] inline void copyBytes(char* to, const char* from, std::size_t count) {
   if (count >= 16) {

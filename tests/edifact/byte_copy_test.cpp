@@ -27,5 +27,13 @@ TEST(ByteCopy, CopiesAndFillsExactlyTheBytesAskedFor) {
   }
 }
 
+TEST(ByteCopy, FillsARecordWithSpacesAndNothingAroundIt) {
+  std::string record(4 + 320 + 4, '#');
+  fillSpaces<320>(record.data() + 4);
+  EXPECT_EQ(record, std::string(4, '#') + std::string(320, ' ') + std::string(4, '#'));
+  fillSpaces<160>(record.data() + 4 + 320 - 160);
+  EXPECT_EQ(record, std::string(4, '#') + std::string(320, ' ') + std::string(4, '#'));
+}
+
 }  // namespace
 }  // namespace remitconv
