@@ -54,4 +54,23 @@ template <std::size_t width>
   }
 }
 
+// copyBytes for a count no larger than `most`, known when compiling: a slot of three bytes
+// or fewer takes its bytes one by one without a loop.
+template <std::size_t most>
+[[gnu::always_inline]] inline void copyAtMost(char* to, const char* from, std::size_t count) {
+  if constexpr (most <= 3) {
+    if constexpr (most >= 1) {
+      if (count >= 1) to[0] = from[0];
+    }
+    if constexpr (most >= 2) {
+      if (count >= 2) to[1] = from[1];
+    }
+    if constexpr (most >= 3) {
+      if (count >= 3) to[2] = from[2];
+    }
+  } else {
+    copyBytes(to, from, count);
+  }
+}
+
 }  // namespace remitconv

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -149,12 +150,14 @@ struct Parse {
   }
 
   // Bytes [from, to) into the blank slot of element index, as many as it holds: the
-  // element is cut when some are left over.
+  // element is cut when some are left over. A slot known to be no wider than `most` bytes
+  // takes them by the copy for so few.
+  template <std::size_t most = SIZE_MAX>
   [[gnu::always_inline]] inline void copyValue(std::size_t index, Position from, Position to) {
     const auto width = static_cast<std::size_t>(kTable.width[index]);
     const auto length = static_cast<std::size_t>(to - from);
-    copyBytes(image.text.data() + kTable.offset[index], data + from,
-              length < width ? length : width);
+    copyAtMost<most>(image.text.data() + kTable.offset[index], data + from,
+                     length < width ? length : width);
     if (length > width) cut |= std::uint32_t{1} << index;
   }
 
@@ -297,7 +300,7 @@ struct Parse {
   [[gnu::always_inline]] inline void fillOne(const auto& from, const auto& to) {
     if constexpr (isKept(k)) {
       constexpr auto index = static_cast<std::size_t>(k);
-      copyValue(index, from[index], to[index]);
+      copyValue<static_cast<std::size_t>(kTable.width[index])>(index, from[index], to[index]);
     }
   }
 

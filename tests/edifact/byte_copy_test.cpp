@@ -27,6 +27,19 @@ TEST(ByteCopy, CopiesAndFillsExactlyTheBytesAskedFor) {
   }
 }
 
+TEST(ByteCopy, CopiesAtMostThreeBytesExactly) {
+  for (std::size_t count = 0; count <= 3; ++count) {
+    std::string copied = "#####";
+    copyAtMost<3>(copied.data() + 1, "ABC", count);
+    EXPECT_EQ(copied, "#" + std::string("ABC").substr(0, count) + std::string(4 - count, '#'));
+    if (count <= 1) {
+      std::string one = "###";
+      copyAtMost<1>(one.data() + 1, "A", count);
+      EXPECT_EQ(one, count == 1 ? "#A#" : "###");
+    }
+  }
+}
+
 TEST(ByteCopy, FillsARecordWithSpacesAndNothingAroundIt) {
   std::string record(4 + 320 + 4, '#');
   fillSpaces<320>(record.data() + 4);
