@@ -43,6 +43,7 @@ Refusal accountPieces(const FiiImage& fii, CompactText& compact, AccountPieces& 
 
 // AFB 160 has no currency field: banks read its amounts as euros.
 bool inEuro(std::string_view element) {
+  if (element == "EUR") return true;  // as most elements write it
   const CurrencyCode currency = currencyCode(element);
   return currency.blank() || currency.text() == "EUR";
 }

@@ -105,11 +105,15 @@ bool buildHeader320(const SegmentImages& images, BuilderState& state, BuiltRecor
 bool buildTransaction320(const SegmentImages& images, BuilderState& state, BuiltRecords& records) {
   const MoaImage& moa = images.seqMoaImage;
   if (moa.wasCut<2>() || moa.wasCut<3>()) return refuse(records, Refusal::kValueCut);
-  // One currency per file, the batch's: a payment names it or none.
-  const CurrencyCode currency = currencyCode(moa.element<3>());
+  // One currency per file, the batch's: a payment names it or none. Most payments write it
+  // as the batch does, slot for slot.
+  const std::string_view named = moa.element<3>();
   const std::string_view batch = images.linMoaImage.element<3>();
-  if (!currency.blank() && !sameCurrency(currency, currencyCode(batch))) {
-    return refuse(records, Refusal::kCurrencyMismatch);
+  if (named != batch) {
+    const CurrencyCode currency = currencyCode(named);
+    if (!currency.blank() && !sameCurrency(currency, currencyCode(batch))) {
+      return refuse(records, Refusal::kCurrencyMismatch);
+    }
   }
   std::array<char, kTransactionAmountWidth> amount{};
   ExactAmount value;
