@@ -34,25 +34,24 @@ inline bool endsGroup(std::uint32_t tag) {
          tag == kGroupEnds[3];
 }
 
-// The unhidden terminators of the blocks read so far, one block at a time.
+// The unhidden terminators from the first segment's start on, one block at a time, each
+// handed out once and in order.
 class TerminatorBlocks {
  public:
   TerminatorBlocks(const char* data, Position first, Position reach)
       : data_(data), next_(first), reach_(reach) {}
 
-  // The first unhidden terminator at or after position, or kNoSegment when it lies beyond
-  // the reach or an unhidden NUL comes first in the blocks read.
-  Position terminatorFrom(Position position) {
-    for (;;) {
-      if (loaded_ && position - block_ < scan::kBlockBytes) {
-        // Every terminator of a block that begins after position lies ahead of it.
-        const Position behind = std::max<Position>(position - block_, 0);
-        const std::uint64_t ahead =
-            terminators_ & (~std::uint64_t{0} << static_cast<unsigned>(behind));
-        if (ahead != 0) return block_ + std::countr_zero(ahead);
-      }
+  // The first unhidden terminator after the one handed out last (from the first segment's
+  // start, for the first call), or kNoSegment when it lies beyond the reach or an unhidden
+  // NUL comes first in the blocks read. Between a terminator and the next segment's start
+  // stand only line breaks, so this is the terminator of that segment.
+  Position nextTerminator() {
+    while (terminators_ == 0) {
       if (!loadNext()) return kNoSegment;
     }
+    const Position terminator = block_ + std::countr_zero(terminators_);
+    terminators_ &= terminators_ - 1;
+    return terminator;
   }
 
  private:
@@ -67,7 +66,6 @@ class TerminatorBlocks {
     }
     block_ = next_;
     next_ += scan::kBlockBytes;
-    loaded_ = true;
     return true;
   }
 
@@ -75,9 +73,8 @@ class TerminatorBlocks {
   Position next_;   // where the next block begins
   Position reach_;  // no block reads at or after it
   Position block_ = 0;
-  std::uint64_t terminators_ = 0;
-  std::uint64_t carry_ = 0;  // whether the next block's first byte is hidden
-  bool loaded_ = false;
+  std::uint64_t terminators_ = 0;  // those of the block at block_ not handed out yet
+  std::uint64_t carry_ = 0;        // whether the next block's first byte is hidden
 };
 
 }  // namespace group_index_detail
@@ -123,7 +120,7 @@ class TerminatorBlocks {
       // A UNA is stepped over by its length, not to a terminator.
       if (tag == kPackedServiceStringAdvice) return declined();
     }
-    const Position terminator = blocks.terminatorFrom(position);
+    const Position terminator = blocks.nextTerminator();
     if (terminator == kNoSegment) return declined();
     from = terminator + 1;
     position = from;
