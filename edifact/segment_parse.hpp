@@ -141,6 +141,7 @@ struct Parse {
     if (!isKept(e)) return;
     if (released) {
       appendRun(e, runFrom, to);
+      blankAfterStored(e);
       return;
     }
     const auto index = static_cast<std::size_t>(e);
@@ -165,18 +166,35 @@ struct Parse {
   // releases before it when released: the bytes since the last release (or since from, the
   // slot blanked first) go into the slot of a kept element, so that a value full of
   // releases is copied run by run; the released byte begins the next run.
+  // Most runs are a few bytes in a slot with room: moved as eight bytes at once (end, the
+  // input's, lets them be read), the bytes after the run written over by the next run or
+  // blanked when the parse leaves the element.
   [[gnu::always_inline]] inline void meetRelease(std::int32_t e, Position from, Position release,
-                                                 bool released) {
+                                                 bool released, Position end) {
     if (!isKept(e)) return;
+    const auto index = static_cast<std::size_t>(e);
+    char* const slot = image.text.data() + kTable.offset[index];
     if (!released) {
-      const auto index = static_cast<std::size_t>(e);
-      fillSpaces(image.text.data() + kTable.offset[index],
-                 static_cast<std::size_t>(kTable.width[index]));
+      fillSpaces(slot, static_cast<std::size_t>(kTable.width[index]));
       stored = 0;
       runFrom = from;
     }
-    appendRun(e, runFrom, release);
+    if (const auto length = static_cast<std::size_t>(release - runFrom);
+        length <= 8 && static_cast<std::size_t>(kTable.width[index]) - stored >= 8 &&
+        end - runFrom >= 8) {
+      std::memcpy(slot + stored, data + runFrom, 8);
+      stored += length;
+    } else {
+      appendRun(e, runFrom, release);
+    }
     runFrom = release + 1;
+  }
+
+  // The bytes of element e's slot after the stored ones back to spaces.
+  [[gnu::always_inline]] inline void blankAfterStored(std::int32_t e) {
+    const auto index = static_cast<std::size_t>(e);
+    fillSpaces(image.text.data() + kTable.offset[index] + stored,
+               static_cast<std::size_t>(kTable.width[index]) - stored);
   }
 
   // Bytes [from, to) after the stored ones in element e's slot, as many as it has room for:
@@ -304,7 +322,7 @@ struct Parse {
     }
   }
 
-  Parsed run(Position start, Position end) {
+  [[gnu::noinline]] Parsed run(Position start, Position end) {
     std::int32_t e = 0;        // the element being read
     Position from = start;     // where its value begins
     bool released = false;     // whether a release character stands in it
@@ -324,7 +342,7 @@ struct Parse {
         const char terminator = kTable.terminator[static_cast<std::size_t>(e)];
         if (byte == kReleaseCharacter) {
           if (at + 1 >= end || !releases(terminator, data[at + 1])) return fail(at);
-          meetRelease(e, from, at, released);
+          meetRelease(e, from, at, released, end);
           released = true;
         } else if (byte == kSegmentTerminator) {
           leave(e, from, at, released);
