@@ -6,7 +6,8 @@
 // before it, which stay empty), the terminator every element that remains; any other
 // meeting is a syntax error, as is a release character before a byte its reader does not
 // release, or the end of the input. A kept element is blanked and filled from its span of
-// the input when the parse leaves it; the others are only checked. The parse operations of
+// the input when the parse leaves it (a value with release characters run by run between
+// them, as they are met); the others are only checked. The parse operations of
 // segment_reader.hpp keep every element; the walk keeps those that a builder or a check
 // reads (convert/walk.cpp).
 //
@@ -165,10 +166,10 @@ struct Parse {
   // A release character at `release` in element e, whose value begins at from and held
   // releases before it when released: the bytes since the last release (or since from, the
   // slot blanked first) go into the slot of a kept element, so that a value full of
-  // releases is copied run by run; the released byte begins the next run.
-  // Most runs are a few bytes in a slot with room: moved as eight bytes at once (end, the
-  // input's, lets them be read), the bytes after the run written over by the next run or
-  // blanked when the parse leaves the element.
+  // releases is copied run by run; the released byte begins the next run. Most runs are a
+  // few bytes in a slot with room: moved as eight bytes at once (end, the input's, lets
+  // them be read), the bytes after the run written over by the next run or blanked when the
+  // parse leaves the element.
   [[gnu::always_inline]] inline void meetRelease(std::int32_t e, Position from, Position release,
                                                  bool released, Position end) {
     if (!isKept(e)) return;
