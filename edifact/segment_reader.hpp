@@ -35,7 +35,8 @@ inline constexpr std::uint32_t kPackedServiceStringAdvice = packedTag("UNA");
 
 // Line breaks stand between segments where an interchange is written one segment a line.
 constexpr bool isLineBreak(char byte) {
-  return byte == '\r' || byte == '\n';
+  // One compare turns away every byte above "\r", as the letters of a tag are.
+  return static_cast<unsigned char>(byte) <= '\r' && (byte == '\r' || byte == '\n');
 }
 
 // Whether the three bytes at position are the tag (of three bytes), compared in place: none
