@@ -97,7 +97,7 @@ AccountReading readAccount(const FiiImage& fii, CompactText& compact) {
   }
   const std::string_view value = trimmed(fii.element<2>());
   reading.blank = value.empty();
-  compact = withoutSpaces(value);
+  compactInto(compact, value);
   const std::string_view spaceless = compact.text();
   const bool ibanLike = value.size() >= 4 && isLetter(value[0]) && isLetter(value[1]) &&
                         isDigit(value[2]) && isDigit(value[3]);

@@ -90,25 +90,32 @@ ExactAmount addAmounts(const ExactAmount& a, const ExactAmount& b);
 // A text without its spaces, as far as it fits N characters.
 template <std::size_t N>
 struct Compact {
-  // Only the first `length` bytes are written and read: the array is not cleared first.
-  std::array<char, N> bytes;
+  std::array<char, N> bytes{};
   std::size_t length = 0;
   std::string_view text() const { return {bytes.data(), length}; }
   bool blank() const { return length == 0; }
 };
 
+// The value without its spaces into compact, in place: its first length bytes are written,
+// the others left as they were (zeros in a new one).
 template <std::size_t N>
-Compact<N> withoutSpaces(std::string_view value) {
-  Compact<N> compact;
+void compactInto(Compact<N>& compact, std::string_view value) {
+  compact.length = 0;
   // Most accounts hold no space: copied whole. A currency code is too short to gain by it.
   if (N > 8 && value.find(' ') == std::string_view::npos) {
     compact.length = value.size() < N ? value.size() : N;
     copyBytes(compact.bytes.data(), value.data(), compact.length);
-    return compact;
+    return;
   }
   for (const char c : value) {
     if (c != ' ' && compact.length < N) compact.bytes[compact.length++] = c;
   }
+}
+
+template <std::size_t N>
+Compact<N> withoutSpaces(std::string_view value) {
+  Compact<N> compact;
+  compactInto(compact, value);
   return compact;
 }
 
@@ -119,10 +126,11 @@ inline CurrencyCode currencyCode(std::string_view element) {
   return withoutSpaces<3>(element);
 }
 
-// Whether two currency codes are the same characters, compared in place.
+// Whether two currency codes are the same characters: their lengths and their three bytes,
+// which stay zero after the length, compared in place.
 inline bool sameCurrency(const CurrencyCode& a, const CurrencyCode& b) {
-  return a.length == b.length && (a.length < 1 || a.bytes[0] == b.bytes[0]) &&
-         (a.length < 2 || a.bytes[1] == b.bytes[1]) && (a.length < 3 || a.bytes[2] == b.bytes[2]);
+  return a.length == b.length && a.bytes[0] == b.bytes[0] && a.bytes[1] == b.bytes[1] &&
+         a.bytes[2] == b.bytes[2];
 }
 
 // What keeps the first eight characters of a text from being a CCYYMMDD date of the
