@@ -117,7 +117,9 @@ bool buildTransaction320(const SegmentImages& images, BuilderState& state, Built
   }
   std::array<char, kTransactionAmountWidth> amount{};
   ExactAmount value;
-  if (const Refusal why = minorUnitAmount(moa, batch, false, kMostDecimals, amount, value);
+  // The batch's minor unit, for the digits and for the decimals record 04 states.
+  const std::int32_t exponent = currencyExponent(batch);
+  if (const Refusal why = minorUnitAmount(moa, exponent, false, kMostDecimals, amount, value);
       why != Refusal::kNone) {
     return refuse(records, why);
   }
@@ -142,7 +144,7 @@ bool buildTransaction320(const SegmentImages& images, BuilderState& state, Built
     return refuse(records, Refusal::kRecordNumbersExhausted);
   }
 
-  const char decimals = static_cast<char>('0' + currencyExponent(batch));
+  const char decimals = static_cast<char>('0' + exponent);
   const SixDigits first = sixDigitNumber(state.recordNumber + 1);
   const WorkedOut payment{.amount = {amount.data(), amount.size()},
                           .decimals = {&decimals, 1},

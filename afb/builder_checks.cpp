@@ -162,11 +162,15 @@ bool holdsControlByte(std::span<const char> bytes) {
 
 Refusal minorUnitAmount(const MoaImage& moa, std::string_view currency, bool blankIsZero,
                         std::int32_t mostDecimals, std::span<char> digits, ExactAmount& value) {
+  return minorUnitAmount(moa, currencyExponent(currency), blankIsZero, mostDecimals, digits, value);
+}
+
+Refusal minorUnitAmount(const MoaImage& moa, std::int32_t exponent, bool blankIsZero,
+                        std::int32_t mostDecimals, std::span<char> digits, ExactAmount& value) {
   const AmountDigits amount = formatAmount(digits, moa.element<2>());
   if (!amount.plain && !(blankIsZero && amount.blank)) return Refusal::kAmountNotPlain;
   if (amount.decimals > mostDecimals) return Refusal::kTooManyDecimals;
   if (amount.overflow) return Refusal::kAmountTooLarge;
-  const std::int32_t exponent = currencyExponent(currency);
   if (!toMinorUnits(digits, amount.decimals, exponent)) {
     // Fewer decimals than the minor unit shift digits left, out of the field.
     return amount.decimals < exponent ? Refusal::kAmountTooLarge : Refusal::kNotInMinorUnits;

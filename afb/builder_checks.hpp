@@ -87,4 +87,8 @@ bool holdsControlByte(std::span<const char> bytes);
 Refusal minorUnitAmount(const MoaImage& moa, std::string_view currency, bool blankIsZero,
                         std::int32_t mostDecimals, std::span<char> digits, ExactAmount& value);
 
+// The same, in a minor unit of 10^-exponent the caller has already worked out.
+Refusal minorUnitAmount(const MoaImage& moa, std::int32_t exponent, bool blankIsZero,
+                        std::int32_t mostDecimals, std::span<char> digits, ExactAmount& value);
+
 }  // namespace remitconv

@@ -8,17 +8,20 @@
 
 namespace remitconv {
 
+// Sixteen bytes c, the source of the fills.
+template <char c>
+inline constexpr char kSixteen[16] = {c, c, c, c, c, c, c, c, c, c, c, c, c, c, c, c};
+
 // The byte c into bytes[0, width), sixteen at a time where it has them.
 template <char c>
 [[gnu::always_inline]] inline void fillBytes(char* bytes, std::size_t width) {
-  static constexpr char kSixteen[16] = {c, c, c, c, c, c, c, c, c, c, c, c, c, c, c, c};
   if (width >= 16) {
-    for (std::size_t at = 0; at + 16 < width; at += 16) std::memcpy(bytes + at, kSixteen, 16);
-    std::memcpy(bytes + width - 16, kSixteen, 16);
+    for (std::size_t at = 0; at + 16 < width; at += 16) std::memcpy(bytes + at, kSixteen<c>, 16);
+    std::memcpy(bytes + width - 16, kSixteen<c>, 16);
   } else {
-    if ((width & 8U) != 0) std::memcpy(bytes + (width & 7U), kSixteen, 8);
-    if ((width & 4U) != 0) std::memcpy(bytes + (width & 3U), kSixteen, 4);
-    if ((width & 2U) != 0) std::memcpy(bytes + (width & 1U), kSixteen, 2);
+    if ((width & 8U) != 0) std::memcpy(bytes + (width & 7U), kSixteen<c>, 8);
+    if ((width & 4U) != 0) std::memcpy(bytes + (width & 3U), kSixteen<c>, 4);
+    if ((width & 2U) != 0) std::memcpy(bytes + (width & 1U), kSixteen<c>, 2);
     if ((width & 1U) != 0) bytes[0] = c;
   }
 }
@@ -32,10 +35,8 @@ template <char c>
 template <std::size_t width>
 [[gnu::always_inline]] inline void fillSpaces(char* bytes) {
   static_assert(width % 16 == 0);
-  static constexpr char kSixteen[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 #pragma GCC unroll 32
-  for (std::size_t at = 0; at < width; at += 16) std::memcpy(bytes + at, kSixteen, 16);
+  for (std::size_t at = 0; at < width; at += 16) std::memcpy(bytes + at, kSixteen<' '>, 16);
 }
 
 // count bytes from `from` to `to` (the two apart), in overlapping moves of 16, 8 or 4.
