@@ -385,16 +385,19 @@ template <typename Image, std::uint32_t kept, ParseWay way>
 Parsed parse(std::string_view input, Position segment, Image& image) {
   const Position start = segment + kTagAndSeparator;
   const auto end = static_cast<Position>(input.size());
-  Parse<Image, kept> parse{input.data(), image};
   if (start < 0 || start >= end) {  // the first element runs into the end of the input
-    parse.leaveEmpty(0, 0);
+    Parse<Image, kept>{input.data(), image}.leaveEmpty(0, 0);
     image.cut = 0;
     return {start + 1, true};
   }
+  // The span parse's own state, apart from the stepwise parse's, which lives in memory for
+  // its call: this one can stay in registers.
   if constexpr (way == ParseWay::kSpansFirst) {
-    if (Parsed parsed; parse.runSpans(start, end, parsed)) return parsed;
+    Parse<Image, kept> spans{input.data(), image};
+    if (Parsed parsed; spans.runSpans(start, end, parsed)) return parsed;
   }
-  return parse.run(start, end);
+  Parse<Image, kept> stepwise{input.data(), image};
+  return stepwise.run(start, end);
 }
 
 }  // namespace parse_detail
