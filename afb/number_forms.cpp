@@ -7,9 +7,44 @@
 #include <span>
 
 #include "edifact/byte_copy.hpp"
+#include "edifact/byte_scan.hpp"
 #include "edifact/segment_images.hpp"
 
 namespace remitconv {
+
+namespace {
+
+// An amount's value as its first sixteen bytes' bits tell it, where it stands in them and
+// only spaces come after them (read false otherwise, and for a text shorter): its length
+// without the spaces after it, whether it is digits and at most one separator, and where
+// that separator stands (npos without one).
+struct PlainAmount {
+  bool read = false;
+  bool plain = false;
+  std::size_t length = 0;
+  std::size_t separator = std::string_view::npos;
+};
+
+PlainAmount plainAmount(std::string_view amount) {
+  constexpr std::size_t kBytes = 16;
+  PlainAmount found;
+  if (amount.size() < kBytes) return found;
+  for (std::size_t i = kBytes; i < amount.size(); ++i) {
+    if (amount[i] != ' ') return found;
+  }
+  const scan::AmountBits bits = scan::amountBits(amount.data());
+  const std::uint32_t used = ~bits.spaces & 0xFFFFU;
+  found.read = true;
+  found.length = used == 0 ? 0 : static_cast<std::size_t>(32 - std::countl_zero(used));
+  const std::uint32_t value = (std::uint32_t{1} << found.length) - 1;
+  const std::uint32_t separators = bits.separators & value;
+  found.plain = ((bits.digits | separators) & value) == value &&
+                (separators & (separators - 1)) == 0;
+  if (separators != 0) found.separator = static_cast<std::size_t>(std::countr_zero(separators));
+  return found;
+}
+
+}  // namespace
 
 AmountDigits formatAmount(std::span<char> destination, std::string_view amount) {
   const auto width = static_cast<std::int32_t>(destination.size());
@@ -19,19 +54,28 @@ AmountDigits formatAmount(std::span<char> destination, std::string_view amount) 
   std::int32_t separators = 0;
   std::int32_t digits = 0;
   // Values stand left-aligned in their slot: the spaces after them go first.
-  const std::size_t length = trimmed(amount).size();
+  std::size_t length = 0;
   // Most amounts are digits with one separator or none, and fit: their digits are copied
   // as two pieces. Anything else is read character by character below.
   std::size_t separator = amount.npos;
-  std::size_t plainLength = 0;
-  for (; plainLength < length; ++plainLength) {
-    const char c = amount[plainLength];
-    if (static_cast<unsigned char>(c - '0') <= 9U) continue;
-    if ((c != ',' && c != '.') || separator != amount.npos) break;
-    separator = plainLength;
+  bool plain = false;
+  if (const PlainAmount found = plainAmount(amount); found.read) {
+    length = found.length;
+    separator = found.separator;
+    plain = found.plain;
+  } else {
+    length = trimmed(amount).size();
+    std::size_t plainLength = 0;
+    for (; plainLength < length; ++plainLength) {
+      const char c = amount[plainLength];
+      if (static_cast<unsigned char>(c - '0') <= 9U) continue;
+      if ((c != ',' && c != '.') || separator != amount.npos) break;
+      separator = plainLength;
+    }
+    plain = plainLength == length;
   }
   if (const std::size_t count = length - (separator != amount.npos ? 1 : 0);
-      plainLength == length && count > 0 && count <= destination.size()) {
+      plain && count > 0 && count <= destination.size()) {
     const std::size_t whole = separator != amount.npos ? separator : length;
     char* const out = destination.data() + destination.size() - count;
     copyBytes(out, amount.data(), whole);

@@ -1,8 +1,8 @@
 // The few searches over bytes that the reader and the checker make: the end of a segment
 // (its terminator, past release characters, or a NUL first), the service characters of a
 // block that no release hides, runs of plain value characters, bank text, the control
-// bytes no record may hold, and the terminators, releases and NULs of a block of sixty-four
-// for the one-pass reading of a payment group. Each has a plain
+// bytes no record may hold, the terminators, releases and NULs of a block of sixty-four
+// for the one-pass reading of a payment group, and the digits and separators of an amount. Each has a plain
 // version, one byte at a time, always compiled, and a vector version, sixteen bytes at a time,
 // where the machine has SSE2 and the build has not turned vector code off (the CMake option
 // REMITCONV_VECTOR_SCAN). The two give the same answer on every input; a test compares them
@@ -62,6 +62,14 @@ struct BlockBits {
 struct SeparatorBits {
   std::uint32_t separators = 0;
   std::uint32_t releases = 0;
+};
+
+// The digits, decimal separators ("." and ",") and spaces among bytes[0, 16), as bits: an
+// amount's value, read at once.
+struct AmountBits {
+  std::uint32_t digits = 0;
+  std::uint32_t separators = 0;
+  std::uint32_t spaces = 0;
 };
 
 // The bytes of a block of sixty-four that a release character hides, as bits, given the
@@ -166,6 +174,17 @@ inline SeparatorBits separatorBits(const char* bytes) {
     const std::uint32_t bit = std::uint32_t{1} << static_cast<unsigned>(i);
     if (bytes[i] == kReleaseCharacter) bits.releases |= bit;
     if (isServiceByte(bytes[i]) && bytes[i] != kReleaseCharacter) bits.separators |= bit;
+  }
+  return bits;
+}
+
+inline AmountBits amountBits(const char* bytes) {
+  AmountBits bits;
+  for (std::ptrdiff_t i = 0; i < 16; ++i) {
+    const std::uint32_t bit = std::uint32_t{1} << static_cast<unsigned>(i);
+    if (bytes[i] >= '0' && bytes[i] <= '9') bits.digits |= bit;
+    if (bytes[i] == '.' || bytes[i] == ',') bits.separators |= bit;
+    if (bytes[i] == ' ') bits.spaces |= bit;
   }
   return bits;
 }
@@ -307,6 +326,15 @@ inline std::uint32_t controlBits(const char* bytes) {
                                      _mm_cmpeq_epi8(c, _mm_set1_epi8(0x7f)))));
 }
 
+// A byte is a digit when byte - "0", wrapped, is at most 9: min(that, 9) is itself.
+inline AmountBits amountBits(const char* bytes) {
+  const __m128i c = load(bytes);
+  const __m128i fromZero = _mm_sub_epi8(c, _mm_set1_epi8('0'));
+  const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero);
+  return {static_cast<std::uint32_t>(_mm_movemask_epi8(digits)),
+          maskOf(c, '.') | maskOf(c, ','), maskOf(c, ' ')};
+}
+
 // Sixteen bytes at a time, the findings gathered and looked at once: records are a few
 // hundred bytes and seldom hold one. A byte is below 0x20 when min(byte, 0x1F) is itself.
 inline bool holdsControlByte(const char* bytes, std::size_t length) {
@@ -325,6 +353,7 @@ inline bool holdsControlByte(const char* bytes, std::size_t length) {
 }  // namespace vector
 
 using vector::allBankText;
+using vector::amountBits;
 using vector::blockBits;
 using vector::controlBits;
 using vector::holdsControlByte;
@@ -334,6 +363,7 @@ using vector::separatorBits;
 using vector::serviceBits;
 #else
 using plain::allBankText;
+using plain::amountBits;
 using plain::blockBits;
 using plain::controlBits;
 using plain::holdsControlByte;

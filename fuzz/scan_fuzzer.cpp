@@ -37,6 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const SeparatorBits v = vector::separatorBits(at);
       FUZZ_CHECK(p.separators == v.separators && p.releases == v.releases);
       FUZZ_CHECK(plain::controlBits(at) == vector::controlBits(at));
+      const AmountBits pa = plain::amountBits(at);
+      const AmountBits va = vector::amountBits(at);
+      FUZZ_CHECK(pa.digits == va.digits && pa.separators == va.separators &&
+                 pa.spaces == va.spaces);
     }
   }
 #else

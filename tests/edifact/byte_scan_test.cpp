@@ -42,6 +42,10 @@ TEST(ByteScan, ThePlainVersionsFollowTheirRules) {
   const SeparatorBits bits = plain::separatorBits("A+B?:C'*D\0EFGHIJ");
   EXPECT_EQ(bits.separators, 0b1010010u);  // "?" apart, "*" and NUL not separators
   EXPECT_EQ(bits.releases, 0b1000u);
+  const AmountBits amount = plain::amountBits("09/:.,- 1       ");
+  EXPECT_EQ(amount.digits, 0b100000011u);  // "/" and ":" stand around the digits
+  EXPECT_EQ(amount.separators, 0b110000u);
+  EXPECT_EQ(amount.spaces, 0xFE80u);
 }
 
 #if defined(REMITCONV_HAS_VECTOR_SCAN)
@@ -78,6 +82,11 @@ TEST(ByteScan, VectorAndPlainAgreeOnEveryByteAtEveryOffsetAndLength) {
             ASSERT_EQ(plainBits.releases, vectorBits.releases) << "byte " << value;
             ASSERT_EQ(plain::controlBits(text.data()), vector::controlBits(text.data()))
                 << "byte " << value << " at " << offset;
+            const AmountBits plainAmount = plain::amountBits(text.data());
+            const AmountBits vectorAmount = vector::amountBits(text.data());
+            ASSERT_EQ(plainAmount.digits, vectorAmount.digits) << "byte " << value;
+            ASSERT_EQ(plainAmount.separators, vectorAmount.separators) << "byte " << value;
+            ASSERT_EQ(plainAmount.spaces, vectorAmount.spaces) << "byte " << value;
           }
           ASSERT_EQ(plain::plainRun(text.data(), length), vector::plainRun(text.data(), length))
               << "byte " << value << " at " << offset << " of " << length;
