@@ -165,8 +165,9 @@ Refusal minorUnitAmount(const MoaImage& moa, std::string_view currency, bool bla
   return minorUnitAmount(moa, currencyExponent(currency), blankIsZero, mostDecimals, digits, value);
 }
 
-Refusal minorUnitAmount(const MoaImage& moa, std::int32_t exponent, bool blankIsZero,
-                        std::int32_t mostDecimals, std::span<char> digits, ExactAmount& value) {
+[[gnu::flatten]] Refusal minorUnitAmount(const MoaImage& moa, std::int32_t exponent,
+                                         bool blankIsZero, std::int32_t mostDecimals,
+                                         std::span<char> digits, ExactAmount& value) {
   const AmountDigits amount = formatAmount(digits, moa.element<2>());
   if (!amount.plain && !(blankIsZero && amount.blank)) return Refusal::kAmountNotPlain;
   if (amount.decimals > mostDecimals) return Refusal::kTooManyDecimals;
