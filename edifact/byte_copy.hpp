@@ -39,10 +39,19 @@ template <std::size_t width>
   for (std::size_t at = 0; at < width; at += 16) std::memcpy(bytes + at, kSixteen<' '>, 16);
 }
 
-// count bytes from `from` to `to` (the two apart), in overlapping moves of 16, 8 or 4.
+// count bytes from `from` to `to` (the two apart), in overlapping moves of 16, 8 or 4. Up
+// to 32 bytes take two moves of sixteen and no loop, which the compiler could otherwise
+// turn into a call to the library's memcpy. The compiler, not knowing that the callers'
+// counts fit their slots, would warn of those two moves into a slot narrower than sixteen
+// bytes that no count of sixteen or more reaches.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
 [[gnu::always_inline]] inline void copyBytes(char* to, const char* from, std::size_t count) {
-  if (count >= 16) {
+  if (count > 32) {
     for (std::size_t at = 0; at + 16 < count; at += 16) std::memcpy(to + at, from + at, 16);
+    std::memcpy(to + count - 16, from + count - 16, 16);
+  } else if (count >= 16) {
+    std::memcpy(to, from, 16);
     std::memcpy(to + count - 16, from + count - 16, 16);
   } else if (count >= 8) {
     std::memcpy(to, from, 8);
@@ -54,6 +63,7 @@ template <std::size_t width>
     for (std::size_t at = 0; at < count; ++at) to[at] = from[at];
   }
 }
+#pragma GCC diagnostic pop
 
 // copyBytes for a count no larger than `most`, known when compiling: a slot of three bytes
 // or fewer takes its bytes one by one without a loop.
