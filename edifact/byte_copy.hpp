@@ -39,9 +39,9 @@ template <std::size_t width>
   for (std::size_t at = 0; at < width; at += 16) std::memcpy(bytes + at, kSixteen<' '>, 16);
 }
 
-// count bytes from `from` to `to` (the two apart), in overlapping moves of 16, 8 or 4. Up
-// to 32 bytes take two moves of sixteen and no loop, which the compiler could otherwise
-// turn into a call to the library's memcpy. The compiler, not knowing that the callers'
+// count bytes from `from` to `to` (the two apart), in overlapping moves of 16, 8, 4 or 2. Up
+// to 32 bytes take two moves of sixteen and no loop, and the fewest a loop of single bytes,
+// either of which the compiler could otherwise turn into a call to the library's memcpy. The compiler, not knowing that the callers'
 // counts fit their slots, would warn of those two moves into a slot narrower than sixteen
 // bytes that no count of sixteen or more reaches.
 #pragma GCC diagnostic push
@@ -59,8 +59,11 @@ template <std::size_t width>
   } else if (count >= 4) {
     std::memcpy(to, from, 4);
     std::memcpy(to + count - 4, from + count - 4, 4);
-  } else {
-    for (std::size_t at = 0; at < count; ++at) to[at] = from[at];
+  } else if (count >= 2) {
+    std::memcpy(to, from, 2);
+    std::memcpy(to + count - 2, from + count - 2, 2);
+  } else if (count == 1) {
+    to[0] = from[0];
   }
 }
 #pragma GCC diagnostic pop
