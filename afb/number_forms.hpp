@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "edifact/byte_copy.hpp"
+#include "edifact/byte_scan.hpp"
 
 namespace remitconv {
 
@@ -102,7 +103,7 @@ template <std::size_t N>
 void compactInto(Compact<N>& compact, std::string_view value) {
   compact.length = 0;
   // Most accounts hold no space: copied whole. A currency code is too short to gain by it.
-  if (N > 8 && value.find(' ') == std::string_view::npos) {
+  if (N > 8 && !scan::holdsSpace(value.data(), value.size())) {
     compact.length = value.size() < N ? value.size() : N;
     copyBytes(compact.bytes.data(), value.data(), compact.length);
     return;

@@ -328,7 +328,7 @@ constexpr std::uint32_t elementsRead(ImageName image,
 
 // Whether a DTM image holds a requested execution date (qualifier 203).
 inline bool hasExecutionDate(const DtmImage& dtm) {
-  return dtm.element<1>() == "203";
+  return dtm.elementIs<1>("203");
 }
 
 // Whether a placement's condition holds for the images: record 05 names the beneficiary's
@@ -338,7 +338,7 @@ inline bool hasExecutionDate(const DtmImage& dtm) {
 inline bool whenHolds(When when, const SegmentImages& images) {
   const FiiImage& fii = images.fiiImage;
   const bool byBic =
-      fii.element<7>() == "25 " && (fii.element<8>() == "5  " || fii.element<8>() == "17 ");
+      fii.elementIs<7>("25 ") && (fii.elementIs<8>("5  ") || fii.elementIs<8>("17 "));
   switch (when) {
     case When::kAlways:
       return true;
@@ -369,7 +369,7 @@ inline bool whenHolds(When when, const SegmentImages& images) {
 inline std::uint32_t conditionsHolding(const SegmentImages& images) {
   const FiiImage& fii = images.fiiImage;
   const bool byBic =
-      fii.element<7>() == "25 " && (fii.element<8>() == "5  " || fii.element<8>() == "17 ");
+      fii.elementIs<7>("25 ") && (fii.elementIs<8>("5  ") || fii.elementIs<8>("17 "));
   const bool branch = fii.element<9>().front() != ' ';
   const bool bankCountry = fii.element<14>().front() != ' ';
   const bool nadCountry = images.nadImage.element<24>().front() != ' ';

@@ -2,7 +2,8 @@
 // (its terminator, past release characters, or a NUL first), the service characters of a
 // block that no release hides, runs of plain value characters, bank text, the control
 // bytes no record may hold, the terminators, releases and NULs of a block of sixty-four
-// for the one-pass reading of a payment group, and the digits and separators of an amount. Each has a plain
+// for the one-pass reading of a payment group, the digits and separators of an amount, and
+// the spaces of an account. Each has a plain
 // version, one byte at a time, always compiled, and a vector version, sixteen bytes at a time,
 // where the machine has SSE2 and the build has not turned vector code off (the CMake option
 // REMITCONV_VECTOR_SCAN). The two give the same answer on every input; a test compares them
@@ -178,6 +179,14 @@ inline SeparatorBits separatorBits(const char* bytes) {
   return bits;
 }
 
+// Whether bytes[0, length) hold a space.
+constexpr bool holdsSpace(const char* bytes, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    if (bytes[i] == ' ') return true;
+  }
+  return false;
+}
+
 inline AmountBits amountBits(const char* bytes) {
   AmountBits bits;
   for (std::ptrdiff_t i = 0; i < 16; ++i) {
@@ -326,6 +335,15 @@ inline std::uint32_t controlBits(const char* bytes) {
                                      _mm_cmpeq_epi8(c, _mm_set1_epi8(0x7f)))));
 }
 
+// Sixteen bytes at a time, the last sixteen ending with the text; a text shorter than
+// sixteen byte by byte.
+inline bool holdsSpace(const char* bytes, std::size_t length) {
+  if (length < 16) return plain::holdsSpace(bytes, length);
+  std::uint32_t found = 0;
+  for (std::size_t at = 0; at + 16 < length; at += 16) found |= maskOf(load(bytes + at), ' ');
+  return (found | maskOf(load(bytes + length - 16), ' ')) != 0;
+}
+
 // A byte is a digit when byte - "0", wrapped, is at most 9: min(that, 9) is itself.
 inline AmountBits amountBits(const char* bytes) {
   const __m128i c = load(bytes);
@@ -357,6 +375,7 @@ using vector::amountBits;
 using vector::blockBits;
 using vector::controlBits;
 using vector::holdsControlByte;
+using vector::holdsSpace;
 using vector::plainRun;
 using vector::segmentEnd;
 using vector::separatorBits;
@@ -367,6 +386,7 @@ using plain::amountBits;
 using plain::blockBits;
 using plain::controlBits;
 using plain::holdsControlByte;
+using plain::holdsSpace;
 using plain::plainRun;
 using plain::segmentEnd;
 using plain::separatorBits;

@@ -48,6 +48,18 @@ struct SegmentImage {
             static_cast<std::size_t>(elementWidth(Layout, K))};
   }
 
+  // Whether element K's slot holds exactly these characters (a literal as wide as the
+  // slot, its spaces included), compared byte for byte in place: a short compare the
+  // compiler may otherwise leave to a call.
+  template <std::int32_t K, std::size_t N>
+  bool elementIs(const char (&value)[N]) const {
+    static_assert(N - 1 == static_cast<std::size_t>(elementWidth(Layout, K)));
+    const char* const slot = text.data() + elementOffset(Layout, K);
+    bool same = true;
+    for (std::size_t i = 0; i + 1 < N; ++i) same = same && slot[i] == value[i];
+    return same;
+  }
+
   // Back to blank, as a new image: every slot spaces, nothing cut.
   void clear() {
     fillSpaces(text.data(), text.size());

@@ -96,6 +96,8 @@ TEST(ByteScan, VectorAndPlainAgreeOnEveryByteAtEveryOffsetAndLength) {
           ASSERT_EQ(plain::holdsControlByte(text.data(), length),
                     vector::holdsControlByte(text.data(), length))
               << "byte " << value << " at " << offset << " of " << length;
+          ASSERT_EQ(plain::holdsSpace(text.data(), length), vector::holdsSpace(text.data(), length))
+              << "byte " << value << " at " << offset << " of " << length;
         }
       }
     }
