@@ -260,17 +260,21 @@ inline BlockBits blockBits(const char* bytes) {
   BlockBits bits;
   const __m128i terminator = _mm_set1_epi8(kSegmentTerminator);
   const __m128i release = _mm_set1_epi8(kReleaseCharacter);
-  const __m128i nul = _mm_setzero_si128();
-  __m128i rare = _mm_setzero_si128();  // releases and NULs, which most blocks have none of
+  // Releases and NULs, which most blocks have none of: the releases met, and the smallest
+  // byte of each lane (a NUL when it is zero).
+  __m128i releases = _mm_setzero_si128();
+  __m128i least = _mm_set1_epi8(static_cast<char>(0xff));
   for (std::ptrdiff_t at = 0; at < kBlockBytes; at += 16) {
     const __m128i chunk = load(bytes + at);
     bits.terminators |= std::uint64_t{static_cast<std::uint32_t>(
                             _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, terminator)))}
                         << static_cast<unsigned>(at);
-    rare = _mm_or_si128(rare,
-                        _mm_or_si128(_mm_cmpeq_epi8(chunk, release), _mm_cmpeq_epi8(chunk, nul)));
+    releases = _mm_or_si128(releases, _mm_cmpeq_epi8(chunk, release));
+    least = _mm_min_epu8(least, chunk);
   }
-  if (_mm_movemask_epi8(rare) == 0) return bits;
+  if (_mm_movemask_epi8(_mm_or_si128(releases, _mm_cmpeq_epi8(least, _mm_setzero_si128()))) == 0) {
+    return bits;
+  }
   for (std::ptrdiff_t at = 0; at < kBlockBytes; at += 16) {
     const __m128i chunk = load(bytes + at);
     const auto shift = static_cast<unsigned>(at);
