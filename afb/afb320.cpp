@@ -145,7 +145,11 @@ bool buildHeader320(const SegmentImages& images, BuilderState& state, BuiltRecor
   }
 
   const char decimals = static_cast<char>('0' + exponent);
-  const SixDigits first = sixDigitNumber(state.recordNumber + 1);
+  if (state.digitsOf != state.recordNumber) {
+    state.digits = sixDigitNumber(state.recordNumber);
+    state.digitsOf = state.recordNumber;
+  }
+  const SixDigits first = nextSixDigits(state.digits);
   const WorkedOut payment{.amount = {amount.data(), amount.size()},
                           .decimals = {&decimals, 1},
                           .number = {first.data(), first.size()},
@@ -161,6 +165,8 @@ bool buildHeader320(const SegmentImages& images, BuilderState& state, BuiltRecor
   }
 
   state.recordNumber += 2;
+  state.digits = second;
+  state.digitsOf = state.recordNumber;
   state.paymentSum = addAmounts(state.paymentSum, value);
   records.count = 2;
   return true;

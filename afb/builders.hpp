@@ -85,6 +85,10 @@ struct BuiltRecords {
 // What the builders keep between calls.
 struct BuilderState {
   std::int32_t recordNumber = 1;  // AFB 320: the number of the last record handed over
+  // AFB 320: the six digits of the record number digitsOf, counted on in place from one
+  // payment to the next (worked out anew when recordNumber was set to another).
+  SixDigits digits{};
+  std::int32_t digitsOf = -1;
   Afb320Record headerRecord{};    // AFB 320: record 03, from which record 08 is made
   ExactAmount paymentSum{};       // the values of the payment amounts written so far
 };
