@@ -3,7 +3,7 @@
 // block that no release hides, runs of plain value characters, bank text, the control
 // bytes no record may hold, the terminators, releases and NULs of a block of sixty-four
 // for the one-pass reading of a payment group, the digits and separators of an amount, and
-// the spaces of an account. Each has a plain
+// the spaces of an account or after a value. Each has a plain
 // version, one byte at a time, always compiled, and a vector version, sixteen bytes at a time,
 // where the machine has SSE2 and the build has not turned vector code off (the CMake option
 // REMITCONV_VECTOR_SCAN). The two give the same answer on every input; a test compares them
@@ -179,6 +179,12 @@ inline SeparatorBits separatorBits(const char* bytes) {
   return bits;
 }
 
+// The length of bytes[0, length) without the spaces at its end.
+constexpr std::size_t lengthBeforeSpaces(const char* bytes, std::size_t length) {
+  while (length > 0 && bytes[length - 1] == ' ') --length;
+  return length;
+}
+
 // Whether bytes[0, length) hold a space.
 constexpr bool holdsSpace(const char* bytes, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {
@@ -339,6 +345,24 @@ inline std::uint32_t controlBits(const char* bytes) {
                                      _mm_cmpeq_epi8(c, _mm_set1_epi8(0x7f)))));
 }
 
+// A text of sixteen to sixty-four bytes (an image's wide slots) by the bits of its spaces,
+// sixteen bytes at a time, the last sixteen ending with the text; any other byte by byte.
+inline std::size_t lengthBeforeSpaces(const char* bytes, std::size_t length) {
+  if (length < 16 || length > 64) return plain::lengthBeforeSpaces(bytes, length);
+  std::uint64_t spaces = 0;
+  std::size_t at = 0;
+  for (; at + 16 <= length; at += 16) {
+    spaces |= std::uint64_t{maskOf(load(bytes + at), ' ')} << static_cast<unsigned>(at);
+  }
+  if (at < length) {
+    spaces |= std::uint64_t{maskOf(load(bytes + length - 16), ' ')}
+              << static_cast<unsigned>(length - 16);
+  }
+  const std::uint64_t inText = length == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << length) - 1;
+  const std::uint64_t others = ~spaces & inText;
+  return others == 0 ? 0 : static_cast<std::size_t>(64 - std::countl_zero(others));
+}
+
 // Sixteen bytes at a time, the last sixteen ending with the text; a text shorter than
 // sixteen byte by byte.
 inline bool holdsSpace(const char* bytes, std::size_t length) {
@@ -380,6 +404,7 @@ using vector::blockBits;
 using vector::controlBits;
 using vector::holdsControlByte;
 using vector::holdsSpace;
+using vector::lengthBeforeSpaces;
 using vector::plainRun;
 using vector::segmentEnd;
 using vector::separatorBits;
@@ -391,6 +416,7 @@ using plain::blockBits;
 using plain::controlBits;
 using plain::holdsControlByte;
 using plain::holdsSpace;
+using plain::lengthBeforeSpaces;
 using plain::plainRun;
 using plain::segmentEnd;
 using plain::separatorBits;

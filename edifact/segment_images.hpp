@@ -10,21 +10,17 @@
 #include <type_traits>
 
 #include "edifact/byte_copy.hpp"
+#include "edifact/byte_scan.hpp"
 #include "edifact/segment_layouts.hpp"
 
 namespace remitconv {
 
 // A value as an image holds it, without the spaces that pad it to its slot.
 constexpr std::string_view trimmed(std::string_view element) {
-  std::size_t length = element.size();
-  if (!std::is_constant_evaluated()) {
-    for (std::uint64_t word = 0; length >= 8; length -= 8) {
-      std::memcpy(&word, element.data() + length - 8, sizeof word);
-      if (word != 0x2020202020202020ULL) break;
-    }
+  if (std::is_constant_evaluated()) {
+    return {element.data(), scan::plain::lengthBeforeSpaces(element.data(), element.size())};
   }
-  while (length > 0 && element[length - 1] == ' ') --length;
-  return {element.data(), length};
+  return {element.data(), scan::lengthBeforeSpaces(element.data(), element.size())};
 }
 
 // The fixed-width, space-padded text a parsed segment becomes. It holds spaces until the

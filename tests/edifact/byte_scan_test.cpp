@@ -98,6 +98,14 @@ TEST(ByteScan, VectorAndPlainAgreeOnEveryByteAtEveryOffsetAndLength) {
               << "byte " << value << " at " << offset << " of " << length;
           ASSERT_EQ(plain::holdsSpace(text.data(), length), vector::holdsSpace(text.data(), length))
               << "byte " << value << " at " << offset << " of " << length;
+          for (const char pad : {' ', 'A'}) {
+            // The byte among spaces, so that the length without them ends at it.
+            std::string padded(text.size(), pad);
+            padded[offset] = byte;
+            ASSERT_EQ(plain::lengthBeforeSpaces(padded.data(), length),
+                      vector::lengthBeforeSpaces(padded.data(), length))
+                << "byte " << value << " at " << offset << " of " << length;
+          }
         }
       }
     }
