@@ -51,9 +51,17 @@ struct SegmentImage {
   bool elementIs(const char (&value)[N]) const {
     static_assert(N - 1 == static_cast<std::size_t>(elementWidth(Layout, K)));
     const char* const slot = text.data() + elementOffset(Layout, K);
-    bool same = true;
-    for (std::size_t i = 0; i + 1 < N; ++i) same = same && slot[i] == value[i];
-    return same;
+    if constexpr (N == 4) {  // a code of three: its bytes as one number
+      std::uint16_t firstTwo = 0;
+      std::memcpy(&firstTwo, slot, 2);
+      std::uint16_t wanted = 0;
+      std::memcpy(&wanted, value, 2);
+      return firstTwo == wanted && slot[2] == value[2];
+    } else {
+      bool same = true;
+      for (std::size_t i = 0; i + 1 < N; ++i) same = same && slot[i] == value[i];
+      return same;
+    }
   }
 
   // Back to blank, as a new image: every slot spaces, nothing cut.

@@ -470,5 +470,20 @@ TEST(ParseOperations, SkipTheTagAndUseTheirLayout) {
   EXPECT_EQ(image.element<3>().substr(0, 7), "HOLDER ");
 }
 
+// A slot compared in place with a literal as wide as it: every byte counts, spaces too.
+TEST(SegmentImage, ElementIsComparesEveryByteOfTheSlot) {
+  const std::string text = "FII+BF+1+:25:5'";
+  FiiImage image;
+  parseSegment(text, 0, image);
+  EXPECT_TRUE(image.elementIs<1>("BF "));
+  EXPECT_TRUE(image.elementIs<7>("25 "));
+  EXPECT_TRUE(image.elementIs<8>("5  "));
+  EXPECT_FALSE(image.elementIs<1>("BF."));
+  EXPECT_FALSE(image.elementIs<1>("B  "));
+  EXPECT_FALSE(image.elementIs<1>("FB "));
+  EXPECT_FALSE(image.elementIs<1>("bF "));
+  EXPECT_FALSE(image.elementIs<7>("5  "));
+}
+
 }  // namespace
 }  // namespace remitconv
