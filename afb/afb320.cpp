@@ -155,10 +155,13 @@ bool buildHeader320(const SegmentImages& images, BuilderState& state, BuiltRecor
                           .number = {first.data(), first.size()},
                           .name = name,
                           .account = account};
-  placeFields<true, 4, placements::kAfb320Payment>(freshRecord(records, 0), images, payment);
+  // The conditions of both records' placements, read once.
+  const std::uint32_t holding = conditionsHolding(images);
+  placeFields<true, 4, placements::kAfb320Payment>(freshRecord(records, 0), images, payment,
+                                                   holding);
   const SixDigits second = nextSixDigits(first);
-  placeFields<true, 5, placements::kAfb320Bank>(freshRecord(records, 1), images,
-                                                {.number = {second.data(), second.size()}});
+  placeFields<true, 5, placements::kAfb320Bank>(
+      freshRecord(records, 1), images, {.number = {second.data(), second.size()}}, holding);
   if (placedTextHoldsControlByte<true, 4, placements::kAfb320Payment>(recordAt(records, 0)) ||
       placedTextHoldsControlByte<true, 5, placements::kAfb320Bank>(recordAt(records, 1))) {
     return refuse(records, Refusal::kControlByte);

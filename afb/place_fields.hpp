@@ -162,11 +162,21 @@ template <bool afb320, std::int32_t recordType, const auto& table>
   (std::make_index_sequence<std::size(table)>{});
 }
 
-// Places every field of the table into the record, in the table's order.
+// Places every field of the table into the record, in the table's order, with the
+// conditions that hold for the images (conditionsHolding), read once for all of them.
+template <bool afb320, std::int32_t recordType, const auto& table>
+[[gnu::always_inline]] inline void placeFields(char* record, const SegmentImages& images,
+                                               const WorkedOut& worked, std::uint32_t holding) {
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (place_detail::placeOne<afb320, recordType, table, I>(record, images, worked, holding), ...);
+  }
+  (std::make_index_sequence<std::size(table)>{});
+}
+
+// The same, the conditions read for this table alone.
 template <bool afb320, std::int32_t recordType, const auto& table>
 [[gnu::always_inline]] inline void placeFields(char* record, const SegmentImages& images,
                                                const WorkedOut& worked) {
-  // The conditions of the table's placements, read once for all of them.
   constexpr bool conditional = [] {
     for (const Placement& p : table) {
       if (p.when != When::kAlways) return true;
@@ -174,10 +184,7 @@ template <bool afb320, std::int32_t recordType, const auto& table>
     return false;
   }();
   const std::uint32_t holding = conditional ? conditionsHolding(images) : 0U;
-  [&]<std::size_t... I>(std::index_sequence<I...>) {
-    (place_detail::placeOne<afb320, recordType, table, I>(record, images, worked, holding), ...);
-  }
-  (std::make_index_sequence<std::size(table)>{});
+  placeFields<afb320, recordType, table>(record, images, worked, holding);
 }
 
 }  // namespace remitconv
