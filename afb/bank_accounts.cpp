@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "edifact/byte_scan.hpp"
+
 namespace remitconv {
 
 namespace {
@@ -86,7 +88,7 @@ bool looksLikeIban(std::string_view value) {
 
 bool isIbanShaped(std::string_view iban) {
   return iban.size() >= kShortestIban && iban.size() <= kLongestIban && looksLikeIban(iban) &&
-         std::all_of(iban.begin(), iban.end(), [](char c) { return isDigit(c) || isCapital(c); });
+         scan::allDigitsOrCapitals(iban.data(), iban.size());
 }
 
 bool ibanCheckHolds(std::string_view iban) {

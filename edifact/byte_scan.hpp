@@ -3,7 +3,7 @@
 // block that no release hides, runs of plain value characters, bank text, the control
 // bytes no record may hold, the terminators, releases and NULs of a block of sixty-four
 // for the one-pass reading of a payment group, the digits and separators of an amount, and
-// the spaces of an account or after a value. Each has a plain
+// the spaces of an account or after a value, and the characters of an IBAN. Each has a plain
 // version, one byte at a time, always compiled, and a vector version, sixteen bytes at a time,
 // where the machine has SSE2 and the build has not turned vector code off (the CMake option
 // REMITCONV_VECTOR_SCAN). The two give the same answer on every input; a test compares them
@@ -177,6 +177,15 @@ inline SeparatorBits separatorBits(const char* bytes) {
     if (isServiceByte(bytes[i]) && bytes[i] != kReleaseCharacter) bits.separators |= bit;
   }
   return bits;
+}
+
+// Whether every byte of bytes[0, length) is a digit or a capital letter, as an IBAN's are.
+constexpr bool allDigitsOrCapitals(const char* bytes, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = bytes[i];
+    if (!(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z')) return false;
+  }
+  return true;
 }
 
 // The length of bytes[0, length) without the spaces at its end.
@@ -363,6 +372,26 @@ inline std::size_t lengthBeforeSpaces(const char* bytes, std::size_t length) {
   return others == 0 ? 0 : static_cast<std::size_t>(64 - std::countl_zero(others));
 }
 
+// Sixteen bytes at a time, the last sixteen ending with the text, a byte in a range when
+// its distance from the range's first, wrapped, is at most the range's span; a text
+// shorter than sixteen byte by byte.
+inline bool allDigitsOrCapitals(const char* bytes, std::size_t length) {
+  if (length < 16) return plain::allDigitsOrCapitals(bytes, length);
+  const auto inRange = [](__m128i c, char first, char last) {
+    const __m128i from = _mm_sub_epi8(c, _mm_set1_epi8(first));
+    return _mm_cmpeq_epi8(_mm_min_epu8(from, _mm_set1_epi8(static_cast<char>(last - first))),
+                          from);
+  };
+  const auto allIn = [&](const char* at) {
+    const __m128i c = load(at);
+    return _mm_movemask_epi8(_mm_or_si128(inRange(c, '0', '9'), inRange(c, 'A', 'Z'))) == 0xFFFF;
+  };
+  for (std::size_t at = 0; at + 16 < length; at += 16) {
+    if (!allIn(bytes + at)) return false;
+  }
+  return allIn(bytes + length - 16);
+}
+
 // Sixteen bytes at a time, the last sixteen ending with the text; a text shorter than
 // sixteen byte by byte.
 inline bool holdsSpace(const char* bytes, std::size_t length) {
@@ -399,6 +428,7 @@ inline bool holdsControlByte(const char* bytes, std::size_t length) {
 }  // namespace vector
 
 using vector::allBankText;
+using vector::allDigitsOrCapitals;
 using vector::amountBits;
 using vector::blockBits;
 using vector::controlBits;
@@ -411,6 +441,7 @@ using vector::separatorBits;
 using vector::serviceBits;
 #else
 using plain::allBankText;
+using plain::allDigitsOrCapitals;
 using plain::amountBits;
 using plain::blockBits;
 using plain::controlBits;

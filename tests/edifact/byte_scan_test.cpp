@@ -98,6 +98,13 @@ TEST(ByteScan, VectorAndPlainAgreeOnEveryByteAtEveryOffsetAndLength) {
               << "byte " << value << " at " << offset << " of " << length;
           ASSERT_EQ(plain::holdsSpace(text.data(), length), vector::holdsSpace(text.data(), length))
               << "byte " << value << " at " << offset << " of " << length;
+          for (const char filling : {'0', '9', 'A', 'Z'}) {
+            std::string alphanumeric(text.size(), filling);
+            alphanumeric[offset] = byte;
+            ASSERT_EQ(plain::allDigitsOrCapitals(alphanumeric.data(), length),
+                      vector::allDigitsOrCapitals(alphanumeric.data(), length))
+                << "byte " << value << " at " << offset << " of " << length;
+          }
           for (const char pad : {' ', 'A'}) {
             // The byte among spaces, so that the length without them ends at it.
             std::string padded(text.size(), pad);
