@@ -18,26 +18,28 @@ bool isCapital(char c) {
 
 // The remainder modulo 97 of the IBAN's number: its first four characters moved to the
 // end, each letter read as two digits (A = 10 ... Z = 35). checkDigits stand in for
-// characters 3 and 4. The number is gathered in a 64-bit value and reduced only when it
-// grows large, so that a 34-character IBAN costs a few divisions. Runs of eight digits
-// are read at once, after a reduction that leaves room for them.
+// characters 3 and 4. The number is gathered in a 64-bit value, reduced before each run of
+// up to eight characters (at most sixteen digits, which a remainder below 97 leaves room
+// for), so that a 34-character IBAN costs a few divisions. A run of eight digits is read
+// at once.
 std::uint64_t ibanRemainder(std::string_view iban, std::string_view checkDigits) {
-  constexpr std::uint64_t kReduceAbove = 1'000'000'000'000'000ULL;  // leaves room for 2 digits
   std::uint64_t number = 0;
   const auto add = [&number](char c) {
     number = isDigit(c) ? number * 10 + static_cast<std::uint64_t>(c - '0')
                         : number * 100 + static_cast<std::uint64_t>(c - 'A' + 10);
-    if (number >= kReduceAbove) number %= 97;
   };
   const std::string_view rest = iban.substr(4);
   for (std::size_t i = 0; i < rest.size();) {
-    if (std::uint64_t eight = 0; rest.size() - i >= 8 && eightDigits(rest.data() + i, eight)) {
-      number = number % 97 * 100'000'000ULL + eight;
-      i += 8;
+    number %= 97;
+    const std::size_t run = rest.size() - i < 8 ? rest.size() - i : 8;
+    if (std::uint64_t eight = 0; run == 8 && eightDigits(rest.data() + i, eight)) {
+      number = number * 100'000'000ULL + eight;
     } else {
-      add(rest[i++]);
+      for (std::size_t k = 0; k < run; ++k) add(rest[i + k]);
     }
+    i += run;
   }
+  number %= 97;
   add(iban[0]);
   add(iban[1]);
   add(checkDigits[0]);
