@@ -57,14 +57,6 @@ struct BlockBits {
   std::uint64_t nuls = 0;
 };
 
-// The terminators and separators among bytes[0, 16) as bits, and the release characters
-// apart: the span parse reads no separator after a release (the segment is then parsed
-// stepwise).
-struct SeparatorBits {
-  std::uint32_t separators = 0;
-  std::uint32_t releases = 0;
-};
-
 // The digits, decimal separators ("." and ",") and spaces among bytes[0, 16), as bits: an
 // amount's value, read at once.
 struct AmountBits {
@@ -169,12 +161,12 @@ inline std::uint32_t serviceBits(const char* bytes, std::ptrdiff_t count, std::u
   return bits;
 }
 
-inline SeparatorBits separatorBits(const char* bytes) {
-  SeparatorBits bits;
+// The service bytes among bytes[0, 16) as bits, whether a release hides them or not, for
+// the span parse, which leaves a segment to the stepwise parse at its first release.
+inline std::uint32_t spanBits(const char* bytes) {
+  std::uint32_t bits = 0;
   for (std::ptrdiff_t i = 0; i < 16; ++i) {
-    const std::uint32_t bit = std::uint32_t{1} << static_cast<unsigned>(i);
-    if (bytes[i] == kReleaseCharacter) bits.releases |= bit;
-    if (isServiceByte(bytes[i]) && bytes[i] != kReleaseCharacter) bits.separators |= bit;
+    if (isServiceByte(bytes[i])) bits |= std::uint32_t{1} << static_cast<unsigned>(i);
   }
   return bits;
 }
@@ -319,11 +311,15 @@ inline std::uint32_t serviceBits(const char* bytes, std::ptrdiff_t count, std::u
   return service & ~hiddenBits & 0xFFFFU;
 }
 
-inline SeparatorBits separatorBits(const char* bytes) {
-  const __m128i chunk = load(bytes);
-  return {maskOf(chunk, kSegmentTerminator) | maskOf(chunk, kElementSeparator) |
-              maskOf(chunk, kComponentSeparator),
-          maskOf(chunk, kReleaseCharacter)};
+// The four compares joined before one mask is taken.
+inline std::uint32_t spanBits(const char* bytes) {
+  const __m128i c = load(bytes);
+  const __m128i service =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(kSegmentTerminator)),
+                                _mm_cmpeq_epi8(c, _mm_set1_epi8(kElementSeparator))),
+                   _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(kComponentSeparator)),
+                                _mm_cmpeq_epi8(c, _mm_set1_epi8(kReleaseCharacter))));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(service));
 }
 
 inline bool allBankText(const char* text, std::size_t length) {
@@ -437,7 +433,7 @@ using vector::holdsSpace;
 using vector::lengthBeforeSpaces;
 using vector::plainRun;
 using vector::segmentEnd;
-using vector::separatorBits;
+using vector::spanBits;
 using vector::serviceBits;
 #else
 using plain::allBankText;
@@ -450,7 +446,7 @@ using plain::holdsSpace;
 using plain::lengthBeforeSpaces;
 using plain::plainRun;
 using plain::segmentEnd;
-using plain::separatorBits;
+using plain::spanBits;
 using plain::serviceBits;
 #endif
 

@@ -70,21 +70,25 @@ constexpr auto elementTable() {
   return table;
 }
 
-// Where the span parse goes from element e on meeting a separator: entry 8 * e + (byte & 7)
-// (the terminator, "+" and ":" differ in their last three bits) holds the element the byte
-// opens, kSegmentEnds for the terminator, or kStepwise where the stepwise parse must decide
-// (a syntax error, which it places and reports).
+// Where the span parse goes from element e on meeting a service character: entry
+// 32 * e + (byte & 31) (the terminator, "+", ":" and "?" differ in their last five bits)
+// holds the element the byte opens, kSegmentEnds for the terminator, or kStepwise where
+// the stepwise parse must decide (a release character, or a syntax error, which it places
+// and reports).
 inline constexpr std::int8_t kSegmentEnds = -1;
 inline constexpr std::int8_t kStepwise = -2;
-inline constexpr unsigned kByteClasses = 8;
+inline constexpr unsigned kByteClasses = 32;
 
 constexpr unsigned byteClass(char byte) {
-  return static_cast<unsigned char>(byte) & 7U;
+  return static_cast<unsigned char>(byte) & (kByteClasses - 1);
 }
 
 static_assert(byteClass(kSegmentTerminator) != byteClass(kElementSeparator) &&
               byteClass(kSegmentTerminator) != byteClass(kComponentSeparator) &&
-              byteClass(kElementSeparator) != byteClass(kComponentSeparator));
+              byteClass(kElementSeparator) != byteClass(kComponentSeparator) &&
+              byteClass(kReleaseCharacter) != byteClass(kSegmentTerminator) &&
+              byteClass(kReleaseCharacter) != byteClass(kElementSeparator) &&
+              byteClass(kReleaseCharacter) != byteClass(kComponentSeparator));
 
 template <typename Image>
 constexpr auto transitionTable() {
@@ -236,10 +240,9 @@ struct Parse {
     std::int32_t e = 0;
     Position begins = start;
     for (Position block = start; end - block >= 16; block += 16) {
-      const scan::SeparatorBits found = scan::separatorBits(data + block);
-      std::uint32_t bits = found.separators;
-      // Only the separators before the block's first release are read here.
-      if (found.releases != 0) bits &= (found.releases & (0U - found.releases)) - 1U;
+      // A release character among them sends the segment to the stepwise parse when it is
+      // met, by the table: what comes before it is read here.
+      std::uint32_t bits = scan::spanBits(data + block);
       while (bits != 0) {
         const Position at = block + std::countr_zero(bits);
         bits &= bits - 1;
@@ -256,7 +259,6 @@ struct Parse {
         e = static_cast<std::int32_t>(static_cast<std::uint8_t>(next));
         begins = at + 1;
       }
-      if (found.releases != 0) return false;
     }
     return false;
   }

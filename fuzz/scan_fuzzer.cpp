@@ -36,9 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    vector::serviceBits(at, 16, vectorHidden));
         FUZZ_CHECK(plainHidden == vectorHidden);
       }
-      const SeparatorBits p = plain::separatorBits(at);
-      const SeparatorBits v = vector::separatorBits(at);
-      FUZZ_CHECK(p.separators == v.separators && p.releases == v.releases);
+      FUZZ_CHECK(plain::spanBits(at) == vector::spanBits(at));
       FUZZ_CHECK(plain::controlBits(at) == vector::controlBits(at));
       const AmountBits pa = plain::amountBits(at);
       const AmountBits va = vector::amountBits(at);

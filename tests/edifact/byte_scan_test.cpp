@@ -39,9 +39,8 @@ TEST(ByteScan, ThePlainVersionsFollowTheirRules) {
   EXPECT_EQ(hidden, 1u);  // the next block's first byte is released
   EXPECT_EQ(plain::serviceBits("'B", 2, hidden), 0u);
   EXPECT_EQ(hidden, 0u);
-  const SeparatorBits bits = plain::separatorBits("A+B?:C'*D\0EFGHIJ");
-  EXPECT_EQ(bits.separators, 0b1010010u);  // "?" apart, "*" and NUL not separators
-  EXPECT_EQ(bits.releases, 0b1000u);
+  // The released ":" is there too; "*" and NUL are not service bytes.
+  EXPECT_EQ(plain::spanBits("A+B?:C'*D\0EFGHIJ"), 0b1011010u);
   const AmountBits amount = plain::amountBits("09/:.,- 1       ");
   EXPECT_EQ(amount.digits, 0b100000011u);  // "/" and ":" stand around the digits
   EXPECT_EQ(amount.separators, 0b110000u);
@@ -76,10 +75,8 @@ TEST(ByteScan, VectorAndPlainAgreeOnEveryByteAtEveryOffsetAndLength) {
                   << "byte " << value << " at " << offset << " hidden " << hidden;
               ASSERT_EQ(plainHidden, vectorHidden);
             }
-            const SeparatorBits plainBits = plain::separatorBits(text.data());
-            const SeparatorBits vectorBits = vector::separatorBits(text.data());
-            ASSERT_EQ(plainBits.separators, vectorBits.separators) << "byte " << value;
-            ASSERT_EQ(plainBits.releases, vectorBits.releases) << "byte " << value;
+            ASSERT_EQ(plain::spanBits(text.data()), vector::spanBits(text.data()))
+                << "byte " << value;
             ASSERT_EQ(plain::controlBits(text.data()), vector::controlBits(text.data()))
                 << "byte " << value << " at " << offset;
             const AmountBits plainAmount = plain::amountBits(text.data());
