@@ -14,6 +14,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "edifact/byte_scan.hpp"
@@ -104,7 +105,15 @@ class TerminatorBlocks {
   };
   for (;;) {
     if (count == SegmentChain::kCapacity || position + kTagLength > size) return declined();
-    const std::uint32_t tag = packedTag(input.data() + position);
+    // Four bytes read at once where the input has them, the fourth dropped.
+    std::uint32_t tag = 0;
+    if (position + 4 <= size) {
+      std::memcpy(&tag, input.data() + position, sizeof tag);
+      tag = std::endian::native == std::endian::little ? tag & 0xFFFFFFU
+                                                      : packedTag(input.data() + position);
+    } else {
+      tag = packedTag(input.data() + position);
+    }
     const auto entry = static_cast<std::size_t>(count++);
     chain.from[entry] = from;
     chain.at[entry] = position;
