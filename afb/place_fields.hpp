@@ -119,47 +119,75 @@ constexpr bool placesInterchangeText(How how) {
          how != kRecordNumber;
 }
 
-template <bool afb320, std::int32_t recordType, const auto& table, std::size_t I>
-[[gnu::always_inline]] inline bool fieldHoldsControlByte(const char* record) {
-  constexpr Placement p = table[I];
-  if constexpr (placesInterchangeText(p.how)) {
-    constexpr PlacedBytes placed = placedBytes<afb320, recordType, table, I>();
-    constexpr std::int32_t room = placed.room;
-    constexpr std::int32_t start = placed.start;
-    constexpr std::int32_t recordLength = afb320 ? kAfb320RecordLength : kAfb160RecordLength;
-    static_assert(room >= 1 && start + room <= recordLength && recordLength >= 16);
-    // Sixteen bytes at a time, the last sixteen ending with the field; a field shorter than
-    // sixteen looked at inside the sixteen bytes that begin (or, near the record's end, end)
-    // with it.
-    if constexpr (room >= 16) {
-      std::uint32_t found = 0;
-      for (std::int32_t at = start; at + 16 < start + room; at += 16) {
-        found |= scan::controlBits(record + at);
+// The stretches of sixteen bytes a control-byte look at a record covers, each with the
+// bits of the bytes in it that placements of interchange text write: the bytes of all
+// such fields, gathered when compiling, covered from the record's start by as few
+// stretches as they need (one at a field's first byte not yet covered, moved back to end
+// with the record near its end).
+struct ControlWindow {
+  std::int32_t at = 0;
+  std::uint32_t bits = 0;
+};
+
+template <std::size_t N>
+struct ControlWindows {
+  std::array<ControlWindow, N> windows{};
+  std::size_t count = 0;
+};
+
+template <bool afb320, std::int32_t recordType, const auto& table>
+constexpr auto controlWindows() {
+  constexpr std::int32_t recordLength = afb320 ? kAfb320RecordLength : kAfb160RecordLength;
+  static_assert(recordLength >= 16);
+  std::array<bool, static_cast<std::size_t>(recordLength)> written{};
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    const auto mark = [&written](How how, PlacedBytes placed) {
+      if (!placesInterchangeText(how)) return;
+      for (std::int32_t b = placed.start; b < placed.start + placed.room; ++b) {
+        written[static_cast<std::size_t>(b)] = true;
       }
-      return (found | scan::controlBits(record + start + room - 16)) != 0;
-    } else if constexpr (start + 16 <= recordLength) {
-      return (scan::controlBits(record + start) & ((1U << room) - 1U)) != 0;
-    } else {
-      return (scan::controlBits(record + start + room - 16) >> (16 - room)) != 0;
+    };
+    (mark(table[I].how, placedBytes<afb320, recordType, table, I>()), ...);
+  }(std::make_index_sequence<std::size(table)>{});
+  ControlWindows<static_cast<std::size_t>(recordLength / 16 + 1)> found;
+  for (std::int32_t b = 0; b < recordLength;) {
+    if (!written[static_cast<std::size_t>(b)]) {
+      ++b;
+      continue;
     }
-  } else {
-    static_assert(p.how != How::kLiteral ||
-                  !scan::plain::holdsControlByte(p.literal.data(), p.literal.size()));
-    return false;
+    const std::int32_t at = b + 16 <= recordLength ? b : recordLength - 16;
+    ControlWindow& window = found.windows[found.count++];
+    window.at = at;
+    for (std::int32_t k = 0; k < 16; ++k) {
+      if (written[static_cast<std::size_t>(at + k)]) window.bits |= std::uint32_t{1} << k;
+    }
+    b = at + 16;
   }
+  return found;
 }
 
 }  // namespace place_detail
 
 // Whether a record that placeFields filled from this table, and from spaces before it, holds
 // a control byte: the same answer as a look at the whole record, from the fields alone that
-// the table fills with text of the interchange (the rest are spaces, literals and digits).
+// the table fills with text of the interchange (the rest are spaces, literals and digits),
+// sixteen bytes at a time.
 template <bool afb320, std::int32_t recordType, const auto& table>
 [[gnu::always_inline]] inline bool placedTextHoldsControlByte(const char* record) {
-  return [&]<std::size_t... I>(std::index_sequence<I...>) {
-    return (place_detail::fieldHoldsControlByte<afb320, recordType, table, I>(record) || ...);
-  }
-  (std::make_index_sequence<std::size(table)>{});
+  static_assert([] {
+    for (const Placement& p : table) {
+      if (p.how == How::kLiteral &&
+          scan::plain::holdsControlByte(p.literal.data(), p.literal.size())) {
+        return false;
+      }
+    }
+    return true;
+  }());
+  static constexpr auto kWindows = place_detail::controlWindows<afb320, recordType, table>();
+  return [&]<std::size_t... W>(std::index_sequence<W...>) {
+    return ((scan::controlBits(record + kWindows.windows[W].at) & kWindows.windows[W].bits) |
+            ...) != 0;
+  }(std::make_index_sequence<kWindows.count>{});
 }
 
 // Places every field of the table into the record, in the table's order, with the
