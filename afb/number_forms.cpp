@@ -38,8 +38,8 @@ PlainAmount plainAmount(std::string_view amount) {
   found.length = used == 0 ? 0 : static_cast<std::size_t>(32 - std::countl_zero(used));
   const std::uint32_t value = (std::uint32_t{1} << found.length) - 1;
   const std::uint32_t separators = bits.separators & value;
-  found.plain = ((bits.digits | separators) & value) == value &&
-                (separators & (separators - 1)) == 0;
+  found.plain =
+      ((bits.digits | separators) & value) == value && (separators & (separators - 1)) == 0;
   if (separators != 0) found.separator = static_cast<std::size_t>(std::countr_zero(separators));
   return found;
 }
@@ -242,6 +242,19 @@ ExactAmount exactValue(std::uint64_t value, std::int32_t decimals) {
 ExactAmount exactAmount(std::string_view digits, std::int32_t decimals) {
   std::uint64_t value = 0;
   std::size_t at = 0;
+  // Most amounts have no more than eight digits after the zeros in front of them: the
+  // last eight read at once, once the zeros are known to be zeros.
+  if (const std::size_t front = digits.size() - 8; digits.size() > 8 && front <= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, digits.data(), sizeof word);
+    const std::uint64_t frontMask =
+        front == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (front * 8)) - 1;
+    if (std::endian::native == std::endian::little &&
+        (word & frontMask) == (0x3030303030303030ULL & frontMask) &&
+        eightDigits(digits.data() + front, value)) {
+      return exactValue(value, decimals);
+    }
+  }
   // Eight digits at a time while they are digits; the same number as one at a time.
   for (std::uint64_t eight = 0; digits.size() - at >= 8 && eightDigits(digits.data() + at, eight);
        at += 8) {

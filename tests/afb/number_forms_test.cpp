@@ -229,6 +229,20 @@ TEST(ExactAmount, ValuesCompareExactlyWhateverTheirDecimals) {
       EXPECT_EQ(exactAmount(digits, 0).units, slow) << digits;
     }
   }
+  // Zeros in front of the last eight digits, read at once: a digit or another byte in their
+  // place, or among the last eight, gives the value one at a time gives.
+  for (const std::size_t length : {9U, 13U, 14U, 16U}) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const char odd : {'0', '1', '9', '/', ':', ' '}) {
+        std::string digits = std::string(length - 8, '0') + "09139385";
+        digits[at] = odd;
+        std::uint64_t slow = 0;
+        for (const char c : digits) slow = slow * 10 + static_cast<std::uint64_t>(c - '0');
+        EXPECT_EQ(exactAmount(digits, 0).units, slow) << digits;
+        EXPECT_EQ(exactAmount(digits, 2), exactAmount(std::string("0") + digits, 2)) << digits;
+      }
+    }
+  }
 }
 
 TEST(FormatShortDate, TakesDayMonthAndLastDigitOfTheYear) {
