@@ -325,16 +325,28 @@ struct Parse {
     }
   }
 
+  // A syntax error met at `at` in element e (its value begun at from): the element left as
+  // far as it was read.
+  [[gnu::always_inline]] inline Parsed failed(std::int32_t e, Position from, Position at,
+                                              bool released) {
+    leave(e, from, at, released);
+    image.cut = cut;
+    return Parsed{at + 1, true};
+  }
+
+  // The stepwise parse, on a copy of the parse's state of its own: the state of an object
+  // reached through a pointer would be read again after every byte stored into the image,
+  // which may be any memory as far as the compiler knows.
   [[gnu::noinline]] Parsed run(Position start, Position end) {
+    Parse own = *this;
+    return own.stepwise(start, end);
+  }
+
+  [[gnu::always_inline]] inline Parsed stepwise(Position start, Position end) {
     std::int32_t e = 0;        // the element being read
     Position from = start;     // where its value begins
     bool released = false;     // whether a release character stands in it
     std::uint32_t hidden = 0;  // whether the next block's first byte is released
-    const auto fail = [&](Position at) {
-      leave(e, from, at, released);
-      image.cut = cut;
-      return Parsed{at + 1, true};
-    };
     for (Position block = start; block < end; block += 16) {
       const Position count = end - block < 16 ? end - block : 16;
       std::uint32_t bits = scan::serviceBits(data + block, count, hidden);
@@ -344,7 +356,8 @@ struct Parse {
         const char byte = data[at];
         const char terminator = kTable.terminator[static_cast<std::size_t>(e)];
         if (byte == kReleaseCharacter) {
-          if (at + 1 >= end || !releases(terminator, data[at + 1])) return fail(at);
+          if (at + 1 >= end || !releases(terminator, data[at + 1]))
+            return failed(e, from, at, released);
           meetRelease(e, from, at, released, end);
           released = true;
         } else if (byte == kSegmentTerminator) {
@@ -372,11 +385,13 @@ struct Parse {
           ++e;
           from = at + 1;
         } else {
-          return fail(at);  // a ":" where "+" or the terminator must close, a "+" in the last
+          return failed(
+              e, from, at,
+              released);  // a ":" where "+" or the terminator must close, a "+" in the last
         }
       }
     }
-    return fail(end);  // the element runs into the end of the input
+    return failed(e, from, end, released);  // the element runs into the end of the input
   }
 };
 
