@@ -218,9 +218,14 @@ inline std::uint32_t maskOf(__m128i chunk, char byte) {
   return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(byte))));
 }
 
-inline std::uint32_t serviceMask(__m128i chunk) {
-  return maskOf(chunk, kSegmentTerminator) | maskOf(chunk, kElementSeparator) |
-         maskOf(chunk, kComponentSeparator) | maskOf(chunk, kReleaseCharacter);
+// The four compares joined before one mask is taken.
+inline std::uint32_t serviceMask(__m128i c) {
+  const __m128i service =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(kSegmentTerminator)),
+                                _mm_cmpeq_epi8(c, _mm_set1_epi8(kElementSeparator))),
+                   _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(kComponentSeparator)),
+                                _mm_cmpeq_epi8(c, _mm_set1_epi8(kReleaseCharacter))));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(service));
 }
 
 // The bytes of a block of sixteen that a release character hides, as bits, given the
@@ -311,15 +316,8 @@ inline std::uint32_t serviceBits(const char* bytes, std::ptrdiff_t count, std::u
   return service & ~hiddenBits & 0xFFFFU;
 }
 
-// The four compares joined before one mask is taken.
 inline std::uint32_t spanBits(const char* bytes) {
-  const __m128i c = load(bytes);
-  const __m128i service =
-      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(kSegmentTerminator)),
-                                _mm_cmpeq_epi8(c, _mm_set1_epi8(kElementSeparator))),
-                   _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(kComponentSeparator)),
-                                _mm_cmpeq_epi8(c, _mm_set1_epi8(kReleaseCharacter))));
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(service));
+  return serviceMask(load(bytes));
 }
 
 inline bool allBankText(const char* text, std::size_t length) {
