@@ -356,8 +356,9 @@ struct Parse {
         const char byte = data[at];
         const char terminator = kTable.terminator[static_cast<std::size_t>(e)];
         if (byte == kReleaseCharacter) {
-          if (at + 1 >= end || !releases(terminator, data[at + 1]))
+          if (at + 1 >= end || !releases(terminator, data[at + 1])) {
             return failed(e, from, at, released);
+          }
           meetRelease(e, from, at, released, end);
           released = true;
         } else if (byte == kSegmentTerminator) {
@@ -385,9 +386,8 @@ struct Parse {
           ++e;
           from = at + 1;
         } else {
-          return failed(
-              e, from, at,
-              released);  // a ":" where "+" or the terminator must close, a "+" in the last
+          // A ":" where "+" or the terminator must close, a "+" in the last element.
+          return failed(e, from, at, released);
         }
       }
     }
