@@ -91,7 +91,8 @@ bool buildHeader160(const SegmentImages& images, BuilderState& /*state*/, BuiltR
   return handOver(records, record);
 }
 
-[[gnu::flatten]] bool buildTransaction160(const SegmentImages& images, BuilderState& state, BuiltRecords& records) {
+[[gnu::flatten]] bool buildTransaction160(const SegmentImages& images, BuilderState& state,
+                                          BuiltRecords& records) {
   const MoaImage& moa = images.seqMoaImage;
   if (moa.wasCut<2>() || moa.wasCut<3>()) return refuse(records, Refusal::kValueCut);
   if (!inEuro(moa.element<3>())) return refuse(records, Refusal::kNotEuro);

@@ -102,7 +102,8 @@ bool buildHeader320(const SegmentImages& images, BuilderState& state, BuiltRecor
   return true;
 }
 
-[[gnu::flatten]] bool buildTransaction320(const SegmentImages& images, BuilderState& state, BuiltRecords& records) {
+[[gnu::flatten]] bool buildTransaction320(const SegmentImages& images, BuilderState& state,
+                                          BuiltRecords& records) {
   const MoaImage& moa = images.seqMoaImage;
   if (moa.wasCut<2>() || moa.wasCut<3>()) return refuse(records, Refusal::kValueCut);
   // One currency per file, the batch's: a payment names it or none. Most payments write it

@@ -89,8 +89,8 @@ struct BuilderState {
   // payment to the next (worked out anew when recordNumber was set to another).
   SixDigits digits{};
   std::int32_t digitsOf = -1;
-  Afb320Record headerRecord{};    // AFB 320: record 03, from which record 08 is made
-  ExactAmount paymentSum{};       // the values of the payment amounts written so far
+  Afb320Record headerRecord{};  // AFB 320: record 03, from which record 08 is made
+  ExactAmount paymentSum{};     // the values of the payment amounts written so far
 };
 
 // A builder fills records from the images; false means it refused, with the reason in

@@ -148,7 +148,8 @@ constexpr auto controlWindows() {
       }
     };
     (mark(table[I].how, placedBytes<afb320, recordType, table, I>()), ...);
-  }(std::make_index_sequence<std::size(table)>{});
+  }
+  (std::make_index_sequence<std::size(table)>{});
   ControlWindows<static_cast<std::size_t>(recordLength / 16 + 1)> found;
   for (std::int32_t b = 0; b < recordLength;) {
     if (!written[static_cast<std::size_t>(b)]) {
@@ -159,7 +160,8 @@ constexpr auto controlWindows() {
     ControlWindow& window = found.windows[found.count++];
     window.at = at;
     for (std::int32_t k = 0; k < 16; ++k) {
-      if (written[static_cast<std::size_t>(at + k)]) window.bits |= std::uint32_t{1} << k;
+      const auto byte = static_cast<std::size_t>(at) + static_cast<std::size_t>(k);
+      if (written[byte]) window.bits |= std::uint32_t{1} << static_cast<unsigned>(k);
     }
     b = at + 16;
   }
@@ -187,7 +189,8 @@ template <bool afb320, std::int32_t recordType, const auto& table>
   return [&]<std::size_t... W>(std::index_sequence<W...>) {
     return ((scan::controlBits(record + kWindows.windows[W].at) & kWindows.windows[W].bits) |
             ...) != 0;
-  }(std::make_index_sequence<kWindows.count>{});
+  }
+  (std::make_index_sequence<kWindows.count>{});
 }
 
 // Places every field of the table into the record, in the table's order, with the

@@ -41,9 +41,9 @@ template <std::size_t width>
 
 // count bytes from `from` to `to` (the two apart), in overlapping moves of 16, 8, 4 or 2. Up
 // to 32 bytes take two moves of sixteen and no loop, and the fewest a loop of single bytes,
-// either of which the compiler could otherwise turn into a call to the library's memcpy. The compiler, not knowing that the callers'
-// counts fit their slots, would warn of those two moves into a slot narrower than sixteen
-// bytes that no count of sixteen or more reaches.
+// either of which the compiler could otherwise turn into a call to the library's memcpy. The
+// compiler, not knowing that the callers' counts fit their slots, would warn of those two moves
+// into a slot narrower than sixteen bytes that no count of sixteen or more reaches.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wstringop-overflow"
 [[gnu::always_inline]] inline void copyBytes(char* to, const char* from, std::size_t count) {

@@ -373,8 +373,7 @@ inline bool allDigitsOrCapitals(const char* bytes, std::size_t length) {
   if (length < 16) return plain::allDigitsOrCapitals(bytes, length);
   const auto inRange = [](__m128i c, char first, char last) {
     const __m128i from = _mm_sub_epi8(c, _mm_set1_epi8(first));
-    return _mm_cmpeq_epi8(_mm_min_epu8(from, _mm_set1_epi8(static_cast<char>(last - first))),
-                          from);
+    return _mm_cmpeq_epi8(_mm_min_epu8(from, _mm_set1_epi8(static_cast<char>(last - first))), from);
   };
   const auto allIn = [&](const char* at) {
     const __m128i c = load(at);
@@ -400,8 +399,8 @@ inline AmountBits amountBits(const char* bytes) {
   const __m128i c = load(bytes);
   const __m128i fromZero = _mm_sub_epi8(c, _mm_set1_epi8('0'));
   const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero);
-  return {static_cast<std::uint32_t>(_mm_movemask_epi8(digits)),
-          maskOf(c, '.') | maskOf(c, ','), maskOf(c, ' ')};
+  return {static_cast<std::uint32_t>(_mm_movemask_epi8(digits)), maskOf(c, '.') | maskOf(c, ','),
+          maskOf(c, ' ')};
 }
 
 // Sixteen bytes at a time, the findings gathered and looked at once: records are a few
@@ -431,8 +430,8 @@ using vector::holdsSpace;
 using vector::lengthBeforeSpaces;
 using vector::plainRun;
 using vector::segmentEnd;
-using vector::spanBits;
 using vector::serviceBits;
+using vector::spanBits;
 #else
 using plain::allBankText;
 using plain::allDigitsOrCapitals;
@@ -444,8 +443,8 @@ using plain::holdsSpace;
 using plain::lengthBeforeSpaces;
 using plain::plainRun;
 using plain::segmentEnd;
-using plain::spanBits;
 using plain::serviceBits;
+using plain::spanBits;
 #endif
 
 }  // namespace remitconv::scan

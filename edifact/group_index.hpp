@@ -110,7 +110,7 @@ class TerminatorBlocks {
     if (position + 4 <= size) {
       std::memcpy(&tag, input.data() + position, sizeof tag);
       tag = std::endian::native == std::endian::little ? tag & 0xFFFFFFU
-                                                      : packedTag(input.data() + position);
+                                                       : packedTag(input.data() + position);
     } else {
       tag = packedTag(input.data() + position);
     }
