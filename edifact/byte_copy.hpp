@@ -39,13 +39,15 @@ template <std::size_t width>
   for (std::size_t at = 0; at < width; at += 16) std::memcpy(bytes + at, kSixteen<' '>, 16);
 }
 
-// count bytes from `from` to `to` (the two apart), in overlapping moves of 16, 8, 4 or 2. Up
-// to 32 bytes take two moves of sixteen and no loop, and the fewest a loop of single bytes,
-// either of which the compiler could otherwise turn into a call to the library's memcpy. The
-// compiler, not knowing that the callers' counts fit their slots, would warn of those two moves
-// into a slot narrower than sixteen bytes that no count of sixteen or more reaches.
+// count bytes from `from` to `to` (the two apart), in overlapping moves of 16, 8, 4 or 2.
+// Sixteen to thirty-two bytes take two moves of sixteen, two or three bytes two moves of two:
+// a loop, which the compiler may turn into a call to the library's memcpy, is left only for
+// longer counts. GCC, not knowing that the callers' counts fit their slots, would warn of
+// moves of sixteen into a slot narrower than that, which no such count reaches.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
 [[gnu::always_inline]] inline void copyBytes(char* to, const char* from, std::size_t count) {
   if (count > 32) {
     for (std::size_t at = 0; at + 16 < count; at += 16) std::memcpy(to + at, from + at, 16);
@@ -66,7 +68,9 @@ template <std::size_t width>
     to[0] = from[0];
   }
 }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 // copyBytes for a count no larger than `most`, known when compiling: a slot of three bytes
 // or fewer takes its bytes one by one without a loop.
