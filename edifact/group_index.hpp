@@ -104,7 +104,7 @@ class TerminatorBlocks {
     return false;
   };
   for (;;) {
-    if (count == SegmentChain::kCapacity || position + kTagLength > size) return declined();
+    if (count == SegmentChain::kCapacity) return declined();
     // Four bytes read at once where the input has them, the fourth dropped.
     std::uint32_t tag = 0;
     if (position + 4 <= size) {
@@ -112,6 +112,7 @@ class TerminatorBlocks {
       tag = std::endian::native == std::endian::little ? tag & 0xFFFFFFU
                                                        : packedTag(input.data() + position);
     } else {
+      if (position + kTagLength > size) return declined();
       tag = packedTag(input.data() + position);
     }
     const auto entry = static_cast<std::size_t>(count++);
