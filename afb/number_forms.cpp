@@ -244,7 +244,8 @@ ExactAmount exactAmount(std::string_view digits, std::int32_t decimals) {
   std::size_t at = 0;
   // Most amounts have no more than eight digits after the zeros in front of them: the
   // last eight read at once, once the zeros are known to be zeros.
-  if (const std::size_t front = digits.size() - 8; digits.size() > 8 && front <= 8) {
+  if (digits.size() > 8 && digits.size() <= 16) {
+    const std::size_t front = digits.size() - 8;
     std::uint64_t word = 0;
     std::memcpy(&word, digits.data(), sizeof word);
     const std::uint64_t frontMask =

@@ -331,14 +331,18 @@ inline bool hasExecutionDate(const DtmImage& dtm) {
   return dtm.elementIs<1>("203");
 }
 
+// Whether an FII names its bank by BIC: code list 25 with agency 5 or 17.
+inline bool namesBankByBic(const FiiImage& fii) {
+  return fii.elementIs<7>("25 ") && (fii.elementIs<8>("5  ") || fii.elementIs<8>("17 "));
+}
+
 // Whether a placement's condition holds for the images: record 05 names the beneficiary's
 // bank by its BIC when the FII gives code list 25 and agency 5, otherwise by its name,
 // over which stands its branch number when given, else its place; the bank's country is
 // the FII's when given, else the NAD's.
 inline bool whenHolds(When when, const SegmentImages& images) {
   const FiiImage& fii = images.fiiImage;
-  const bool byBic =
-      fii.elementIs<7>("25 ") && (fii.elementIs<8>("5  ") || fii.elementIs<8>("17 "));
+  const bool byBic = namesBankByBic(fii);
   switch (when) {
     case When::kAlways:
       return true;
@@ -368,8 +372,7 @@ inline bool whenHolds(When when, const SegmentImages& images) {
 // whose placements have several conditions looks them up here, read once.
 inline std::uint32_t conditionsHolding(const SegmentImages& images) {
   const FiiImage& fii = images.fiiImage;
-  const bool byBic =
-      fii.elementIs<7>("25 ") && (fii.elementIs<8>("5  ") || fii.elementIs<8>("17 "));
+  const bool byBic = namesBankByBic(fii);
   const bool branch = fii.element<9>().front() != ' ';
   const bool bankCountry = fii.element<14>().front() != ' ';
   const bool nadCountry = images.nadImage.element<24>().front() != ' ';

@@ -2,8 +2,8 @@
 // (its terminator, past release characters, or a NUL first), the service characters of a
 // block that no release hides, runs of plain value characters, bank text, the control
 // bytes no record may hold, the terminators, releases and NULs of a block of sixty-four
-// for the one-pass reading of a payment group, the digits and separators of an amount, and
-// the spaces of an account or after a value, and the characters of an IBAN. Each has a plain
+// for the one-pass reading of a payment group, the digits and separators of an amount, the
+// spaces of an account or after a value, and the characters of an IBAN. Each has a plain
 // version, one byte at a time, always compiled, and a vector version, sixteen bytes at a time,
 // where the machine has SSE2 and the build has not turned vector code off (the CMake option
 // REMITCONV_VECTOR_SCAN). The two give the same answer on every input; a test compares them
@@ -218,6 +218,14 @@ inline std::uint32_t maskOf(__m128i chunk, char byte) {
   return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(byte))));
 }
 
+// The bytes of c from first to last, as 0xFF: a byte is in the range when its distance from
+// first, wrapped, is at most the range's span, that is when min(distance, span) is itself.
+inline __m128i inRange(__m128i c, char first, char last) {
+  const __m128i distance = _mm_sub_epi8(c, _mm_set1_epi8(first));
+  return _mm_cmpeq_epi8(_mm_min_epu8(distance, _mm_set1_epi8(static_cast<char>(last - first))),
+                        distance);
+}
+
 // The four compares joined before one mask is taken.
 inline std::uint32_t serviceMask(__m128i c) {
   const __m128i service =
@@ -322,17 +330,11 @@ inline std::uint32_t spanBits(const char* bytes) {
 
 inline bool allBankText(const char* text, std::size_t length) {
   // Bank text by ranges: "'" to ":" (0x27-0x3A) but "*", the capitals, space and "?".
-  const __m128i low = _mm_set1_epi8(0x27);
-  const __m128i lowSpan = _mm_set1_epi8(0x3A - 0x27);
-  const __m128i upper = _mm_set1_epi8('A');
-  const __m128i upperSpan = _mm_set1_epi8('Z' - 'A');
   std::size_t at = 0;
   for (; length - at >= 16; at += 16) {
     const __m128i c = load(text + at);
-    const __m128i fromLow = _mm_sub_epi8(c, low);
-    const __m128i inLow = _mm_cmpeq_epi8(_mm_min_epu8(fromLow, lowSpan), fromLow);
-    const __m128i fromUpper = _mm_sub_epi8(c, upper);
-    const __m128i inUpper = _mm_cmpeq_epi8(_mm_min_epu8(fromUpper, upperSpan), fromUpper);
+    const __m128i inLow = inRange(c, '\'', ':');
+    const __m128i inUpper = inRange(c, 'A', 'Z');
     const __m128i bank = _mm_or_si128(
         _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('*')), inLow), inUpper),
         _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(c, _mm_set1_epi8('?'))));
@@ -366,15 +368,10 @@ inline std::size_t lengthBeforeSpaces(const char* bytes, std::size_t length) {
   return others == 0 ? 0 : static_cast<std::size_t>(64 - std::countl_zero(others));
 }
 
-// Sixteen bytes at a time, the last sixteen ending with the text, a byte in a range when
-// its distance from the range's first, wrapped, is at most the range's span; a text
-// shorter than sixteen byte by byte.
+// Sixteen bytes at a time, the last sixteen ending with the text; a text shorter than
+// sixteen byte by byte.
 inline bool allDigitsOrCapitals(const char* bytes, std::size_t length) {
   if (length < 16) return plain::allDigitsOrCapitals(bytes, length);
-  const auto inRange = [](__m128i c, char first, char last) {
-    const __m128i from = _mm_sub_epi8(c, _mm_set1_epi8(first));
-    return _mm_cmpeq_epi8(_mm_min_epu8(from, _mm_set1_epi8(static_cast<char>(last - first))), from);
-  };
   const auto allIn = [&](const char* at) {
     const __m128i c = load(at);
     return _mm_movemask_epi8(_mm_or_si128(inRange(c, '0', '9'), inRange(c, 'A', 'Z'))) == 0xFFFF;
@@ -394,13 +391,10 @@ inline bool holdsSpace(const char* bytes, std::size_t length) {
   return (found | maskOf(load(bytes + length - 16), ' ')) != 0;
 }
 
-// A byte is a digit when byte - "0", wrapped, is at most 9: min(that, 9) is itself.
 inline AmountBits amountBits(const char* bytes) {
   const __m128i c = load(bytes);
-  const __m128i fromZero = _mm_sub_epi8(c, _mm_set1_epi8('0'));
-  const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero);
-  return {static_cast<std::uint32_t>(_mm_movemask_epi8(digits)), maskOf(c, '.') | maskOf(c, ','),
-          maskOf(c, ' ')};
+  return {static_cast<std::uint32_t>(_mm_movemask_epi8(inRange(c, '0', '9'))),
+          maskOf(c, '.') | maskOf(c, ','), maskOf(c, ' ')};
 }
 
 // Sixteen bytes at a time, the findings gathered and looked at once: records are a few

@@ -44,24 +44,18 @@ struct SegmentImage {
             static_cast<std::size_t>(elementWidth(Layout, K))};
   }
 
-  // Whether element K's slot holds exactly these characters (a literal as wide as the
-  // slot, its spaces included), compared byte for byte in place: a short compare the
-  // compiler may otherwise leave to a call.
-  template <std::int32_t K, std::size_t N>
-  bool elementIs(const char (&value)[N]) const {
-    static_assert(N - 1 == static_cast<std::size_t>(elementWidth(Layout, K)));
+  // Whether the slot of element K, three bytes wide (a code), holds exactly these three
+  // characters, its spaces included: compared in place as two bytes and one, a short
+  // compare the compiler may otherwise leave to a call.
+  template <std::int32_t K>
+  bool elementIs(const char (&code)[4]) const {
+    static_assert(elementWidth(Layout, K) == 3, "a code of three characters");
     const char* const slot = text.data() + elementOffset(Layout, K);
-    if constexpr (N == 4) {  // a code of three: its bytes as one number
-      std::uint16_t firstTwo = 0;
-      std::memcpy(&firstTwo, slot, 2);
-      std::uint16_t wanted = 0;
-      std::memcpy(&wanted, value, 2);
-      return firstTwo == wanted && slot[2] == value[2];
-    } else {
-      bool same = true;
-      for (std::size_t i = 0; i + 1 < N; ++i) same = same && slot[i] == value[i];
-      return same;
-    }
+    std::uint16_t firstTwo = 0;
+    std::memcpy(&firstTwo, slot, 2);
+    std::uint16_t wanted = 0;
+    std::memcpy(&wanted, code, 2);
+    return firstTwo == wanted && slot[2] == code[2];
   }
 
   // Back to blank, as a new image: every slot spaces, nothing cut.
