@@ -52,7 +52,7 @@ bool searchGroupEnd(WalkState& s);
 // pass answers almost every group.
 [[gnu::always_inline]] inline bool findGroupEnd(WalkState& s) {
   Position end = kNoSegment;
-  if (!indexPaymentGroup(s.input, s.cursor, s.groupChain, end)) return searchGroupEnd(s);
+  if (!indexPaymentGroupBest(s.input, s.cursor, s.groupChain, end)) return searchGroupEnd(s);
   s.groupEnd = end;  // a segment at or after the cursor: the input goes on past it
   return true;
 }

@@ -7,7 +7,8 @@
 // version, one byte at a time, always compiled, and a vector version, sixteen bytes at a time,
 // where the machine has SSE2 and the build has not turned vector code off (the CMake option
 // REMITCONV_VECTOR_SCAN). The two give the same answer on every input; a test compares them
-// on every byte value at every offset and length up to 64.
+// on every byte value at every offset and length up to 64. The block bits also have a wide
+// version, thirty-two bytes at a time, for processors with AVX2 (REMITCONV_WIDE_SCAN).
 #pragma once
 
 #include <cstddef>
@@ -20,6 +21,15 @@
 #include <emmintrin.h>
 
 #include <bit>
+#endif
+
+// The wider vector version of the block bits, thirty-two bytes at a time with AVX2, chosen
+// when the program starts where the processor has it (x86-64, GCC or Clang): compiled for
+// AVX2 only in the functions that are marked so, the rest of the program runs anywhere.
+#if defined(REMITCONV_HAS_VECTOR_SCAN) && !defined(REMITCONV_NO_WIDE_SCAN) && \
+    defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define REMITCONV_HAS_WIDE_SCAN 1
+#include <immintrin.h>
 #endif
 
 namespace remitconv::scan {
@@ -413,7 +423,62 @@ inline bool holdsControlByte(const char* bytes, std::size_t length) {
 }
 
 }  // namespace vector
+#endif
 
+#if defined(REMITCONV_HAS_WIDE_SCAN)
+namespace wide {
+
+// Whether this processor runs the wide versions (AVX2, with the system saving its
+// registers); and whether the program uses them, found once when it starts.
+bool available();
+extern const bool kChosen;
+
+// The bytes of the block low, high equal to those of wanted, as bits.
+[[gnu::target("avx2")]] inline std::uint64_t maskOf(__m256i low, __m256i high, __m256i wanted) {
+  return std::uint64_t{
+             static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, wanted)))} |
+         (std::uint64_t{
+              static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, wanted)))}
+          << 32U);
+}
+
+// As vector::blockBits, in two loads of thirty-two; the bytes compared with are made once
+// for all the blocks of a pass.
+struct BlockScanner {
+  __m256i terminator;
+  __m256i release;
+
+  [[gnu::target("avx2")]] BlockScanner()
+      : terminator(_mm256_set1_epi8(kSegmentTerminator)),
+        release(_mm256_set1_epi8(kReleaseCharacter)) {}
+
+  [[gnu::target("avx2")]] BlockBits bits(const char* bytes) const {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32));
+    BlockBits found;
+    found.terminators = maskOf(low, high, terminator);
+    const __m256i releases =
+        _mm256_or_si256(_mm256_cmpeq_epi8(low, release), _mm256_cmpeq_epi8(high, release));
+    const __m256i nuls = _mm256_cmpeq_epi8(_mm256_min_epu8(low, high), _mm256_setzero_si256());
+    if (const __m256i either = _mm256_or_si256(releases, nuls);
+        _mm256_testz_si256(either, either)) {
+      return found;
+    }
+    found.releases = maskOf(low, high, release);
+    found.nuls = maskOf(low, high, _mm256_setzero_si256());
+    return found;
+  }
+};
+
+// For the tests and the fuzz target, which compare it with the other versions.
+[[gnu::target("avx2")]] inline BlockBits blockBits(const char* bytes) {
+  return BlockScanner().bits(bytes);
+}
+
+}  // namespace wide
+#endif
+
+#if defined(REMITCONV_HAS_VECTOR_SCAN)
 using vector::allBankText;
 using vector::allDigitsOrCapitals;
 using vector::amountBits;

@@ -1,8 +1,9 @@
 // The segments of a payment group found in one pass: from the byte after a payment's SEQ,
-// the bytes are read sixteen at a time in blocks of sixty-four, once each, into bits of the
-// segment terminators that no release character hides; the segment starts come off those
-// bits, each with its tag, up to the segment that ends the group (SEQ, LIN, UNH or UNT).
-// The walk's searches inside the group then run along that list.
+// the bytes are read in blocks of sixty-four, once each (sixteen bytes at a time, or
+// thirty-two where the processor has AVX2), into bits of the segment terminators that no
+// release character hides; the segment starts come off those bits, each with its tag, up to
+// the segment that ends the group (SEQ, LIN, UNH or UNT). The walk's searches inside the
+// group then run along that list.
 //
 // The pass gives exactly what the search of findFirstSegment gives with its chain, or
 // declines, and the caller searches as before: when a UNA, an unreleased NUL, more segments
@@ -15,6 +16,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include "edifact/byte_scan.hpp"
@@ -35,76 +37,42 @@ inline bool endsGroup(std::uint32_t tag) {
          tag == kGroupEnds[3];
 }
 
-// The unhidden terminators from the first segment's start on, one block at a time, each
-// handed out once and in order.
-class TerminatorBlocks {
- public:
-  TerminatorBlocks(const char* data, Position first, Position reach)
-      : data_(data), next_(first), reach_(reach) {}
-
-  // The first unhidden terminator after the one handed out last (from the first segment's
-  // start, for the first call), or kNoSegment when it lies beyond the reach or an unhidden
-  // NUL comes first in the blocks read. Between a terminator and the next segment's start
-  // stand only line breaks, so this is the terminator of that segment.
-  Position nextTerminator() {
-    while (terminators_ == 0) {
-      if (!loadNext()) return kNoSegment;
-    }
-    const Position terminator = block_ + std::countr_zero(terminators_);
-    terminators_ &= terminators_ - 1;
-    return terminator;
-  }
-
- private:
-  bool loadNext() {
-    if (next_ + scan::kBlockBytes > reach_) return false;
-    const scan::BlockBits bits = scan::blockBits(data_ + next_);
-    terminators_ = bits.terminators;
-    if ((bits.releases | bits.nuls | carry_) != 0) {
-      const std::uint64_t hidden = scan::hiddenBytes64(bits.releases, carry_);
-      if ((bits.nuls & ~hidden) != 0) return false;
-      terminators_ &= ~hidden;
-    }
-    block_ = next_;
-    next_ += scan::kBlockBytes;
-    return true;
-  }
-
-  const char* data_;
-  Position next_;   // where the next block begins
-  Position reach_;  // no block reads at or after it
-  Position block_ = 0;
-  std::uint64_t terminators_ = 0;  // those of the block at block_ not handed out yet
-  std::uint64_t carry_ = 0;        // whether the next block's first byte is hidden
+// How the bits of a block are read: by the scanning module's version for every processor
+// of the build's kind, or by its wider one where the processor has it.
+struct NarrowBlocks {
+  [[gnu::always_inline]] scan::BlockBits of(const char* bytes) { return scan::blockBits(bytes); }
 };
 
-}  // namespace group_index_detail
+#if defined(REMITCONV_HAS_WIDE_SCAN)
+struct WideBlocks {
+  scan::wide::BlockScanner scanner;
+  [[gnu::target("avx2")]] scan::BlockBits of(const char* bytes) const {
+    return scanner.bits(bytes);
+  }
+};
+#endif
 
-// findFirstSegment(input, {"SEQ", "LIN", "UNH", "UNT"}, start, input.size(), chain) in one
-// pass: true with the segment found in groupEnd and chain as that search leaves it; false
-// when the pass declines (chain is then left to the search that follows).
-[[gnu::always_inline]] inline bool indexPaymentGroup(std::string_view input, Position start,
-                                                     SegmentChain& chain, Position& groupEnd) {
-  using namespace group_index_detail;
+// What the pass does after a segment's entry: go on to the next terminator, or stop with
+// the group's end found, or decline.
+enum class Step : std::uint8_t { kGoOn, kEnded, kDeclined };
+
+template <typename Blocks>
+[[gnu::always_inline]] inline bool indexGroup(std::string_view input, Position start,
+                                              SegmentChain& chain, Position& groupEnd) {
   const auto size = static_cast<Position>(input.size());
   if (start < 0 || start > size) return false;
   chain.count = 0;
   chain.ends = false;
   chain.hint = 0;
   chain.end = size;
-  Position from = start;
   Position position = skipLineBreaks(input, start, size);
-  // The bytes before the first segment's start are line breaks, which hide nothing.
-  TerminatorBlocks blocks(input.data(), position, std::min(size, position + kGroupIndexReach));
   // The count is kept here and stored with each return: the stores of the entries' tags
   // could otherwise reach it, and it would be read again after each one.
   std::int32_t count = 0;
-  const auto declined = [&chain, &count] {
-    chain.count = count;
-    return false;
-  };
-  for (;;) {
-    if (count == SegmentChain::kCapacity) return declined();
+  // The entry of the segment at position, whose bytes after the last terminator begin at
+  // from.
+  const auto enter = [&](Position from) {
+    if (count == SegmentChain::kCapacity) return Step::kDeclined;
     // Four bytes read at once where the input has them, the fourth dropped.
     std::uint32_t tag = 0;
     if (position + 4 <= size) {
@@ -112,7 +80,7 @@ class TerminatorBlocks {
       tag = std::endian::native == std::endian::little ? tag & 0xFFFFFFU
                                                        : packedTag(input.data() + position);
     } else {
-      if (position + kTagLength > size) return declined();
+      if (position + kTagLength > size) return Step::kDeclined;
       tag = packedTag(input.data() + position);
     }
     const auto entry = static_cast<std::size_t>(count++);
@@ -122,20 +90,78 @@ class TerminatorBlocks {
     // The tags that end a group, and UNA, begin with S, L or U; most tags of a group do not.
     if (const auto first = static_cast<char>(tag & 0xFFU);
         first == 'S' || first == 'L' || first == 'U') {
-      if (endsGroup(tag)) {
-        chain.count = count;
-        groupEnd = position;
-        return true;
-      }
+      if (endsGroup(tag)) return Step::kEnded;
       // A UNA is stepped over by its length, not to a terminator.
-      if (tag == kPackedServiceStringAdvice) return declined();
+      if (tag == kPackedServiceStringAdvice) return Step::kDeclined;
     }
-    const Position terminator = blocks.nextTerminator();
-    if (terminator == kNoSegment) return declined();
-    from = terminator + 1;
-    position = from;
-    while (position < size && isLineBreak(input[static_cast<std::size_t>(position)])) ++position;
+    return Step::kGoOn;
+  };
+  const auto finish = [&](Step step) {
+    chain.count = count;
+    if (step != Step::kEnded) return false;
+    groupEnd = position;
+    return true;
+  };
+  if (const Step step = enter(start); step != Step::kGoOn) return finish(step);
+  // The blocks from the first segment's start on (the line breaks before it hide nothing),
+  // each read once; between a terminator and the next segment's start stand only line
+  // breaks, so each terminator in turn ends the segment entered last.
+  Blocks blocks;
+  const Position reach = std::min(size, position + kGroupIndexReach);
+  std::uint64_t carry = 0;  // whether the next block's first byte is hidden
+  for (Position block = position;; block += scan::kBlockBytes) {
+    if (block + scan::kBlockBytes > reach) return finish(Step::kDeclined);
+    const scan::BlockBits bits = blocks.of(input.data() + block);
+    std::uint64_t terminators = bits.terminators;
+    if ((bits.releases | bits.nuls | carry) != 0) {
+      const std::uint64_t hidden = scan::hiddenBytes64(bits.releases, carry);
+      if ((bits.nuls & ~hidden) != 0) return finish(Step::kDeclined);
+      terminators &= ~hidden;
+    }
+    while (terminators != 0) {
+      const Position from = block + std::countr_zero(terminators) + 1;
+      terminators &= terminators - 1;
+      position = from;
+      while (position < size && isLineBreak(input[static_cast<std::size_t>(position)])) {
+        ++position;
+      }
+      if (const Step step = enter(from); step != Step::kGoOn) return finish(step);
+    }
   }
+}
+
+}  // namespace group_index_detail
+
+// findFirstSegment(input, {"SEQ", "LIN", "UNH", "UNT"}, start, input.size(), chain) in one
+// pass: true with the segment found in groupEnd and chain as that search leaves it; false
+// when the pass declines (chain is then left to the search that follows).
+[[gnu::always_inline]] inline bool indexPaymentGroup(std::string_view input, Position start,
+                                                     SegmentChain& chain, Position& groupEnd) {
+  return group_index_detail::indexGroup<group_index_detail::NarrowBlocks>(input, start, chain,
+                                                                          groupEnd);
+}
+
+#if defined(REMITCONV_HAS_WIDE_SCAN)
+// The same pass by the wider version, out of line (it is compiled for AVX2): only where
+// scan::wide::kChosen.
+bool indexPaymentGroupWide(std::string_view input, Position start, SegmentChain& chain,
+                           Position& groupEnd);
+#endif
+
+// The versions of the pass that this build and this processor run, the narrow one first:
+// what the tests and the fuzz target compare with the search and with each other.
+using IndexPass = bool (*)(std::string_view input, Position start, SegmentChain& chain,
+                           Position& groupEnd);
+std::span<const IndexPass> indexPasses();
+
+// The same pass by the wider version where the processor has it: one test of a flag set
+// when the program starts, and a call, cost less than the narrow blocks' compares.
+[[gnu::always_inline]] inline bool indexPaymentGroupBest(std::string_view input, Position start,
+                                                         SegmentChain& chain, Position& groupEnd) {
+#if defined(REMITCONV_HAS_WIDE_SCAN)
+  if (scan::wide::kChosen) return indexPaymentGroupWide(input, start, chain, groupEnd);
+#endif
+  return indexPaymentGroup(input, start, chain, groupEnd);
 }
 
 }  // namespace remitconv

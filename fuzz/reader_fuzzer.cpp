@@ -138,16 +138,23 @@ void checkGroupIndex(std::string_view input, std::span<const std::string_view> g
   const auto fast = std::make_unique<SegmentChain>();
   const auto slow = std::make_unique<SegmentChain>();
   for (Position start = 0; start <= std::min<Position>(size, 512); ++start) {
-    Position end = kNoSegment;
-    if (!indexPaymentGroup(input, start, *fast, end)) continue;
-    FUZZ_CHECK(end == findFirstSegment(input, groupEnd, start, size, *slow));
-    FUZZ_CHECK(fast->count == slow->count && fast->ends == slow->ends && fast->end == slow->end &&
-               fast->hint == slow->hint);
-    for (std::int32_t i = 0; i < slow->count; ++i) {
-      const auto e = static_cast<std::size_t>(i);
-      FUZZ_CHECK(fast->from[e] == slow->from[e] && fast->at[e] == slow->at[e] &&
-                 fast->tag[e] == slow->tag[e]);
+    const Position expected = findFirstSegment(input, groupEnd, start, size, *slow);
+    int answers = 0;
+    for (const IndexPass pass : indexPasses()) {
+      Position end = kNoSegment;
+      if (!pass(input, start, *fast, end)) continue;
+      ++answers;
+      FUZZ_CHECK(end == expected);
+      FUZZ_CHECK(fast->count == slow->count && fast->ends == slow->ends && fast->end == slow->end &&
+                 fast->hint == slow->hint);
+      for (std::int32_t i = 0; i < slow->count; ++i) {
+        const auto e = static_cast<std::size_t>(i);
+        FUZZ_CHECK(fast->from[e] == slow->from[e] && fast->at[e] == slow->at[e] &&
+                   fast->tag[e] == slow->tag[e]);
+      }
     }
+    // Every version answers, or none.
+    FUZZ_CHECK(answers == 0 || answers == static_cast<int>(indexPasses().size()));
   }
 }
 

@@ -1,6 +1,7 @@
-// Fuzz target for the scanning module: on any input, the vector scans give what the plain
-// ones give, from every offset to every limit the input allows (the exhaustive test covers
-// every byte value at every offset up to 64 bytes; this covers whatever mix a fuzzer finds).
+// Fuzz target for the scanning module: on any input, the vector scans (and the wide block
+// bits, where the processor has them) give what the plain ones give, from every offset to every
+// limit the input allows (the exhaustive test covers every byte value at every offset up to 64
+// bytes; this covers whatever mix a fuzzer finds).
 #include <cstdint>
 #include <cstring>
 
@@ -10,6 +11,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
 #if defined(REMITCONV_HAS_VECTOR_SCAN)
   using namespace remitconv::scan;
+#if defined(REMITCONV_HAS_WIDE_SCAN)
+  static const bool kWide = wide::available();
+#endif
   const char* bytes = reinterpret_cast<const char*>(data);
   constexpr std::size_t kLongest = 256;  // every offset, the rest cut to this length
   for (std::size_t offset = 0; offset < size; ++offset) {
@@ -27,6 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const BlockBits p = plain::blockBits(at);
       const BlockBits v = vector::blockBits(at);
       FUZZ_CHECK(p.terminators == v.terminators && p.releases == v.releases && p.nuls == v.nuls);
+#if defined(REMITCONV_HAS_WIDE_SCAN)
+      if (kWide) {
+        const BlockBits w = wide::blockBits(at);
+        FUZZ_CHECK(p.terminators == w.terminators && p.releases == w.releases && p.nuls == w.nuls);
+      }
+#endif
     }
     if (length >= 16) {
       for (std::uint32_t hidden = 0; hidden <= 1; ++hidden) {

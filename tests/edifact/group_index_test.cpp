@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <random>
@@ -30,7 +31,7 @@ std::uint64_t hiddenOneByOne(const char* bytes, std::uint64_t& carry) {
 
 // Release runs of every length at every offset, and blocks of random service bytes, with
 // and without a hidden first byte: the bit arithmetic hides what the byte loop hides, and
-// the plain and vector block bits agree.
+// the plain, vector and (where the processor has them) wide block bits agree.
 TEST(GroupIndex, BlockBitsHideWhatReleasesHide) {
   std::vector<std::string> blocks;
   for (int start = 0; start < 64; ++start) {
@@ -58,16 +59,22 @@ TEST(GroupIndex, BlockBitsHideWhatReleasesHide) {
       ASSERT_EQ(fast, slow) << block << " carry " << carry;
     }
     const scan::BlockBits plain = scan::plain::blockBits(block.data());
-    const scan::BlockBits bits = scan::blockBits(block.data());
-    EXPECT_EQ(bits.terminators, plain.terminators);
-    EXPECT_EQ(bits.releases, plain.releases);
-    EXPECT_EQ(bits.nuls, plain.nuls);
+    std::vector<scan::BlockBits> others = {scan::blockBits(block.data())};
+#if defined(REMITCONV_HAS_WIDE_SCAN)
+    if (scan::wide::available()) others.push_back(scan::wide::blockBits(block.data()));
+#endif
+    for (const scan::BlockBits& bits : others) {
+      EXPECT_EQ(bits.terminators, plain.terminators);
+      EXPECT_EQ(bits.releases, plain.releases);
+      EXPECT_EQ(bits.nuls, plain.nuls);
+    }
   }
 }
 
 // Whatever the group holds, the one pass answers as the search segment by segment does, or
 // declines: on random texts of segments, line breaks, releases, NULs, UNA headers and group
-// ends, from every start; and it answers the plain groups the walk meets.
+// ends, from every start; and it answers the plain groups the walk meets. Each version of
+// the pass that this processor runs answers alike.
 TEST(GroupIndex, GivesWhatTheSearchGivesOrDeclines) {
   const std::array<std::string_view, 4> groupEnd = {"SEQ", "LIN", "UNH", "UNT"};
   const std::vector<std::string> pieces = {"MOA+9:100'",
@@ -102,23 +109,29 @@ TEST(GroupIndex, GivesWhatTheSearchGivesOrDeclines) {
     if (random() % 2 == 0) text += "SEQ++3'" + std::string(70, 'Y') + "'";
     const auto size = static_cast<Position>(text.size());
     for (Position start = 0; start <= size; start += 1 + static_cast<Position>(random() % 7)) {
-      auto fast = std::make_unique<SegmentChain>();
       auto slow = std::make_unique<SegmentChain>();
-      Position end = kNoSegment;
       const Position expected = findFirstSegment(text, groupEnd, start, size, *slow);
-      if (!indexPaymentGroup(text, start, *fast, end)) continue;
-      ++answered;
-      ASSERT_EQ(end, expected) << text << " from " << start;
-      ASSERT_EQ(fast->count, slow->count) << text << " from " << start;
-      for (std::int32_t i = 0; i < slow->count; ++i) {
-        const auto e = static_cast<std::size_t>(i);
-        ASSERT_EQ(fast->from[e], slow->from[e]) << text << " from " << start << " entry " << i;
-        ASSERT_EQ(fast->at[e], slow->at[e]) << text << " from " << start << " entry " << i;
-        ASSERT_EQ(fast->tag[e], slow->tag[e]) << text << " from " << start << " entry " << i;
+      std::vector<bool> answers;
+      for (const IndexPass pass : indexPasses()) {
+        auto fast = std::make_unique<SegmentChain>();
+        Position end = kNoSegment;
+        answers.push_back(pass(text, start, *fast, end));
+        if (!answers.back()) continue;
+        ++answered;
+        ASSERT_EQ(end, expected) << text << " from " << start;
+        ASSERT_EQ(fast->count, slow->count) << text << " from " << start;
+        for (std::int32_t i = 0; i < slow->count; ++i) {
+          const auto e = static_cast<std::size_t>(i);
+          ASSERT_EQ(fast->from[e], slow->from[e]) << text << " from " << start << " entry " << i;
+          ASSERT_EQ(fast->at[e], slow->at[e]) << text << " from " << start << " entry " << i;
+          ASSERT_EQ(fast->tag[e], slow->tag[e]) << text << " from " << start << " entry " << i;
+        }
+        ASSERT_EQ(fast->ends, slow->ends);
+        ASSERT_EQ(fast->hint, slow->hint);
+        ASSERT_EQ(fast->end, slow->end);
       }
-      ASSERT_EQ(fast->ends, slow->ends);
-      ASSERT_EQ(fast->hint, slow->hint);
-      ASSERT_EQ(fast->end, slow->end);
+      ASSERT_EQ(std::count(answers.begin(), answers.end(), answers.front()), answers.size())
+          << text << " from " << start;
     }
   }
   EXPECT_GT(answered, 10000);
@@ -137,17 +150,19 @@ TEST(GroupIndex, DeclinesWhereItCannotTell) {
       "MOA+1'RFF+2'SEQ+3'",
       "FTX+" + std::string(static_cast<std::size_t>(kGroupIndexReach), 'X') + "'SEQ+3'" + tail,
   };
-  for (const std::string& text : texts) {
+  for (const IndexPass pass : indexPasses()) {
+    for (const std::string& text : texts) {
+      auto chain = std::make_unique<SegmentChain>();
+      Position end = kNoSegment;
+      EXPECT_FALSE(pass(text, 0, *chain, end)) << text.substr(0, 40);
+    }
     auto chain = std::make_unique<SegmentChain>();
     Position end = kNoSegment;
-    EXPECT_FALSE(indexPaymentGroup(text, 0, *chain, end)) << text.substr(0, 40);
+    const std::string plain = "MOA+1'\r\nRFF+2?''SEQ+3'" + tail;
+    ASSERT_TRUE(pass(plain, 0, *chain, end));
+    EXPECT_EQ(end, 16);
+    EXPECT_EQ(chain->count, 3);
   }
-  auto chain = std::make_unique<SegmentChain>();
-  Position end = kNoSegment;
-  const std::string plain = "MOA+1'\r\nRFF+2?''SEQ+3'" + tail;
-  ASSERT_TRUE(indexPaymentGroup(plain, 0, *chain, end));
-  EXPECT_EQ(end, 16);
-  EXPECT_EQ(chain->count, 3);
 }
 
 }  // namespace
