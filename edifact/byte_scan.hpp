@@ -470,7 +470,33 @@ struct BlockScanner {
   }
 };
 
-// For the tests and the fuzz target, which compare it with the other versions.
+// As vector::spanBits, for thirty-two bytes.
+struct SpanScanner {
+  __m256i terminator;
+  __m256i element;
+  __m256i component;
+  __m256i release;
+
+  [[gnu::target("avx2")]] SpanScanner()
+      : terminator(_mm256_set1_epi8(kSegmentTerminator)),
+        element(_mm256_set1_epi8(kElementSeparator)),
+        component(_mm256_set1_epi8(kComponentSeparator)),
+        release(_mm256_set1_epi8(kReleaseCharacter)) {}
+
+  [[gnu::target("avx2")]] std::uint32_t bits(const char* bytes) const {
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+    const __m256i service = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(c, terminator), _mm256_cmpeq_epi8(c, element)),
+        _mm256_or_si256(_mm256_cmpeq_epi8(c, component), _mm256_cmpeq_epi8(c, release)));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(service));
+  }
+};
+
+// For the tests and the fuzz target, which compare them with the other versions.
+[[gnu::target("avx2")]] inline std::uint32_t spanBits(const char* bytes) {
+  return SpanScanner().bits(bytes);
+}
+
 [[gnu::target("avx2")]] inline BlockBits blockBits(const char* bytes) {
   return BlockScanner().bits(bytes);
 }

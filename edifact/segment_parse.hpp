@@ -231,6 +231,7 @@ struct Parse {
   // and ends; the kept elements are filled once the terminator is met. True with the result
   // in parsed; false, the image untouched, when a release character, a syntax error or the
   // last sixteen bytes of the input come first: the stepwise parse then reads the segment.
+  template <typename Spans>
   [[gnu::always_inline]] inline bool runSpans(Position start, Position end, Parsed& parsed) {
     // Only the kept elements' spans are read; each starts empty, as an element stays that
     // a "+" steps over or that comes after the terminator.
@@ -239,10 +240,11 @@ struct Parse {
     clearKept(from, to, std::make_integer_sequence<std::int32_t, kCount>{});
     std::int32_t e = 0;
     Position begins = start;
-    for (Position block = start; end - block >= 16; block += 16) {
+    const Spans spans;
+    for (Position block = start; end - block >= Spans::kWidth; block += Spans::kWidth) {
       // A release character among them sends the segment to the stepwise parse when it is
       // met, by the table: what comes before it is read here.
-      std::uint32_t bits = scan::spanBits(data + block);
+      std::uint32_t bits = spans.bits(data + block);
       while (bits != 0) {
         const Position at = block + std::countr_zero(bits);
         bits &= bits - 1;
@@ -396,7 +398,25 @@ struct Parse {
 };
 
 // How a segment is read: by its spans where it can be, else stepwise; or only stepwise.
-enum class ParseWay { kSpansFirst, kStepwise };
+enum class ParseWay { kSpansFirst, kWideSpansFirst, kStepwise };
+
+// The service bytes of the span parse, sixteen bytes at a time, or thirty-two with AVX2.
+struct NarrowSpans {
+  static constexpr Position kWidth = 16;
+  [[gnu::always_inline]] std::uint32_t bits(const char* bytes) const {
+    return scan::spanBits(bytes);
+  }
+};
+
+#if defined(REMITCONV_HAS_WIDE_SCAN)
+struct WideSpans {
+  static constexpr Position kWidth = 32;
+  scan::wide::SpanScanner scanner;
+  [[gnu::target("avx2")]] std::uint32_t bits(const char* bytes) const {
+    return scanner.bits(bytes);
+  }
+};
+#endif
 
 template <typename Image, std::uint32_t kept, ParseWay way>
 Parsed parse(std::string_view input, Position segment, Image& image) {
@@ -411,8 +431,14 @@ Parsed parse(std::string_view input, Position segment, Image& image) {
   // its call: this one can stay in registers.
   if constexpr (way == ParseWay::kSpansFirst) {
     Parse<Image, kept> spans{input.data(), image};
-    if (Parsed parsed; spans.runSpans(start, end, parsed)) return parsed;
+    if (Parsed parsed; spans.template runSpans<NarrowSpans>(start, end, parsed)) return parsed;
   }
+#if defined(REMITCONV_HAS_WIDE_SCAN)
+  if constexpr (way == ParseWay::kWideSpansFirst) {
+    Parse<Image, kept> spans{input.data(), image};
+    if (Parsed parsed; spans.template runSpans<WideSpans>(start, end, parsed)) return parsed;
+  }
+#endif
   Parse<Image, kept> stepwise{input.data(), image};
   return stepwise.run(start, end);
 }
@@ -423,8 +449,38 @@ Parsed parse(std::string_view input, Position segment, Image& image) {
 // bits are set in kept (bit k - 1 for element k); the image notes the kept ones that were
 // cut. After a syntax error the slots of the elements after the failing one keep what
 // they held.
+#if defined(REMITCONV_HAS_WIDE_SCAN)
+// The same parse with the span parse thirty-two bytes at a time, compiled for AVX2: only
+// where scan::wide::kChosen.
+template <typename Image, std::uint32_t kept>
+[[gnu::target("avx2"), gnu::flatten]] Parsed parseSegmentWide(std::string_view input,
+                                                              Position segment, Image& image) {
+  return parse_detail::parse<Image, kept, parse_detail::ParseWay::kWideSpansFirst>(input, segment,
+                                                                                   image);
+}
+#endif
+
+// The layouts of many elements (FII, NAD, BGM), whose segments run over several blocks of
+// sixteen bytes: for them the call to the wide parse costs less than the blocks it saves.
+// The short segments keep the narrow parse, inline in the walk.
+template <typename Image>
+inline constexpr bool kParsedWide = Image::kElementCount >= 14;
+
 template <typename Image, std::uint32_t kept = kEveryElement>
 Parsed parseSegment(std::string_view input, Position segment, Image& image) {
+#if defined(REMITCONV_HAS_WIDE_SCAN)
+  if constexpr (kParsedWide<Image>) {
+    if (scan::wide::kChosen) return parseSegmentWide<Image, kept>(input, segment, image);
+  }
+#endif
+  return parse_detail::parse<Image, kept, parse_detail::ParseWay::kSpansFirst>(input, segment,
+                                                                               image);
+}
+
+// The same parse with the span parse sixteen bytes at a time whatever the processor: what
+// the tests and the fuzz targets compare with the stepwise parse and with the wide one.
+template <typename Image, std::uint32_t kept = kEveryElement>
+Parsed parseSegmentNarrow(std::string_view input, Position segment, Image& image) {
   return parse_detail::parse<Image, kept, parse_detail::ParseWay::kSpansFirst>(input, segment,
                                                                                image);
 }

@@ -48,12 +48,21 @@ template <ImageName name, typename Image, std::uint32_t kept>
 void compareWithStepwise(std::string_view input, Position segment) {
   const auto spans = std::make_unique<Image>();
   const auto stepwise = std::make_unique<Image>();
-  spans->text.fill('#');
   stepwise->text.fill('#');
-  const Parsed first = parseSegment<Image, kept>(input, segment, *spans);
   const Parsed second = parseSegmentStepwise<Image, kept>(input, segment, *stepwise);
-  FUZZ_CHECK(first.next == second.next && first.failed == second.failed);
-  FUZZ_CHECK(spans->cut == stepwise->cut && spans->text == stepwise->text);
+  // The parse the walk makes, and each span parse this processor runs.
+  std::vector<Parsed (*)(std::string_view, Position, Image&)> parses = {
+      parseSegment<Image, kept>, parseSegmentNarrow<Image, kept>};
+#if defined(REMITCONV_HAS_WIDE_SCAN)
+  if (scan::wide::available()) parses.push_back(parseSegmentWide<Image, kept>);
+#endif
+  for (const auto parse : parses) {
+    spans->text.fill('#');
+    spans->cut = 0;
+    const Parsed first = parse(input, segment, *spans);
+    FUZZ_CHECK(first.next == second.next && first.failed == second.failed);
+    FUZZ_CHECK(spans->cut == stepwise->cut && spans->text == stepwise->text);
+  }
 }
 
 template <ImageName name, typename Image>

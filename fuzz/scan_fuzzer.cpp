@@ -1,7 +1,7 @@
 // Fuzz target for the scanning module: on any input, the vector scans (and the wide block
-// bits, where the processor has them) give what the plain ones give, from every offset to every
-// limit the input allows (the exhaustive test covers every byte value at every offset up to 64
-// bytes; this covers whatever mix a fuzzer finds).
+// and span bits, where the processor has them) give what the plain ones give, from every offset to
+// every limit the input allows (the exhaustive test covers every byte value at every offset up to
+// 64 bytes; this covers whatever mix a fuzzer finds).
 #include <cstdint>
 #include <cstring>
 
@@ -47,6 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(plainHidden == vectorHidden);
       }
       FUZZ_CHECK(plain::spanBits(at) == vector::spanBits(at));
+#if defined(REMITCONV_HAS_WIDE_SCAN)
+      if (kWide && length >= 32) {
+        FUZZ_CHECK(wide::spanBits(at) == (plain::spanBits(at) | (plain::spanBits(at + 16) << 16U)));
+      }
+#endif
       FUZZ_CHECK(plain::controlBits(at) == vector::controlBits(at));
       const AmountBits pa = plain::amountBits(at);
       const AmountBits va = vector::amountBits(at);

@@ -57,6 +57,9 @@ std::string withByte(char filler, char byte, std::size_t offset) {
 }
 
 TEST(ByteScan, VectorAndPlainAgreeOnEveryByteAtEveryOffsetAndLength) {
+#if defined(REMITCONV_HAS_WIDE_SCAN)
+  const bool wideScans = wide::available();  // the wide span bits, where the processor has them
+#endif
   for (int value = 0; value < 256; ++value) {
     const char byte = static_cast<char>(value);
     for (std::size_t offset = 0; offset < kLongest; ++offset) {
@@ -77,6 +80,13 @@ TEST(ByteScan, VectorAndPlainAgreeOnEveryByteAtEveryOffsetAndLength) {
             }
             ASSERT_EQ(plain::spanBits(text.data()), vector::spanBits(text.data()))
                 << "byte " << value;
+#if defined(REMITCONV_HAS_WIDE_SCAN)
+            if (wideScans) {
+              ASSERT_EQ(wide::spanBits(text.data()),
+                        plain::spanBits(text.data()) | (plain::spanBits(text.data() + 16) << 16U))
+                  << "byte " << value << " at " << offset;
+            }
+#endif
             ASSERT_EQ(plain::controlBits(text.data()), vector::controlBits(text.data()))
                 << "byte " << value << " at " << offset;
             const AmountBits plainAmount = plain::amountBits(text.data());

@@ -369,23 +369,32 @@ TEST(ParseSegment, AKeptValueNeverSpillsIntoTheNextSlot) {
 // leave the same image, cuts and result on every input, the slots of elements not kept or
 // not reached included. Random segments of every layout, of value bytes, separators,
 // releases, "*" and NULs, with random bytes after them so that the span parse (which needs
-// sixteen bytes ahead) reads them, each parsed keeping every element, the elements the walk
-// reads for any format, and those it reads for AFB 160.
+// sixteen bytes ahead, or thirty-two for the wide one) reads them, each parsed keeping every
+// element, the elements the walk reads for any format, and those it reads for AFB 160.
 template <typename Image, std::uint32_t kept>
 void expectBothParsesAgree(const std::string& text, char filler) {
-  Image spans;
   Image stepwise;
-  spans.text.fill(filler);
   stepwise.text.fill(filler);
-  spans.cut = stepwise.cut = 0xdeadU;
-  const Parsed first = parseSegment<Image, kept>(text, 0, spans);
+  stepwise.cut = 0xdeadU;
   const Parsed second = parseSegmentStepwise<Image, kept>(text, 0, stepwise);
-  ASSERT_EQ(first.next, second.next) << text;
-  ASSERT_EQ(first.failed, second.failed) << text;
-  ASSERT_EQ(spans.cut, stepwise.cut) << text;
-  ASSERT_EQ(std::string_view(spans.text.data(), spans.text.size()),
-            std::string_view(stepwise.text.data(), stepwise.text.size()))
-      << text;
+  // The parse the walk makes, and each span parse this processor runs.
+  std::vector<Parsed (*)(std::string_view, Position, Image&)> parses = {
+      parseSegment<Image, kept>, parseSegmentNarrow<Image, kept>};
+#if defined(REMITCONV_HAS_WIDE_SCAN)
+  if (scan::wide::available()) parses.push_back(parseSegmentWide<Image, kept>);
+#endif
+  for (const auto parse : parses) {
+    Image spans;
+    spans.text.fill(filler);
+    spans.cut = 0xdeadU;
+    const Parsed first = parse(text, 0, spans);
+    ASSERT_EQ(first.next, second.next) << text;
+    ASSERT_EQ(first.failed, second.failed) << text;
+    ASSERT_EQ(spans.cut, stepwise.cut) << text;
+    ASSERT_EQ(std::string_view(spans.text.data(), spans.text.size()),
+              std::string_view(stepwise.text.data(), stepwise.text.size()))
+        << text;
+  }
 }
 
 // A segment of the image's layout: each element a random value (now and then empty, longer
@@ -450,7 +459,7 @@ TEST(ParseSegment, TheSpanParseTakesPlainSegmentsOnly) {
     FiiImage image;
     parse_detail::Parse<FiiImage, kEveryElement> parse{text.data(), image};
     Parsed parsed;
-    return parse.runSpans(4, static_cast<Position>(text.size()), parsed);
+    return parse.runSpans<parse_detail::NarrowSpans>(4, static_cast<Position>(text.size()), parsed);
   };
   const std::string tail = "NAD+BE+++NAME+STREET+LYON++69532+FR'";
   EXPECT_TRUE(takes("FII+BF+07675727788500740373073:HOLDER+::::::BANK:LYON+FR'" + tail));
