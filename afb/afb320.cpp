@@ -163,10 +163,11 @@ bool buildHeader320(const SegmentImages& images, BuilderState& state, BuiltRecor
   const SixDigits second = nextSixDigits(first);
   placeFields<true, 5, placements::kAfb320Bank>(
       freshRecord(records, 1), images, {.number = {second.data(), second.size()}}, holding);
-  if (placedTextHoldsControlByte<true, 4, placements::kAfb320Payment>(recordAt(records, 0)) ||
-      placedTextHoldsControlByte<true, 5, placements::kAfb320Bank>(recordAt(records, 1))) {
-    return refuse(records, Refusal::kControlByte);
-  }
+  // One look over both records.
+  scan::ControlLook look;
+  lookAtPlacedText<true, 4, placements::kAfb320Payment>(recordAt(records, 0), look);
+  lookAtPlacedText<true, 5, placements::kAfb320Bank>(recordAt(records, 1), look);
+  if (look.holds()) return refuse(records, Refusal::kControlByte);
 
   state.recordNumber += 2;
   state.digits = second;

@@ -119,19 +119,14 @@ constexpr bool placesInterchangeText(How how) {
          how != kRecordNumber;
 }
 
-// The stretches of sixteen bytes a control-byte look at a record covers, each with the
-// bits of the bytes in it that placements of interchange text write: the bytes of all
-// such fields, gathered when compiling, covered from the record's start by as few
-// stretches as they need (one at a field's first byte not yet covered, moved back to end
-// with the record near its end).
-struct ControlWindow {
-  std::int32_t at = 0;
-  std::uint32_t bits = 0;
-};
-
+// The stretches of sixteen bytes a control-byte look at a record covers: the bytes of all
+// the fields that placements of interchange text write, gathered when compiling, covered
+// from the record's start by as few stretches as they need (one at a field's first byte not
+// yet covered, moved back to end with the record near its end). The other bytes of a
+// stretch are spaces, literals and digits, none of them a control.
 template <std::size_t N>
 struct ControlWindows {
-  std::array<ControlWindow, N> windows{};
+  std::array<std::int32_t, N> at{};
   std::size_t count = 0;
 };
 
@@ -157,12 +152,7 @@ constexpr auto controlWindows() {
       continue;
     }
     const std::int32_t at = b + 16 <= recordLength ? b : recordLength - 16;
-    ControlWindow& window = found.windows[found.count++];
-    window.at = at;
-    for (std::int32_t k = 0; k < 16; ++k) {
-      const auto byte = static_cast<std::size_t>(at) + static_cast<std::size_t>(k);
-      if (written[byte]) window.bits |= std::uint32_t{1} << static_cast<unsigned>(k);
-    }
+    found.at[found.count++] = at;
     b = at + 16;
   }
   return found;
@@ -170,12 +160,12 @@ constexpr auto controlWindows() {
 
 }  // namespace place_detail
 
-// Whether a record that placeFields filled from this table, and from spaces before it, holds
-// a control byte: the same answer as a look at the whole record, from the fields alone that
-// the table fills with text of the interchange (the rest are spaces, literals and digits),
-// sixteen bytes at a time.
+// The look for a control byte in a record that placeFields filled from this table, and
+// from spaces before it, added to look: the same answer as a look at the whole record, from
+// the fields alone that the table fills with text of the interchange (the rest are spaces,
+// literals and digits), sixteen bytes at a time.
 template <bool afb320, std::int32_t recordType, const auto& table>
-[[gnu::always_inline]] inline bool placedTextHoldsControlByte(const char* record) {
+[[gnu::always_inline]] inline void lookAtPlacedText(const char* record, scan::ControlLook& look) {
   static_assert([] {
     for (const Placement& p : table) {
       if (p.how == How::kLiteral &&
@@ -186,11 +176,18 @@ template <bool afb320, std::int32_t recordType, const auto& table>
     return true;
   }());
   static constexpr auto kWindows = place_detail::controlWindows<afb320, recordType, table>();
-  return [&]<std::size_t... W>(std::index_sequence<W...>) {
-    return ((scan::controlBits(record + kWindows.windows[W].at) & kWindows.windows[W].bits) |
-            ...) != 0;
+  [&]<std::size_t... W>(std::index_sequence<W...>) {
+    (look.add(record + kWindows.at[W]), ...);
   }
   (std::make_index_sequence<kWindows.count>{});
+}
+
+// Whether such a record holds a control byte.
+template <bool afb320, std::int32_t recordType, const auto& table>
+[[gnu::always_inline]] inline bool placedTextHoldsControlByte(const char* record) {
+  scan::ControlLook look;
+  lookAtPlacedText<afb320, recordType, table>(record, look);
+  return look.holds();
 }
 
 // Places every field of the table into the record, in the table's order, with the

@@ -106,14 +106,16 @@ constexpr bool holdsControlByte(const char* bytes, std::size_t length) {
   return false;
 }
 
-// The control bytes among bytes[0, 16), as bits.
-inline std::uint32_t controlBits(const char* bytes) {
-  std::uint32_t bits = 0;
-  for (std::ptrdiff_t i = 0; i < 16; ++i) {
-    if (isControlByte(bytes[i])) bits |= std::uint32_t{1} << static_cast<unsigned>(i);
-  }
-  return bits;
-}
+// A look for control bytes over stretches of sixteen bytes, gathered one after the other
+// and answered once: whether any of them held one.
+class ControlLook {
+ public:
+  void add(const char* bytes) { found_ = found_ || holdsControlByte(bytes, 16); }
+  bool holds() const { return found_; }
+
+ private:
+  bool found_ = false;
+};
 
 // The index after the terminator of the segment at bytes[0], looking at bytes[0, limit):
 // a release character hides the byte after it, whatever it is; a NUL that no release hides
@@ -353,12 +355,24 @@ inline bool allBankText(const char* text, std::size_t length) {
   return plain::allBankText(text + at, length - at);
 }
 
-inline std::uint32_t controlBits(const char* bytes) {
-  const __m128i c = load(bytes);
-  return static_cast<std::uint32_t>(
-      _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(c, _mm_set1_epi8(0x1f)), c),
-                                     _mm_cmpeq_epi8(c, _mm_set1_epi8(0x7f)))));
-}
+// The smallest byte of every stretch and the DEL bytes met, lane by lane: a byte below 0x20
+// shows in the smallest, which is below 0x20 when min(smallest, 0x1F) is itself.
+class ControlLook {
+ public:
+  void add(const char* bytes) {
+    const __m128i c = load(bytes);
+    least_ = _mm_min_epu8(least_, c);
+    deleted_ = _mm_or_si128(deleted_, _mm_cmpeq_epi8(c, _mm_set1_epi8(0x7f)));
+  }
+  bool holds() const {
+    const __m128i below = _mm_cmpeq_epi8(_mm_min_epu8(least_, _mm_set1_epi8(0x1f)), least_);
+    return _mm_movemask_epi8(_mm_or_si128(below, deleted_)) != 0;
+  }
+
+ private:
+  __m128i least_ = _mm_set1_epi8(static_cast<char>(0xff));
+  __m128i deleted_ = _mm_setzero_si128();
+};
 
 // A text of sixteen to sixty-four bytes (an image's wide slots) by the bits of its spaces,
 // sixteen bytes at a time, the last sixteen ending with the text; any other byte by byte.
@@ -509,7 +523,7 @@ using vector::allBankText;
 using vector::allDigitsOrCapitals;
 using vector::amountBits;
 using vector::blockBits;
-using vector::controlBits;
+using vector::ControlLook;
 using vector::holdsControlByte;
 using vector::holdsSpace;
 using vector::lengthBeforeSpaces;
@@ -522,7 +536,7 @@ using plain::allBankText;
 using plain::allDigitsOrCapitals;
 using plain::amountBits;
 using plain::blockBits;
-using plain::controlBits;
+using plain::ControlLook;
 using plain::holdsControlByte;
 using plain::holdsSpace;
 using plain::lengthBeforeSpaces;

@@ -52,7 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(wide::spanBits(at) == (plain::spanBits(at) | (plain::spanBits(at + 16) << 16U)));
       }
 #endif
-      FUZZ_CHECK(plain::controlBits(at) == vector::controlBits(at));
+      plain::ControlLook plainLook;
+      vector::ControlLook vectorLook;
+      for (std::size_t from = 0; from + 16 <= length; from += 7) {
+        plainLook.add(at + from);
+        vectorLook.add(at + from);
+      }
+      FUZZ_CHECK(plainLook.holds() == vectorLook.holds());
       const AmountBits pa = plain::amountBits(at);
       const AmountBits va = vector::amountBits(at);
       FUZZ_CHECK(pa.digits == va.digits && pa.separators == va.separators &&

@@ -87,8 +87,20 @@ TEST(ByteScan, VectorAndPlainAgreeOnEveryByteAtEveryOffsetAndLength) {
                   << "byte " << value << " at " << offset;
             }
 #endif
-            ASSERT_EQ(plain::controlBits(text.data()), vector::controlBits(text.data()))
-                << "byte " << value << " at " << offset;
+            // The look over a plain stretch and this one, in both orders.
+            const std::string clean(16, 'A');
+            for (const bool first : {false, true}) {
+              plain::ControlLook plainLook;
+              vector::ControlLook vectorLook;
+              for (const char* stretch : first ? std::array{text.data(), clean.data()}
+                                               : std::array{clean.data(), text.data()}) {
+                plainLook.add(stretch);
+                vectorLook.add(stretch);
+              }
+              ASSERT_EQ(plainLook.holds(), vectorLook.holds())
+                  << "byte " << value << " at " << offset;
+              ASSERT_EQ(plainLook.holds(), plain::holdsControlByte(text.data(), 16));
+            }
             const AmountBits plainAmount = plain::amountBits(text.data());
             const AmountBits vectorAmount = vector::amountBits(text.data());
             ASSERT_EQ(plainAmount.digits, vectorAmount.digits) << "byte " << value;
