@@ -183,6 +183,15 @@ inline std::uint32_t spanBits(const char* bytes) {
   return bits;
 }
 
+// The release characters among bytes[0, 16), as bits.
+inline std::uint32_t releaseBits(const char* bytes) {
+  std::uint32_t bits = 0;
+  for (std::ptrdiff_t i = 0; i < 16; ++i) {
+    if (bytes[i] == kReleaseCharacter) bits |= std::uint32_t{1} << static_cast<unsigned>(i);
+  }
+  return bits;
+}
+
 // Whether every byte of bytes[0, length) is a digit or a capital letter, as an IBAN's are.
 constexpr bool allDigitsOrCapitals(const char* bytes, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {
@@ -338,6 +347,10 @@ inline std::uint32_t serviceBits(const char* bytes, std::ptrdiff_t count, std::u
 
 inline std::uint32_t spanBits(const char* bytes) {
   return serviceMask(load(bytes));
+}
+
+inline std::uint32_t releaseBits(const char* bytes) {
+  return maskOf(load(bytes), kReleaseCharacter);
 }
 
 inline bool allBankText(const char* text, std::size_t length) {
@@ -504,6 +517,11 @@ struct SpanScanner {
         _mm256_or_si256(_mm256_cmpeq_epi8(c, component), _mm256_cmpeq_epi8(c, release)));
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(service));
   }
+
+  [[gnu::target("avx2")]] std::uint32_t releases(const char* bytes) const {
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, release)));
+  }
 };
 
 // For the tests and the fuzz target, which compare them with the other versions.
@@ -528,6 +546,7 @@ using vector::holdsControlByte;
 using vector::holdsSpace;
 using vector::lengthBeforeSpaces;
 using vector::plainRun;
+using vector::releaseBits;
 using vector::segmentEnd;
 using vector::serviceBits;
 using vector::spanBits;
@@ -541,6 +560,7 @@ using plain::holdsControlByte;
 using plain::holdsSpace;
 using plain::lengthBeforeSpaces;
 using plain::plainRun;
+using plain::releaseBits;
 using plain::segmentEnd;
 using plain::serviceBits;
 using plain::spanBits;

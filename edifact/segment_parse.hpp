@@ -24,6 +24,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "edifact/byte_copy.hpp"
@@ -72,11 +73,12 @@ constexpr auto elementTable() {
 
 // Where the span parse goes from element e on meeting a service character: entry
 // 32 * e + (byte & 31) (the terminator, "+", ":" and "?" differ in their last five bits)
-// holds the element the byte opens, kSegmentEnds for the terminator, or kStepwise where
-// the stepwise parse must decide (a release character, or a syntax error, which it places
-// and reports).
+// holds the element the byte opens, kSegmentEnds for the terminator, kReleased for a
+// release character, or kStepwise where the stepwise parse must decide (a syntax error,
+// which it places and reports).
 inline constexpr std::int8_t kSegmentEnds = -1;
 inline constexpr std::int8_t kStepwise = -2;
+inline constexpr std::int8_t kReleased = -3;
 inline constexpr unsigned kByteClasses = 32;
 
 constexpr unsigned byteClass(char byte) {
@@ -99,6 +101,7 @@ constexpr auto transitionTable() {
   for (std::size_t e = 0; e < count; ++e) {
     std::int8_t* const row = next.data() + e * kByteClasses;
     row[byteClass(kSegmentTerminator)] = kSegmentEnds;
+    row[byteClass(kReleaseCharacter)] = kReleased;
     const char terminator = elements.terminator[e];
     if (terminator == kElementSeparator) {
       row[byteClass(kElementSeparator)] = static_cast<std::int8_t>(e + 1);
@@ -113,6 +116,19 @@ constexpr auto transitionTable() {
   return next;
 }
 
+// The bytes of a block of at most 32 that release characters hide, as bits, given the
+// block's release bits and whether its first byte is hidden (carry, 0 or 1); the bit after
+// the block's last tells the same of the next block's first byte. As scan::hiddenBytes
+// does it, in 64 bits, so that the sums cannot overflow.
+constexpr std::uint64_t hiddenBytesOf(std::uint64_t releases, std::uint64_t carry) {
+  constexpr std::uint64_t kEven = 0x5555555555555555U;
+  const std::uint64_t active = releases & ~carry;  // a hidden first byte releases nothing
+  const std::uint64_t starts = active & ~(active << 1U);
+  const std::uint64_t afterEven = (active ^ (active + (starts & kEven))) & ~kEven;
+  const std::uint64_t afterOdd = (active ^ (active + (starts & ~kEven))) & kEven;
+  return carry | afterEven | afterOdd;
+}
+
 // Whether the reader of an element that ends with `terminator` releases the byte after a
 // "?": every reader releases the terminator, the separators and "?" itself; "*" only a
 // reader whose element ends with "+".
@@ -121,6 +137,30 @@ constexpr bool releases(char terminator, char byte) {
          byte == kReleaseCharacter ||
          (byte == kRepetitionSeparator && terminator == kElementSeparator);
 }
+
+// The service bytes of the span parse, sixteen bytes at a time, or thirty-two with AVX2.
+struct NarrowSpans {
+  static constexpr Position kWidth = 16;
+  [[gnu::always_inline]] std::uint32_t bits(const char* bytes) const {
+    return scan::spanBits(bytes);
+  }
+  [[gnu::always_inline]] std::uint32_t releases(const char* bytes) const {
+    return scan::releaseBits(bytes);
+  }
+};
+
+#if defined(REMITCONV_HAS_WIDE_SCAN)
+struct WideSpans {
+  static constexpr Position kWidth = 32;
+  scan::wide::SpanScanner scanner;
+  [[gnu::target("avx2")]] std::uint32_t bits(const char* bytes) const {
+    return scanner.bits(bytes);
+  }
+  [[gnu::target("avx2")]] std::uint32_t releases(const char* bytes) const {
+    return scanner.releases(bytes);
+  }
+};
+#endif
 
 template <typename Image, std::uint32_t kept>
 struct Parse {
@@ -253,8 +293,59 @@ struct Parse {
         to[index] = at;
         const std::int8_t next = kNext[index * kByteClasses + byteClass(data[at])];
         if (next < 0) {
+          if (next == kSegmentEnds) {
+            fill(from, to, std::make_integer_sequence<std::int32_t, kCount>{});
+            parsed = {at + 1, false};
+            return true;
+          }
+          if (next != kReleased) return false;
+          // The segment read again by the span parse that takes releases, out of line: most
+          // segments hold none, and their parse stays small.
+          return false;  // the stepwise parse's call tries the spans with releases first
+        }
+        e = static_cast<std::int32_t>(static_cast<std::uint8_t>(next));
+        begins = at + 1;
+      }
+    }
+    return false;
+  }
+
+  // The span parse of a segment with release characters: each block's releases and the
+  // bytes they hide are taken out of its bits at once, so that only the separators are
+  // looked up; the kept elements are then filled without their release characters. A
+  // released byte that is no separator, terminator or "?" (a "*", which only some readers
+  // release, or an error), a syntax error or the input's last block make it give up, the
+  // image untouched, and the stepwise parse reads the segment.
+  template <typename Spans>
+  [[gnu::always_inline]] inline bool spansWithReleases(Position start, Position end,
+                                                       Parsed& parsed) {
+    std::array<Position, static_cast<std::size_t>(kCount)> from;
+    std::array<Position, static_cast<std::size_t>(kCount)> to;
+    clearKept(from, to, std::make_integer_sequence<std::int32_t, kCount>{});
+    std::int32_t e = 0;
+    Position begins = start;
+    const Spans spans;
+    constexpr Position kWidth = Spans::kWidth;
+    constexpr std::uint64_t kBlock = (std::uint64_t{1} << kWidth) - 1;
+    std::uint64_t carry = 0;
+    for (Position block = start; end - block >= kWidth; block += kWidth) {
+      const std::uint64_t service = spans.bits(data + block);
+      const std::uint64_t releases = spans.releases(data + block);
+      std::uint32_t bits = static_cast<std::uint32_t>(service);
+      const std::uint64_t hidden = hiddenBytesOf(releases, carry);
+      carry = (hidden >> kWidth) & 1U;
+      if ((hidden & kBlock & ~service) != 0) return false;
+      bits &= ~static_cast<std::uint32_t>(releases | hidden);
+      while (bits != 0) {
+        const Position at = block + std::countr_zero(bits);
+        bits &= bits - 1;
+        const auto index = static_cast<std::size_t>(e);
+        from[index] = begins;
+        to[index] = at;
+        const std::int8_t next = kNext[index * kByteClasses + byteClass(data[at])];
+        if (next < 0) {
           if (next != kSegmentEnds) return false;
-          fill(from, to, std::make_integer_sequence<std::int32_t, kCount>{});
+          fillReleased(from, to, end, std::make_integer_sequence<std::int32_t, kCount>{});
           parsed = {at + 1, false};
           return true;
         }
@@ -263,6 +354,69 @@ struct Parse {
       }
     }
     return false;
+  }
+
+  // Every kept element blanked, run by run, and filled from its span without its release
+  // characters.
+  template <std::int32_t... k>
+  [[gnu::always_inline]] inline void fillReleased(const auto& from, const auto& to, Position end,
+                                                  std::integer_sequence<std::int32_t, k...>) {
+    blankKeptRuns(std::make_index_sequence<kKeptRuns.count>{});
+    (unreleaseOne<k>(from, to, end), ...);
+    image.cut = cut;
+  }
+
+  // Bytes [from, to) of element k's value, which holds no unhidden separator, into its
+  // blank slot run by run between its release characters, as the stepwise parse fills it:
+  // each unhidden service byte of the value is a release, and the byte after it begins the
+  // next run. A run of at most eight bytes with room for eight is moved as eight (end, the
+  // input's, lets them be read), the bytes after it written over by the next run or made
+  // spaces again at the end.
+  template <std::int32_t k>
+  [[gnu::always_inline]] inline void unreleaseOne(const auto& from, const auto& to, Position end) {
+    if constexpr (isKept(k)) {
+      constexpr auto index = static_cast<std::size_t>(k);
+      const Position first = from[index];
+      const Position last = to[index];
+      if (last <= first) return;
+      constexpr auto width = static_cast<std::size_t>(kTable.width[index]);
+      char* const slot = image.text.data() + kTable.offset[index];
+      stored = 0;
+      Position run = first;
+      Position hiddenAt = -1;  // the byte the last release hides
+      for (Position chunk = first; chunk < last; chunk += 16) {
+        std::uint32_t bits = 0;
+        if (end - chunk >= 16) {
+          bits = scan::spanBits(data + chunk);
+        } else {
+          for (Position i = chunk; i < last; ++i) {
+            if (scan::isServiceByte(data[i])) bits |= std::uint32_t{1} << (i - chunk);
+          }
+        }
+        while (bits != 0) {
+          const Position at = chunk + std::countr_zero(bits);
+          bits &= bits - 1;
+          if (at >= last) break;
+          if (at == hiddenAt) continue;
+          if (const auto length = static_cast<std::size_t>(at - run);
+              length <= 8 && width - stored >= 8 && end - run >= 8) {
+            std::memcpy(slot + stored, data + run, 8);
+            stored += length;
+          } else {
+            appendRun(k, run, at);
+          }
+          run = at + 1;
+          hiddenAt = at + 1;
+        }
+      }
+      appendRun(k, run, last);
+      // The bytes an eight-byte move wrote past the value, at most eight, back to spaces.
+      if (const std::size_t left = width - stored; left >= 8) {
+        std::memcpy(slot + stored, kSixteen<' '>, 8);
+      } else {
+        for (std::size_t i = 0; i < left; ++i) slot[stored + i] = ' ';
+      }
+    }
   }
 
   template <std::int32_t... k>
@@ -339,10 +493,25 @@ struct Parse {
   // The stepwise parse, on a copy of the parse's state of its own: the state of an object
   // reached through a pointer would be read again after every byte stored into the image,
   // which may be any memory as far as the compiler knows.
+  // When the span parse gave up, the span parse that takes releases is tried first (a
+  // segment with release characters), here, out of the way of the segments without: a call
+  // in the span parse's own loop would cost every segment.
+  template <typename Spans>
   [[gnu::noinline]] Parsed run(Position start, Position end) {
     Parse own = *this;
+    if constexpr (!std::is_void_v<Spans>) {
+      if (Parsed parsed; own.template spansWithReleases<Spans>(start, end, parsed)) return parsed;
+    }
     return own.stepwise(start, end);
   }
+
+#if defined(REMITCONV_HAS_WIDE_SCAN)
+  [[gnu::noinline, gnu::target("avx2")]] Parsed runWide(Position start, Position end) {
+    Parse own = *this;
+    if (Parsed parsed; own.template spansWithReleases<WideSpans>(start, end, parsed)) return parsed;
+    return own.stepwise(start, end);
+  }
+#endif
 
   [[gnu::always_inline]] inline Parsed stepwise(Position start, Position end) {
     std::int32_t e = 0;        // the element being read
@@ -400,24 +569,6 @@ struct Parse {
 // How a segment is read: by its spans where it can be, else stepwise; or only stepwise.
 enum class ParseWay { kSpansFirst, kWideSpansFirst, kStepwise };
 
-// The service bytes of the span parse, sixteen bytes at a time, or thirty-two with AVX2.
-struct NarrowSpans {
-  static constexpr Position kWidth = 16;
-  [[gnu::always_inline]] std::uint32_t bits(const char* bytes) const {
-    return scan::spanBits(bytes);
-  }
-};
-
-#if defined(REMITCONV_HAS_WIDE_SCAN)
-struct WideSpans {
-  static constexpr Position kWidth = 32;
-  scan::wide::SpanScanner scanner;
-  [[gnu::target("avx2")]] std::uint32_t bits(const char* bytes) const {
-    return scanner.bits(bytes);
-  }
-};
-#endif
-
 template <typename Image, std::uint32_t kept, ParseWay way>
 Parsed parse(std::string_view input, Position segment, Image& image) {
   const Position start = segment + kTagAndSeparator;
@@ -432,15 +583,19 @@ Parsed parse(std::string_view input, Position segment, Image& image) {
   if constexpr (way == ParseWay::kSpansFirst) {
     Parse<Image, kept> spans{input.data(), image};
     if (Parsed parsed; spans.template runSpans<NarrowSpans>(start, end, parsed)) return parsed;
+    Parse<Image, kept> others{input.data(), image};
+    return others.template run<NarrowSpans>(start, end);
   }
 #if defined(REMITCONV_HAS_WIDE_SCAN)
   if constexpr (way == ParseWay::kWideSpansFirst) {
     Parse<Image, kept> spans{input.data(), image};
     if (Parsed parsed; spans.template runSpans<WideSpans>(start, end, parsed)) return parsed;
+    Parse<Image, kept> others{input.data(), image};
+    return others.runWide(start, end);
   }
 #endif
   Parse<Image, kept> stepwise{input.data(), image};
-  return stepwise.run(start, end);
+  return stepwise.template run<void>(start, end);
 }
 
 }  // namespace parse_detail

@@ -51,11 +51,14 @@ void compareWithStepwise(std::string_view input, Position segment) {
   stepwise->text.fill('#');
   const Parsed second = parseSegmentStepwise<Image, kept>(input, segment, *stepwise);
   // The parse the walk makes, and each span parse this processor runs.
-  std::vector<Parsed (*)(std::string_view, Position, Image&)> parses = {
-      parseSegment<Image, kept>, parseSegmentNarrow<Image, kept>};
+  // (The wide one only for the layouts the walk reads by it.)
+  std::vector<Parsed (*)(std::string_view, Position, Image&)> parses = {parseSegment<Image, kept>};
+  if constexpr (kParsedWide<Image>) {
+    parses.push_back(parseSegmentNarrow<Image, kept>);
 #if defined(REMITCONV_HAS_WIDE_SCAN)
-  if (scan::wide::available()) parses.push_back(parseSegmentWide<Image, kept>);
+    if (scan::wide::available()) parses.push_back(parseSegmentWide<Image, kept>);
 #endif
+  }
   for (const auto parse : parses) {
     spans->text.fill('#');
     spans->cut = 0;

@@ -378,11 +378,14 @@ void expectBothParsesAgree(const std::string& text, char filler) {
   stepwise.cut = 0xdeadU;
   const Parsed second = parseSegmentStepwise<Image, kept>(text, 0, stepwise);
   // The parse the walk makes, and each span parse this processor runs.
-  std::vector<Parsed (*)(std::string_view, Position, Image&)> parses = {
-      parseSegment<Image, kept>, parseSegmentNarrow<Image, kept>};
+  // (The wide one only for the layouts the walk reads by it.)
+  std::vector<Parsed (*)(std::string_view, Position, Image&)> parses = {parseSegment<Image, kept>};
+  if constexpr (kParsedWide<Image>) {
+    parses.push_back(parseSegmentNarrow<Image, kept>);
 #if defined(REMITCONV_HAS_WIDE_SCAN)
-  if (scan::wide::available()) parses.push_back(parseSegmentWide<Image, kept>);
+    if (scan::wide::available()) parses.push_back(parseSegmentWide<Image, kept>);
 #endif
+  }
   for (const auto parse : parses) {
     Image spans;
     spans.text.fill(filler);
@@ -398,9 +401,9 @@ void expectBothParsesAgree(const std::string& text, char filler) {
 }
 
 // A segment of the image's layout: each element a random value (now and then empty, longer
-// than its slot, or with a released character), the separators its layout wants, the
-// segment cut short now and then; then, in a third of them, a byte or two replaced by a
-// service character, a "*" or a NUL.
+// than its slot, or with release characters, mostly before a byte they release), the separators its
+// layout wants, the segment cut short now and then; then, in a third of them, a byte or two
+// replaced by a service character, a "*" or a NUL.
 template <typename Image>
 std::string randomSegment(std::string_view tag, std::mt19937& random) {
   static constexpr std::string_view kValueBytes = "ABCZ019 .-/";
@@ -413,7 +416,14 @@ std::string randomSegment(std::string_view tag, std::mt19937& random) {
     const auto width = static_cast<std::size_t>(layout[k].width);
     const std::size_t length = random() % 4 == 0 ? 0 : random() % (width + 3);
     for (std::size_t i = 0; i < length; ++i) {
-      if (random() % 40 == 0) text += '?';
+      // Now and then a release: of a byte its reader releases, or of another.
+      if (random() % 20 == 0) {
+        text += '?';
+        if (random() % 3 != 0) {
+          text += kOddBytes[random() % kOddBytes.size()];
+          continue;
+        }
+      }
       text += random() % 40 == 0 ? kOddBytes[random() % 4] : kValueBytes[random() % 11];
     }
     text += k == last ? '\'' : static_cast<char>(layout[k].terminator);
@@ -467,6 +477,42 @@ TEST(ParseSegment, TheSpanParseTakesPlainSegmentsOnly) {
   EXPECT_FALSE(takes("FII+BF+07675?+27788500740373073:HOLDER+::::::BANK:LYON+FR'" + tail));
   EXPECT_FALSE(takes("FII+BF+1:2:3:4:5+FR'" + tail));  // ":" where "+" must close
   EXPECT_FALSE(takes("FII+BF+1'"));                    // the end of the input near
+}
+
+// Segments with release characters are read by the span parse that takes them out of its
+// blocks, unless a released byte is one not every reader releases or no reader does, or
+// the input ends too near; the values come without their releases, as stepwise.
+TEST(ParseSegment, TheSpanParseTakesReleasesBeforeServiceBytes) {
+  const std::string tail = "NAD+BE+++NAME+STREET+LYON++69532+FR'" + std::string(40, 'Z');
+  const auto takes = [](std::string_view text) {
+    FiiImage image;
+    parse_detail::Parse<FiiImage, kEveryElement> parse{text.data(), image};
+    Parsed parsed;
+    return parse.spansWithReleases<parse_detail::NarrowSpans>(4, static_cast<Position>(text.size()),
+                                                              parsed);
+  };
+  const std::string released = "FII+BF+0767?+5727?:788??5?'0:HOL?'DER??+::::::BANK?:X:LYON+FR'";
+  EXPECT_TRUE(takes(released + tail));
+  EXPECT_TRUE(takes("FII+BF+?+1:2+3'" + tail));       // a release at a block's first byte
+  EXPECT_FALSE(takes("FII+BF+07?A:HOLDER'" + tail));  // "A" is released by no reader
+  EXPECT_FALSE(takes("FII+BF+07?*:HOLDER'" + tail));  // "*" only by some
+  EXPECT_FALSE(takes("FII+BF+07?+1'"));               // the end of the input near
+  FiiImage image;
+  const std::string text = released + tail;
+  ASSERT_FALSE(parseSegment(text, 0, image).failed);
+  EXPECT_EQ(image.element<2>().substr(0, 18), "0767+5727:788?5'0 ");
+  EXPECT_EQ(image.element<3>().substr(0, 10), "HOL'DER?  ");
+  EXPECT_EQ(image.element<12>().substr(0, 8), "BANK:X  ");
+  // Every release a block can hold, at every offset: the span parses agree with the
+  // stepwise one.
+  for (std::size_t at = 7; at < 60; ++at) {
+    for (const std::string_view run : {"?+", "??", "?:", "?'", "???+", "?*", "?A"}) {
+      std::string spoilt = text;
+      spoilt.replace(at, run.size(), run);
+      expectBothParsesAgree<FiiImage, kEveryElement>(spoilt, '#');
+      expectBothParsesAgree<FiiImage, elementsRead(ImageName::kFii)>(spoilt, ' ');
+    }
+  }
 }
 
 TEST(ParseOperations, SkipTheTagAndUseTheirLayout) {
