@@ -368,8 +368,8 @@ struct Parse {
 
   // Bytes [from, to) of element k's value, which holds no unhidden separator, into its
   // blank slot run by run between its release characters, as the stepwise parse fills it:
-  // each unhidden service byte of the value is a release, and the byte after it begins the
-  // next run. A run of at most eight bytes with room for eight is moved as eight (end, the
+  // the releases of each chunk of sixteen, less those that a release hides, and the byte
+  // after each begins the next run. A run of at most eight bytes with room for eight is moved as eight (end, the
   // input's, lets them be read), the bytes after it written over by the next run or made
   // spaces again at the end.
   template <std::int32_t k>
@@ -383,21 +383,22 @@ struct Parse {
       char* const slot = image.text.data() + kTable.offset[index];
       stored = 0;
       Position run = first;
-      Position hiddenAt = -1;  // the byte the last release hides
+      std::uint64_t carry = 0;  // whether the next chunk's first byte is hidden
       for (Position chunk = first; chunk < last; chunk += 16) {
-        std::uint32_t bits = 0;
+        // The releases of the value in the chunk, without those a release hides.
+        std::uint64_t releases = 0;
         if (end - chunk >= 16) {
-          bits = scan::spanBits(data + chunk);
+          releases = scan::releaseBits(data + chunk);
         } else {
-          for (Position i = chunk; i < last; ++i) {
-            if (scan::isServiceByte(data[i])) bits |= std::uint32_t{1} << (i - chunk);
+          for (Position i = chunk; i < end && i - chunk < 16; ++i) {
+            if (data[i] == kReleaseCharacter) releases |= std::uint64_t{1} << (i - chunk);
           }
         }
-        while (bits != 0) {
+        if (last - chunk < 16) releases &= (std::uint64_t{1} << (last - chunk)) - 1;
+        const std::uint64_t hidden = hiddenBytesOf(releases, carry);
+        carry = (hidden >> 16U) & 1U;
+        for (std::uint64_t bits = releases & ~hidden; bits != 0; bits &= bits - 1) {
           const Position at = chunk + std::countr_zero(bits);
-          bits &= bits - 1;
-          if (at >= last) break;
-          if (at == hiddenAt) continue;
           if (const auto length = static_cast<std::size_t>(at - run);
               length <= 8 && width - stored >= 8 && end - run >= 8) {
             std::memcpy(slot + stored, data + run, 8);
@@ -406,7 +407,6 @@ struct Parse {
             appendRun(k, run, at);
           }
           run = at + 1;
-          hiddenAt = at + 1;
         }
       }
       appendRun(k, run, last);
