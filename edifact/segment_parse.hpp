@@ -369,9 +369,9 @@ struct Parse {
   // Bytes [from, to) of element k's value, which holds no unhidden separator, into its
   // blank slot run by run between its release characters, as the stepwise parse fills it:
   // the releases of each chunk of sixteen, less those that a release hides, and the byte
-  // after each begins the next run. A run of at most eight bytes with room for eight is moved as eight (end, the
-  // input's, lets them be read), the bytes after it written over by the next run or made
-  // spaces again at the end.
+  // after each begins the next run. A run of at most eight bytes with room for eight is moved as
+  // eight (end, the input's, lets them be read), the bytes after it written over by the next run or
+  // made spaces again at the end.
   template <std::int32_t k>
   [[gnu::always_inline]] inline void unreleaseOne(const auto& from, const auto& to, Position end) {
     if constexpr (isKept(k)) {
@@ -383,6 +383,8 @@ struct Parse {
       char* const slot = image.text.data() + kTable.offset[index];
       stored = 0;
       Position run = first;
+      // Eight bytes may be read from any run's start: each lies before `last`.
+      const bool eightAfter = end - last >= 8;
       std::uint64_t carry = 0;  // whether the next chunk's first byte is hidden
       for (Position chunk = first; chunk < last; chunk += 16) {
         // The releases of the value in the chunk, without those a release hides.
@@ -400,7 +402,7 @@ struct Parse {
         for (std::uint64_t bits = releases & ~hidden; bits != 0; bits &= bits - 1) {
           const Position at = chunk + std::countr_zero(bits);
           if (const auto length = static_cast<std::size_t>(at - run);
-              length <= 8 && width - stored >= 8 && end - run >= 8) {
+              length <= 8 && stored + 8 <= width && eightAfter) {
             std::memcpy(slot + stored, data + run, 8);
             stored += length;
           } else {
