@@ -402,7 +402,7 @@ struct Parse {
         for (std::uint64_t bits = releases & ~hidden; bits != 0; bits &= bits - 1) {
           const Position at = chunk + std::countr_zero(bits);
           if (const auto length = static_cast<std::size_t>(at - run);
-              length <= 8 && stored + 8 <= width && eightAfter) {
+              length <= 8 && width - stored >= 8 && eightAfter) {
             std::memcpy(slot + stored, data + run, 8);
             stored += length;
           } else {
