@@ -73,12 +73,11 @@ constexpr auto elementTable() {
 
 // Where the span parse goes from element e on meeting a service character: entry
 // 32 * e + (byte & 31) (the terminator, "+", ":" and "?" differ in their last five bits)
-// holds the element the byte opens, kSegmentEnds for the terminator, kReleased for a
-// release character, or kStepwise where the stepwise parse must decide (a syntax error,
-// which it places and reports).
+// holds the element the byte opens, kSegmentEnds for the terminator, or kStepwise where
+// the span parse gives up (a release character, which the span parse with releases takes
+// out of its bits before, or a syntax error, which the stepwise parse places and reports).
 inline constexpr std::int8_t kSegmentEnds = -1;
 inline constexpr std::int8_t kStepwise = -2;
-inline constexpr std::int8_t kReleased = -3;
 inline constexpr unsigned kByteClasses = 32;
 
 constexpr unsigned byteClass(char byte) {
@@ -101,7 +100,6 @@ constexpr auto transitionTable() {
   for (std::size_t e = 0; e < count; ++e) {
     std::int8_t* const row = next.data() + e * kByteClasses;
     row[byteClass(kSegmentTerminator)] = kSegmentEnds;
-    row[byteClass(kReleaseCharacter)] = kReleased;
     const char terminator = elements.terminator[e];
     if (terminator == kElementSeparator) {
       row[byteClass(kElementSeparator)] = static_cast<std::int8_t>(e + 1);
@@ -117,16 +115,16 @@ constexpr auto transitionTable() {
 }
 
 // The bytes of a block of at most 32 that release characters hide, as bits, given the
-// block's release bits and whether its first byte is hidden (carry, 0 or 1); the bit after
-// the block's last tells the same of the next block's first byte. As scan::hiddenBytes
-// does it, in 64 bits, so that the sums cannot overflow.
-constexpr std::uint64_t hiddenBytesOf(std::uint64_t releases, std::uint64_t carry) {
-  constexpr std::uint64_t kEven = 0x5555555555555555U;
-  const std::uint64_t active = releases & ~carry;  // a hidden first byte releases nothing
-  const std::uint64_t starts = active & ~(active << 1U);
-  const std::uint64_t afterEven = (active ^ (active + (starts & kEven))) & ~kEven;
-  const std::uint64_t afterOdd = (active ^ (active + (starts & ~kEven))) & kEven;
-  return carry | afterEven | afterOdd;
+// block's release bits and whether its first byte is hidden (carry, 0 or 1), which becomes
+// the same of the next block's first byte: scan::hiddenBytes64, whose sums cannot overflow
+// for so few bits, sets the bit after the block's last for it.
+template <Position width>
+[[gnu::always_inline]] inline std::uint64_t hiddenBytesOf(std::uint64_t releases,
+                                                          std::uint64_t& carry) {
+  static_assert(width <= 32);
+  const std::uint64_t hidden = scan::hiddenBytes64(releases, carry);
+  carry = (hidden >> width) & 1U;
+  return hidden;
 }
 
 // Whether the reader of an element that ends with `terminator` releases the byte after a
@@ -266,6 +264,17 @@ struct Parse {
     }
   }
 
+  // The separator at `at` ends the value of element e, begun at begins: its span noted,
+  // and what the table gives for the byte.
+  [[gnu::always_inline]] inline std::int8_t meetSeparator(Position at, std::int32_t e,
+                                                          Position begins, auto& from,
+                                                          auto& to) const {
+    const auto index = static_cast<std::size_t>(e);
+    from[index] = begins;
+    to[index] = at;
+    return kNext[index * kByteClasses + byteClass(data[at])];
+  }
+
   // The span parse: the separators of a segment without release characters, sixteen bytes
   // at a time, move through the transition table, noting where each element's value begins
   // and ends; the kept elements are filled once the terminator is met. True with the result
@@ -288,20 +297,14 @@ struct Parse {
       while (bits != 0) {
         const Position at = block + std::countr_zero(bits);
         bits &= bits - 1;
-        const auto index = static_cast<std::size_t>(e);
-        from[index] = begins;
-        to[index] = at;
-        const std::int8_t next = kNext[index * kByteClasses + byteClass(data[at])];
+        const std::int8_t next = meetSeparator(at, e, begins, from, to);
         if (next < 0) {
-          if (next == kSegmentEnds) {
-            fill(from, to, std::make_integer_sequence<std::int32_t, kCount>{});
-            parsed = {at + 1, false};
-            return true;
-          }
-          if (next != kReleased) return false;
-          // The segment read again by the span parse that takes releases, out of line: most
-          // segments hold none, and their parse stays small.
-          return false;  // the stepwise parse's call tries the spans with releases first
+          // A release or an error: the stepwise parse's call tries the span parse with
+          // releases first, out of line, so that this one stays small.
+          if (next != kSegmentEnds) return false;
+          fill(from, to, std::make_integer_sequence<std::int32_t, kCount>{});
+          parsed = {at + 1, false};
+          return true;
         }
         e = static_cast<std::int32_t>(static_cast<std::uint8_t>(next));
         begins = at + 1;
@@ -332,17 +335,13 @@ struct Parse {
       const std::uint64_t service = spans.bits(data + block);
       const std::uint64_t releases = spans.releases(data + block);
       std::uint32_t bits = static_cast<std::uint32_t>(service);
-      const std::uint64_t hidden = hiddenBytesOf(releases, carry);
-      carry = (hidden >> kWidth) & 1U;
+      const std::uint64_t hidden = hiddenBytesOf<kWidth>(releases, carry);
       if ((hidden & kBlock & ~service) != 0) return false;
       bits &= ~static_cast<std::uint32_t>(releases | hidden);
       while (bits != 0) {
         const Position at = block + std::countr_zero(bits);
         bits &= bits - 1;
-        const auto index = static_cast<std::size_t>(e);
-        from[index] = begins;
-        to[index] = at;
-        const std::int8_t next = kNext[index * kByteClasses + byteClass(data[at])];
+        const std::int8_t next = meetSeparator(at, e, begins, from, to);
         if (next < 0) {
           if (next != kSegmentEnds) return false;
           fillReleased(from, to, end, std::make_integer_sequence<std::int32_t, kCount>{});
@@ -397,8 +396,7 @@ struct Parse {
           }
         }
         if (last - chunk < 16) releases &= (std::uint64_t{1} << (last - chunk)) - 1;
-        const std::uint64_t hidden = hiddenBytesOf(releases, carry);
-        carry = (hidden >> 16U) & 1U;
+        const std::uint64_t hidden = hiddenBytesOf<16>(releases, carry);
         for (std::uint64_t bits = releases & ~hidden; bits != 0; bits &= bits - 1) {
           const Position at = chunk + std::countr_zero(bits);
           if (const auto length = static_cast<std::size_t>(at - run);
