@@ -367,9 +367,10 @@ struct Parse {
 
   // Bytes [from, to) of element k's value, which holds no unhidden separator, into its
   // blank slot run by run between its release characters, as the stepwise parse fills it:
-  // the releases of each chunk of sixteen, less those that a release hides, and the byte
-  // after each begins the next run. A run of at most eight bytes with room for eight is moved as
-  // eight (end, the input's, lets them be read), the bytes after it written over by the next run or
+  // the releases of each chunk of sixty-four, less those that a release hides, and the byte
+  // after each begins the next run; once the slot is full the rest of the value is not
+  // looked at, only cut. A run of at most eight bytes with room for eight is moved as eight
+  // (end, the input's, lets them be read), the bytes after it written over by the next run or
   // made spaces again at the end.
   template <std::int32_t k>
   [[gnu::always_inline]] inline void unreleaseOne(const auto& from, const auto& to, Position end) {
@@ -385,18 +386,23 @@ struct Parse {
       // Eight bytes may be read from any run's start: each lies before `last`.
       const bool eightAfter = end - last >= 8;
       std::uint64_t carry = 0;  // whether the next chunk's first byte is hidden
-      for (Position chunk = first; chunk < last; chunk += 16) {
+      for (Position chunk = first; chunk < last; chunk += 64) {
+        // A full slot takes nothing more: the bytes left cut the value below.
+        if (stored == width) break;
         // The releases of the value in the chunk, without those a release hides.
         std::uint64_t releases = 0;
-        if (end - chunk >= 16) {
-          releases = scan::releaseBits(data + chunk);
+        if (end - chunk >= 64) {
+          releases = scan::releaseBits(data + chunk) |
+                     (std::uint64_t{scan::releaseBits(data + chunk + 16)} << 16U) |
+                     (std::uint64_t{scan::releaseBits(data + chunk + 32)} << 32U) |
+                     (std::uint64_t{scan::releaseBits(data + chunk + 48)} << 48U);
         } else {
-          for (Position i = chunk; i < end && i - chunk < 16; ++i) {
+          for (Position i = chunk; i < end && i - chunk < 64; ++i) {
             if (data[i] == kReleaseCharacter) releases |= std::uint64_t{1} << (i - chunk);
           }
         }
-        if (last - chunk < 16) releases &= (std::uint64_t{1} << (last - chunk)) - 1;
-        const std::uint64_t hidden = hiddenBytesOf<16>(releases, carry);
+        if (last - chunk < 64) releases &= (std::uint64_t{1} << (last - chunk)) - 1;
+        const std::uint64_t hidden = scan::hiddenBytes64(releases, carry);
         for (std::uint64_t bits = releases & ~hidden; bits != 0; bits &= bits - 1) {
           const Position at = chunk + std::countr_zero(bits);
           if (const auto length = static_cast<std::size_t>(at - run);

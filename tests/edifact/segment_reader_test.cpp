@@ -515,6 +515,39 @@ TEST(ParseSegment, TheSpanParseTakesReleasesBeforeServiceBytes) {
   }
 }
 
+// Long values full of releases are taken out of their text sixty-four bytes at a time and
+// stop at a full slot: values shorter than, as long as and longer than their slots (35 and
+// 70 bytes), runs of releases across every chunk boundary, and the input's end a little or
+// far after the segment, all as the stepwise parse reads them.
+TEST(ParseSegment, LongReleasedValuesAgreeWithTheStepwiseParse) {
+  for (const std::size_t length : {26U, 34U, 35U, 36U, 56U, 63U, 64U, 65U, 69U, 70U, 71U, 140U}) {
+    for (std::size_t shift = 0; shift < 12; ++shift) {
+      // Released separators, "?" and letters after shift letters, so that each of the
+      // pattern's twelve bytes meets each chunk boundary.
+      std::string value(shift, 'X');
+      for (std::size_t i = 0; i < length; ++i) {
+        static constexpr std::string_view kUnits[] = {"?+", "A", "??", "B", "?:", "??\?'"};
+        value += kUnits[i % std::size(kUnits)];
+      }
+      for (const std::size_t tail : {0U, 9U, 200U}) {
+        const std::string text =
+            "FII+BF+1:" + value + "+::::::" + value + ":" + value + "+FR'" + std::string(tail, 'Z');
+        expectBothParsesAgree<FiiImage, kEveryElement>(text, '#');
+        expectBothParsesAgree<FiiImage, elementsRead(ImageName::kFii)>(text, ' ');
+        // Read by the span parse with releases, not left to the stepwise one, when the input
+        // goes on far enough (near its end, it depends on where the blocks fall).
+        if (tail < 16) continue;
+        FiiImage image;
+        parse_detail::Parse<FiiImage, kEveryElement> parse{text.data(), image};
+        Parsed parsed;
+        EXPECT_TRUE(parse.spansWithReleases<parse_detail::NarrowSpans>(
+            4, static_cast<Position>(text.size()), parsed))
+            << text;
+      }
+    }
+  }
+}
+
 TEST(ParseOperations, SkipTheTagAndUseTheirLayout) {
   const std::string text = "XXFII+BF+ACCOUNT:HOLDER'";
   FiiImage image;
