@@ -8,11 +8,11 @@ namespace remitconv {
 
 namespace {
 
-bool isDigit(char c) {
+constexpr bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-bool isCapital(char c) {
+constexpr bool isCapital(char c) {
   return c >= 'A' && c <= 'Z';
 }
 
@@ -22,11 +22,30 @@ bool isCapital(char c) {
 // up to eight characters (at most sixteen digits, which a remainder below 97 leaves room
 // for), so that a 34-character IBAN costs a few divisions. A run of eight digits is read
 // at once.
+// What each character does to the number: a digit shifts it by one place and adds itself,
+// any other character by two places and adds its letter's value (A = 10). As tables, so
+// that a run of mixed characters takes no branch for each.
+struct IbanStep {
+  std::array<std::uint64_t, 256> scale;
+  std::array<std::uint64_t, 256> value;
+};
+constexpr IbanStep kIbanStep = [] {
+  IbanStep step{};
+  for (int i = 0; i < 256; ++i) {
+    const char c = static_cast<char>(i);
+    const auto at = static_cast<std::size_t>(i);
+    step.scale[at] = isDigit(c) ? 10 : 100;
+    step.value[at] =
+        isDigit(c) ? static_cast<std::uint64_t>(c - '0') : static_cast<std::uint64_t>(c - 'A' + 10);
+  }
+  return step;
+}();
+
 std::uint64_t ibanRemainder(std::string_view iban, std::string_view checkDigits) {
   std::uint64_t number = 0;
   const auto add = [&number](char c) {
-    number = isDigit(c) ? number * 10 + static_cast<std::uint64_t>(c - '0')
-                        : number * 100 + static_cast<std::uint64_t>(c - 'A' + 10);
+    const auto at = static_cast<unsigned char>(c);
+    number = number * kIbanStep.scale[at] + kIbanStep.value[at];
   };
   const std::string_view rest = iban.substr(4);
   for (std::size_t i = 0; i < rest.size();) {
