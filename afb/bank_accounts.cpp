@@ -16,12 +16,6 @@ constexpr bool isCapital(char c) {
   return c >= 'A' && c <= 'Z';
 }
 
-// The remainder modulo 97 of the IBAN's number: its first four characters moved to the
-// end, each letter read as two digits (A = 10 ... Z = 35). checkDigits stand in for
-// characters 3 and 4. The number is gathered in a 64-bit value, reduced before each run of
-// up to eight characters (at most sixteen digits, which a remainder below 97 leaves room
-// for), so that a 34-character IBAN costs a few divisions. A run of eight digits is read
-// at once.
 // What each character does to the number: a digit shifts it by one place and adds itself,
 // any other character by two places and adds its letter's value (A = 10). As tables, so
 // that a run of mixed characters takes no branch for each.
@@ -41,6 +35,12 @@ constexpr IbanStep kIbanStep = [] {
   return step;
 }();
 
+// The remainder modulo 97 of the IBAN's number: its first four characters moved to the
+// end, each letter read as two digits (A = 10 ... Z = 35). checkDigits stand in for
+// characters 3 and 4. The number is gathered in a 64-bit value, reduced before each run of
+// up to eight characters (at most sixteen digits, which a remainder below 97 leaves room
+// for), so that a 34-character IBAN costs a few divisions. A run of eight digits is read
+// at once.
 std::uint64_t ibanRemainder(std::string_view iban, std::string_view checkDigits) {
   std::uint64_t number = 0;
   const auto add = [&number](char c) {
