@@ -530,8 +530,12 @@ TEST(ParseSegment, LongReleasedValuesAgreeWithTheStepwiseParse) {
         value += kUnits[i % std::size(kUnits)];
       }
       for (const std::size_t tail : {0U, 9U, 200U}) {
-        const std::string text =
-            "FII+BF+1:" + value + "+::::::" + value + ":" + value + "+FR'" + std::string(tail, 'Z');
+        std::string text = "FII+BF+1:";
+        for (const std::string_view part : {"+::::::", ":", "+FR'"}) {
+          text += value;
+          text += part;
+        }
+        text.append(tail, 'Z');
         expectBothParsesAgree<FiiImage, kEveryElement>(text, '#');
         expectBothParsesAgree<FiiImage, elementsRead(ImageName::kFii)>(text, ' ');
         // Read by the span parse with releases, not left to the stepwise one, when the input
