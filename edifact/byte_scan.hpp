@@ -566,4 +566,11 @@ using plain::serviceBits;
 using plain::spanBits;
 #endif
 
+// The release characters among bytes[0, 64), as bits: four reads of sixteen.
+inline std::uint64_t releaseBits64(const char* bytes) {
+  return releaseBits(bytes) | (std::uint64_t{releaseBits(bytes + 16)} << 16U) |
+         (std::uint64_t{releaseBits(bytes + 32)} << 32U) |
+         (std::uint64_t{releaseBits(bytes + 48)} << 48U);
+}
+
 }  // namespace remitconv::scan

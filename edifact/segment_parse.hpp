@@ -279,38 +279,11 @@ struct Parse {
   // at a time, move through the transition table, noting where each element's value begins
   // and ends; the kept elements are filled once the terminator is met. True with the result
   // in parsed; false, the image untouched, when a release character, a syntax error or the
-  // last sixteen bytes of the input come first: the stepwise parse then reads the segment.
+  // last sixteen bytes of the input come first: the stepwise parse's call then tries the
+  // span parse with releases, out of line, so that this one stays small.
   template <typename Spans>
   [[gnu::always_inline]] inline bool runSpans(Position start, Position end, Parsed& parsed) {
-    // Only the kept elements' spans are read; each starts empty, as an element stays that
-    // a "+" steps over or that comes after the terminator.
-    std::array<Position, static_cast<std::size_t>(kCount)> from;
-    std::array<Position, static_cast<std::size_t>(kCount)> to;
-    clearKept(from, to, std::make_integer_sequence<std::int32_t, kCount>{});
-    std::int32_t e = 0;
-    Position begins = start;
-    const Spans spans;
-    for (Position block = start; end - block >= Spans::kWidth; block += Spans::kWidth) {
-      // A release character among them sends the segment to the stepwise parse when it is
-      // met, by the table: what comes before it is read here.
-      std::uint32_t bits = spans.bits(data + block);
-      while (bits != 0) {
-        const Position at = block + std::countr_zero(bits);
-        bits &= bits - 1;
-        const std::int8_t next = meetSeparator(at, e, begins, from, to);
-        if (next < 0) {
-          // A release or an error: the stepwise parse's call tries the span parse with
-          // releases first, out of line, so that this one stays small.
-          if (next != kSegmentEnds) return false;
-          fill(from, to, std::make_integer_sequence<std::int32_t, kCount>{});
-          parsed = {at + 1, false};
-          return true;
-        }
-        e = static_cast<std::int32_t>(static_cast<std::uint8_t>(next));
-        begins = at + 1;
-      }
-    }
-    return false;
+    return walkSpans<Spans, false>(start, end, parsed);
   }
 
   // The span parse of a segment with release characters: each block's releases and the
@@ -322,6 +295,15 @@ struct Parse {
   template <typename Spans>
   [[gnu::always_inline]] inline bool spansWithReleases(Position start, Position end,
                                                        Parsed& parsed) {
+    return walkSpans<Spans, true>(start, end, parsed);
+  }
+
+  // The walk of both span parses, block by block; withReleases takes each block's releases
+  // and the bytes they hide out of its separators first.
+  template <typename Spans, bool withReleases>
+  [[gnu::always_inline]] inline bool walkSpans(Position start, Position end, Parsed& parsed) {
+    // Only the kept elements' spans are read; each starts empty, as an element stays that
+    // a "+" steps over or that comes after the terminator.
     std::array<Position, static_cast<std::size_t>(kCount)> from;
     std::array<Position, static_cast<std::size_t>(kCount)> to;
     clearKept(from, to, std::make_integer_sequence<std::int32_t, kCount>{});
@@ -329,22 +311,29 @@ struct Parse {
     Position begins = start;
     const Spans spans;
     constexpr Position kWidth = Spans::kWidth;
-    constexpr std::uint64_t kBlock = (std::uint64_t{1} << kWidth) - 1;
-    std::uint64_t carry = 0;
+    [[maybe_unused]] std::uint64_t carry = 0;  // whether the next block's first byte is hidden
     for (Position block = start; end - block >= kWidth; block += kWidth) {
-      const std::uint64_t service = spans.bits(data + block);
-      const std::uint64_t releases = spans.releases(data + block);
-      std::uint32_t bits = static_cast<std::uint32_t>(service);
-      const std::uint64_t hidden = hiddenBytesOf<kWidth>(releases, carry);
-      if ((hidden & kBlock & ~service) != 0) return false;
-      bits &= ~static_cast<std::uint32_t>(releases | hidden);
+      // Without releases taken out, a release character among them sends the segment to the
+      // stepwise parse's call when it is met, by the table: what comes before it is read here.
+      std::uint32_t bits = spans.bits(data + block);
+      if constexpr (withReleases) {
+        constexpr std::uint64_t kBlock = (std::uint64_t{1} << kWidth) - 1;
+        const std::uint64_t releases = spans.releases(data + block);
+        const std::uint64_t hidden = hiddenBytesOf<kWidth>(releases, carry);
+        if ((hidden & kBlock & ~std::uint64_t{bits}) != 0) return false;
+        bits &= ~static_cast<std::uint32_t>(releases | hidden);
+      }
       while (bits != 0) {
         const Position at = block + std::countr_zero(bits);
         bits &= bits - 1;
         const std::int8_t next = meetSeparator(at, e, begins, from, to);
         if (next < 0) {
           if (next != kSegmentEnds) return false;
-          fillReleased(from, to, end, std::make_integer_sequence<std::int32_t, kCount>{});
+          if constexpr (withReleases) {
+            fillReleased(from, to, end, std::make_integer_sequence<std::int32_t, kCount>{});
+          } else {
+            fill(from, to, std::make_integer_sequence<std::int32_t, kCount>{});
+          }
           parsed = {at + 1, false};
           return true;
         }
@@ -392,10 +381,7 @@ struct Parse {
         // The releases of the value in the chunk, without those a release hides.
         std::uint64_t releases = 0;
         if (end - chunk >= 64) {
-          releases = scan::releaseBits(data + chunk) |
-                     (std::uint64_t{scan::releaseBits(data + chunk + 16)} << 16U) |
-                     (std::uint64_t{scan::releaseBits(data + chunk + 32)} << 32U) |
-                     (std::uint64_t{scan::releaseBits(data + chunk + 48)} << 48U);
+          releases = scan::releaseBits64(data + chunk);
         } else {
           for (Position i = chunk; i < end && i - chunk < 64; ++i) {
             if (data[i] == kReleaseCharacter) releases |= std::uint64_t{1} << (i - chunk);
