@@ -114,7 +114,16 @@ template <std::size_t N>
                 ? hint
                 : chainEntryOf(chain, start);
   }
-  if (entry < 0 || end > chain.end) return findFirstSegment(input, tags, start, end);
+  // The plain search from `from`, for a search the chain cannot answer; one tag goes by
+  // value, so that no array of tags is laid out in memory for a search that needs none.
+  const auto plainSearch = [&input, &tags, end](Position from) {
+    if constexpr (N == 1) {
+      return findSegment(input, tags[0], from, end);
+    } else {
+      return findFirstSegment(input, tags, from, end);
+    }
+  };
+  if (entry < 0 || end > chain.end) return plainSearch(start);
   chain.hint = entry;
   std::array<std::uint32_t, N> wanted{};
   for (std::size_t k = 0; k < N; ++k) wanted[k] = packedTag(tags[k].data());
@@ -132,7 +141,7 @@ template <std::size_t N>
   }
   if (chain.ends) return kNoSegment;
   // Past the recorded segments: the search goes on from the last of them.
-  return findFirstSegment(input, tags, chain.at[static_cast<std::size_t>(chain.count - 1)], end);
+  return plainSearch(chain.at[static_cast<std::size_t>(chain.count - 1)]);
 }
 
 // findSegment(input, tag, start, end) along chain, as findFirstAlongChain.
