@@ -50,7 +50,7 @@ bool inEuro(std::string_view element) {
 
 // Marks a call that built one record, unless the record holds a byte a bank cannot read.
 bool handOver(BuiltRecords& records, const char* record) {
-  if (holdsControlByte({record, kAfb160RecordLength})) {
+  if (holdsUnprintableByte({record, kAfb160RecordLength})) {
     return refuse(records, Refusal::kControlByte);
   }
   records.count = 1;
@@ -59,7 +59,7 @@ bool handOver(BuiltRecords& records, const char* record) {
 
 }  // namespace
 
-bool buildHeader160(const SegmentImages& images, BuilderState& /*state*/, BuiltRecords& records) {
+bool buildHeader160(const SegmentImages& images, BuilderState& state, BuiltRecords& records) {
   if (const Refusal why = orderRefusal(images.bgmImage); why != Refusal::kNone) {
     return refuse(records, why);
   }
@@ -81,13 +81,19 @@ bool buildHeader160(const SegmentImages& images, BuilderState& /*state*/, BuiltR
   }
   std::array<char, 5> date{};
   formatShortDate(date, executionDate(images));
+  const WorkedOut worked{.shortDate = {date.data(), date.size()},
+                         .ribBank = pieces.bank,
+                         .ribBranch = pieces.branch,
+                         .ribAccount = pieces.account,
+                         .name = name,
+                         .charset = state.charset};
+  if (const placements::ElementRead text =
+          unwritableText<false, 3, placements::kAfb160Header>(images, worked);
+      text.image != ImageName::kNone) {
+    return refuse(records, Refusal::kNotBankCharacter, text);
+  }
   char* const record = freshRecord(records);
-  placeFields<false, 3, placements::kAfb160Header>(record, images,
-                                                   {.shortDate = {date.data(), date.size()},
-                                                    .ribBank = pieces.bank,
-                                                    .ribBranch = pieces.branch,
-                                                    .ribAccount = pieces.account,
-                                                    .name = name});
+  placeFields<false, 3, placements::kAfb160Header>(record, images, worked);
   return handOver(records, record);
 }
 
@@ -112,13 +118,19 @@ bool buildHeader160(const SegmentImages& images, BuilderState& /*state*/, BuiltR
   if (const Refusal why = accountPieces(images.fiiImage, compact, pieces); why != Refusal::kNone) {
     return refuse(records, why);
   }
+  const WorkedOut worked{.amount = {amount.data(), amount.size()},
+                         .ribBank = pieces.bank,
+                         .ribBranch = pieces.branch,
+                         .ribAccount = pieces.account,
+                         .name = name,
+                         .charset = state.charset};
+  if (const placements::ElementRead text =
+          unwritableText<false, 6, placements::kAfb160Payment>(images, worked);
+      text.image != ImageName::kNone) {
+    return refuse(records, Refusal::kNotBankCharacter, text);
+  }
   char* const record = freshRecord(records);
-  placeFields<false, 6, placements::kAfb160Payment>(record, images,
-                                                    {.amount = {amount.data(), amount.size()},
-                                                     .ribBank = pieces.bank,
-                                                     .ribBranch = pieces.branch,
-                                                     .ribAccount = pieces.account,
-                                                     .name = name});
+  placeFields<false, 6, placements::kAfb160Payment>(record, images, worked);
   if (placedTextHoldsControlByte<false, 6, placements::kAfb160Payment>(record)) {
     return refuse(records, Refusal::kControlByte);
   }

@@ -88,13 +88,20 @@ bool buildHeader320(const SegmentImages& images, BuilderState& state, BuiltRecor
   if (const Refusal why = accountRefusal(fii, domestic, compact, account); why != Refusal::kNone) {
     return refuse(records, why);
   }
+  // Record 03 field 9 takes the BIC whatever the code list says: never a part of one.
+  if (fii.wasCut<6>()) return refuse(records, Refusal::kBicCut);
   if (!isBlank(fii.element<6>()) && !isBicShaped(fii.element<6>())) {
     return refuse(records, Refusal::kBicMalformed);
   }
+  const WorkedOut worked{.name = name, .account = account, .charset = state.charset};
+  if (const placements::ElementRead text =
+          unwritableText<true, 3, placements::kAfb320Header>(images, worked);
+      text.image != ImageName::kNone) {
+    return refuse(records, Refusal::kNotBankCharacter, text);
+  }
   char* const record = freshRecord(records, 0);
-  placeFields<true, 3, placements::kAfb320Header>(record, images,
-                                                  {.name = name, .account = account});
-  if (holdsControlByte({record, kAfb320RecordLength})) {
+  placeFields<true, 3, placements::kAfb320Header>(record, images, worked);
+  if (holdsUnprintableByte({record, kAfb320RecordLength})) {
     return refuse(records, Refusal::kControlByte);
   }
   std::copy_n(record, kAfb320RecordLength, state.headerRecord.begin());
@@ -138,8 +145,9 @@ bool buildHeader320(const SegmentImages& images, BuilderState& state, BuiltRecor
       why != Refusal::kNone) {
     return refuse(records, why);
   }
-  if (whenHolds(When::kBankByBic, images) && !isBicShaped(images.fiiImage.element<6>())) {
-    return refuse(records, Refusal::kBicMalformed);
+  if (whenHolds(When::kBankByBic, images)) {
+    if (images.fiiImage.wasCut<6>()) return refuse(records, Refusal::kBicCut);
+    if (!isBicShaped(images.fiiImage.element<6>())) return refuse(records, Refusal::kBicMalformed);
   }
   if (state.recordNumber > kLastRecordNumber - 2) {
     return refuse(records, Refusal::kRecordNumbersExhausted);
@@ -151,18 +159,25 @@ bool buildHeader320(const SegmentImages& images, BuilderState& state, BuiltRecor
     state.digitsOf = state.recordNumber;
   }
   const SixDigits first = nextSixDigits(state.digits);
+  const SixDigits second = nextSixDigits(first);
   const WorkedOut payment{.amount = {amount.data(), amount.size()},
                           .decimals = {&decimals, 1},
                           .number = {first.data(), first.size()},
                           .name = name,
-                          .account = account};
+                          .account = account,
+                          .charset = state.charset};
   // The conditions of both records' placements, read once.
   const std::uint32_t holding = conditionsHolding(images);
+  const WorkedOut bank{.number = {second.data(), second.size()}, .charset = state.charset};
+  placements::ElementRead text =
+      unwritableText<true, 4, placements::kAfb320Payment>(images, payment, holding);
+  if (text.image == ImageName::kNone) {
+    text = unwritableText<true, 5, placements::kAfb320Bank>(images, bank, holding);
+  }
+  if (text.image != ImageName::kNone) return refuse(records, Refusal::kNotBankCharacter, text);
   placeFields<true, 4, placements::kAfb320Payment>(freshRecord(records, 0), images, payment,
                                                    holding);
-  const SixDigits second = nextSixDigits(first);
-  placeFields<true, 5, placements::kAfb320Bank>(
-      freshRecord(records, 1), images, {.number = {second.data(), second.size()}}, holding);
+  placeFields<true, 5, placements::kAfb320Bank>(freshRecord(records, 1), images, bank, holding);
   // One look over both records.
   scan::ControlLook look;
   lookAtPlacedText<true, 4, placements::kAfb320Payment>(recordAt(records, 0), look);

@@ -116,6 +116,30 @@ bool ibanCheckHolds(std::string_view iban) {
   return isIbanShaped(iban) && ibanRemainder(iban, iban.substr(2, 2)) == 1;
 }
 
+namespace {
+
+// The registry's lengths by country, 26 by 26 capitals, 0 where the registry has none.
+constexpr auto kIbanLengths = [] {
+  std::array<std::uint8_t, 26 * 26> lengths{};
+  for (const IbanCountry& entry : kIbanRegistry) {
+    lengths[static_cast<std::size_t>((entry.country[0] - 'A') * 26 + (entry.country[1] - 'A'))] =
+        static_cast<std::uint8_t>(entry.length);
+  }
+  return lengths;
+}();
+
+}  // namespace
+
+std::size_t registeredIbanLength(std::string_view country) {
+  if (country.size() < 2 || !isCapital(country[0]) || !isCapital(country[1])) return 0;
+  return kIbanLengths[static_cast<std::size_t>((country[0] - 'A') * 26 + (country[1] - 'A'))];
+}
+
+bool ibanRegistered(std::string_view iban) {
+  const std::size_t length = registeredIbanLength(iban);
+  return length != 0 && iban.size() == length;
+}
+
 std::array<char, 2> expectedIbanCheckDigits(std::string_view iban) {
   return twoDigits(98 - ibanRemainder(iban, "00"));
 }

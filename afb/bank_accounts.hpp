@@ -37,6 +37,39 @@ bool isIbanShaped(std::string_view iban);
 // False for a text that is not IBAN-shaped.
 bool ibanCheckHolds(std::string_view iban);
 
+// The IBAN registry (ISO 13616, SWIFT's registry release 100): the countries that issue
+// IBANs and the length of each country's IBAN, without spaces. The one table of it.
+inline constexpr std::string_view kIbanRegistryRelease = "SWIFT IBAN registry, release 100";
+struct IbanCountry {
+  std::string_view country;
+  std::size_t length;
+};
+// clang-format off
+inline constexpr IbanCountry kIbanRegistry[] = {
+    {"AD", 24}, {"AE", 23}, {"AL", 28}, {"AT", 20}, {"AZ", 28}, {"BA", 20}, {"BE", 16},
+    {"BG", 22}, {"BH", 22}, {"BI", 27}, {"BR", 29}, {"BY", 28}, {"CH", 21}, {"CR", 22},
+    {"CY", 28}, {"CZ", 24}, {"DE", 22}, {"DJ", 27}, {"DK", 18}, {"DO", 28}, {"EE", 20},
+    {"EG", 29}, {"ES", 24}, {"FI", 18}, {"FK", 18}, {"FO", 18}, {"FR", 27}, {"GB", 22},
+    {"GE", 22}, {"GI", 23}, {"GL", 18}, {"GR", 27}, {"GT", 28}, {"HN", 28}, {"HR", 21},
+    {"HU", 28}, {"IE", 22}, {"IL", 23}, {"IQ", 23}, {"IS", 26}, {"IT", 27}, {"JO", 30},
+    {"KW", 30}, {"KZ", 20}, {"LB", 28}, {"LC", 32}, {"LI", 21}, {"LT", 20}, {"LU", 20},
+    {"LV", 21}, {"LY", 25}, {"MC", 27}, {"MD", 24}, {"ME", 22}, {"MK", 19}, {"MN", 20},
+    {"MR", 27}, {"MT", 31}, {"MU", 30}, {"NI", 28}, {"NL", 18}, {"NO", 15}, {"OM", 23},
+    {"PK", 24}, {"PL", 28}, {"PS", 29}, {"PT", 25}, {"QA", 29}, {"RO", 24}, {"RS", 22},
+    {"RU", 33}, {"SA", 24}, {"SC", 31}, {"SD", 18}, {"SE", 24}, {"SI", 19}, {"SK", 24},
+    {"SM", 27}, {"SO", 23}, {"ST", 25}, {"SV", 28}, {"TL", 23}, {"TN", 24}, {"TR", 26},
+    {"UA", 29}, {"VA", 22}, {"VG", 24}, {"XK", 20}, {"YE", 30},
+};
+// clang-format on
+static_assert(std::size(kIbanRegistry) == 89);
+
+// The length of the IBANs of a country (two capitals) in the registry, or 0 for a code the
+// registry does not hold.
+std::size_t registeredIbanLength(std::string_view country);
+
+// Whether an IBAN without spaces names a country of the registry and has its length.
+bool ibanRegistered(std::string_view iban);
+
 // The check digits that would make an IBAN-shaped text hold, as two characters.
 std::array<char, 2> expectedIbanCheckDigits(std::string_view iban);
 

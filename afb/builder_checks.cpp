@@ -89,6 +89,13 @@ placements::ElementRead partyNameSource(const FiiImage& fii, const NadImage& nad
   return {ImageName::kNad, 5};
 }
 
+placements::ElementRead nameSource(ImageName nameImage, const SegmentImages& images) {
+  if (nameImage != ImageName::kBatchFii) return partyNameSource(images.fiiImage, images.nadImage);
+  placements::ElementRead source = partyNameSource(images.batchFiiImage, images.batchNadImage);
+  source.image = source.image == ImageName::kFii ? ImageName::kBatchFii : ImageName::kBatchNad;
+  return source;
+}
+
 AccountReading readAccount(const FiiImage& fii, CompactText& compact) {
   AccountReading reading;
   if (fii.wasCut<2>()) {
@@ -128,6 +135,8 @@ AccountReading readAccount(const FiiImage& fii, CompactText& compact) {
       reading.ribProblem = checkRib(reading.rib);
       reading.refusal = ribRefusal(reading.ribProblem);
     }
+  } else if (!ibanRegistered(spaceless)) {
+    reading.refusal = Refusal::kIbanNotRegistered;
   }
   return reading;
 }
@@ -158,6 +167,10 @@ bool isCountryAcceptable(std::string_view element) {
 
 bool holdsControlByte(std::span<const char> bytes) {
   return scan::holdsControlByte(bytes.data(), bytes.size());
+}
+
+bool holdsUnprintableByte(std::span<const char> bytes) {
+  return scan::holdsUnprintableByte(bytes.data(), bytes.size());
 }
 
 Refusal minorUnitAmount(const MoaImage& moa, std::string_view currency, bool blankIsZero,
@@ -215,10 +228,12 @@ placements::ElementRead refusedElement(Refusal refusal, BuilderCall call,
     case Refusal::kAccountTooLong:
     case Refusal::kFrenchIbanLength:
     case Refusal::kIbanLowerCase:
+    case Refusal::kIbanNotRegistered:
       return {fii, 2};
     case Refusal::kNameBlank:
       return {fii, 3};
     case Refusal::kBicMalformed:
+    case Refusal::kBicCut:
       return {fii, 6};
     case Refusal::kAccountNotEuro:
       return {kBatchFii, 5};
@@ -246,6 +261,7 @@ placements::ElementRead refusedElement(Refusal refusal, BuilderCall call,
     case Refusal::kNone:
     case Refusal::kRecordNumbersExhausted:
     case Refusal::kControlByte:
+    case Refusal::kNotBankCharacter:  // the builder names the text it refused
       break;
   }
   return {kNone, 0};

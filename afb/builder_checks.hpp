@@ -43,6 +43,11 @@ std::string_view partyName(const FiiImage& fii, const NadImage& nad);
 // The element partyName takes the name from.
 placements::ElementRead partyNameSource(const FiiImage& fii, const NadImage& nad);
 
+// The same for the name a kName placement writes, whose image is the batch's FII (the
+// ordering party) or the payment's (the beneficiary): an element of the batch's images for
+// the first.
+placements::ElementRead nameSource(ImageName nameImage, const SegmentImages& images);
+
 // The element whose value a builder call refused, for the images it refused: the amount
 // or currency of its MOA, the account, name, BIC or country of its party's FII or NAD, the
 // date of its DTM, the function of the BGM; {kNone, 0} for a refusal of no one element
@@ -63,7 +68,8 @@ struct AccountReading {
 
 // Reads the account of an FII. An IBAN (two letters of either case and two digits) must be
 // in capitals, pass its check digits and, when French or Monegasque, be 27 characters
-// carrying a RIB whose key holds. Any other value is a RIB when, without its spaces, it
+// carrying a RIB whose key holds; any other must name a country of the IBAN registry and
+// have its length. Any other value is a RIB when, without its spaces, it
 // passes the RIB check. compact holds the value without spaces.
 AccountReading readAccount(const FiiImage& fii, CompactText& compact);
 
@@ -79,6 +85,9 @@ bool isCountryAcceptable(std::string_view element);
 
 // Whether the bytes hold one a bank's line reader cannot take: below 0x20, or 0x7F.
 bool holdsControlByte(std::span<const char> bytes);
+
+// Whether they hold one an AFB record cannot carry: a control, or a byte from 0x80 up.
+bool holdsUnprintableByte(std::span<const char> bytes);
 
 // The amount of an MOA image as digits of the destination's width in the minor unit of
 // `currency`; its value goes to `value`. Amounts with more than mostDecimals decimals,

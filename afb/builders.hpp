@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "afb/bank_characters.hpp"
 #include "afb/number_forms.hpp"
 #include "afb/placements.hpp"
 #include "afb/record_layouts.hpp"
@@ -55,6 +56,9 @@ enum class Refusal : std::uint8_t {
   kCountryMalformed,        // AFB 320: a country that is not two letters A-Z
   kAccountNotEuro,          // AFB 160: the ordering account is held in another currency
   kNotSepa,                 // pain.001 for SEPA: no SEPA credit transfer (EUR, a SEPA IBAN)
+  kIbanNotRegistered,       // an IBAN of a country the IBAN registry lacks, or of another length
+  kBicCut,                  // a BIC the parse cut, longer than its 11 characters
+  kNotBankCharacter,        // a text with a character the bank's character set cannot take
 };
 
 // The three builder calls of a format: the header's, a payment's and the total's.
@@ -91,6 +95,7 @@ struct BuilderState {
   std::int32_t digitsOf = -1;
   Afb320Record headerRecord{};  // AFB 320: record 03, from which record 08 is made
   ExactAmount paymentSum{};     // the values of the payment amounts written so far
+  TextCharset charset = TextCharset::kLatin1;  // the interchange's, as its UNB declares it
 };
 
 // A builder fills records from the images; false means it refused, with the reason in

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include "afb/bank_characters.hpp"
+#include "afb/builder_checks.hpp"
 #include "afb/placements.hpp"
 #include "afb/record_layouts.hpp"
 #include "edifact/byte_copy.hpp"
@@ -25,6 +27,7 @@ struct WorkedOut {
   std::string_view number = {};   // kRecordNumber: six digits
   std::string_view name = {};     // kName: the party's name, as its element holds it
   std::string_view account = {};  // kAccount: the account as written
+  TextCharset charset = TextCharset::kLatin1;  // kText, kName: how their bytes above 0x7F read
 };
 
 namespace place_detail {
@@ -76,6 +79,32 @@ constexpr PlacedBytes placedBytes() {
   return {field.position - 1, p.takes < field.length ? p.takes : field.length};
 }
 
+// A slot with a byte above 0x7F in bank characters, its first `room` bytes placed at `at`
+// (out of line: almost all text is ASCII). The builder made sure it can be written.
+void placeBankText(char* at, std::size_t room, std::string_view slot, TextCharset charset);
+
+// A slot of free text: as it stands when it is ASCII, else in bank characters.
+template <std::size_t room>
+[[gnu::always_inline]] inline void placeText(char* at, std::string_view slot,
+                                             TextCharset charset) {
+  if (isAsciiText(slot)) [[likely]] {
+    copyBytes(at, slot.data(), room < slot.size() ? room : slot.size());
+  } else {
+    placeBankText(at, room, slot, charset);
+  }
+}
+
+// The slot a text placement reads: the party's name as the builder chose it, or its element.
+template <const Placement& p>
+[[gnu::always_inline]] inline std::string_view textSlot(const SegmentImages& images,
+                                                        const WorkedOut& worked) {
+  if constexpr (p.how == How::kName) {
+    return worked.name;
+  } else {
+    return imageElement<p.image, p.element>(images);
+  }
+}
+
 template <bool afb320, std::int32_t recordType, const auto& table, std::size_t I>
 [[gnu::always_inline]] inline void placeOne(char* record, const SegmentImages& images,
                                             const WorkedOut& worked, std::uint32_t holding) {
@@ -90,6 +119,8 @@ template <bool afb320, std::int32_t recordType, const auto& table, std::size_t I
   if constexpr (p.how == kCopy || p.how == kCode || p.how == kDate) {
     const std::string_view value = imageElement<p.image, p.element>(images);
     std::memcpy(at, value.data(), room < value.size() ? room : value.size());
+  } else if constexpr (p.how == kText || p.how == kName) {
+    placeText<room>(at, textSlot<table[I]>(images, worked), worked.charset);
   } else if constexpr (p.how == kLiteral) {
     constexpr std::size_t count = room < p.literal.size() ? room : p.literal.size();
     std::memcpy(at, p.literal.data(), count);
@@ -103,7 +134,6 @@ template <bool afb320, std::int32_t recordType, const auto& table, std::size_t I
                                    : p.how == kRibBank    ? worked.ribBank
                                    : p.how == kRibBranch  ? worked.ribBranch
                                    : p.how == kRibAccount ? worked.ribAccount
-                                   : p.how == kName       ? worked.name
                                    : p.how == kAccount    ? worked.account
                                                           : worked.number;
     copyBytes(at, value.data(), room < value.size() ? room : value.size());
@@ -158,7 +188,57 @@ constexpr auto controlWindows() {
   return found;
 }
 
+// The element of the first text placement that applies and whose slot cannot be written in
+// bank characters, or {kNone, 0}.
+template <const Placement& p>
+[[gnu::always_inline]] inline placements::ElementRead unwritableOne(const SegmentImages& images,
+                                                                    const WorkedOut& worked,
+                                                                    std::uint32_t holding) {
+  if constexpr (p.how != How::kText && p.how != How::kName) {
+    return {};
+  } else {
+    if constexpr (p.when != When::kAlways) {
+      if (((holding >> static_cast<unsigned>(p.when)) & 1U) == 0) return {};
+    }
+    const std::string_view slot = textSlot<p>(images, worked);
+    if (isAsciiText(slot)) [[likely]] return {};
+    std::array<char, kBankTextRoom> text{};
+    if (toBankText(slot, worked.charset, text) >= 0) return {};
+    if constexpr (p.how == How::kName) return nameSource(p.image, images);
+    return {p.image, p.element};
+  }
+}
+
+// The conditions that hold for the images, read only for a table that has any.
+template <const auto& table>
+[[gnu::always_inline]] inline std::uint32_t holdingFor(const SegmentImages& images) {
+  constexpr bool conditional = [] {
+    for (const Placement& p : table) {
+      if (p.when != When::kAlways) return true;
+    }
+    return false;
+  }();
+  return conditional ? conditionsHolding(images) : 0U;
+}
+
 }  // namespace place_detail
+
+// The element of the first text field of the table (a name, an order number, a reference, a
+// bank's name or place) that cannot be written in bank characters, or {kNone, 0}: the
+// builder refuses it before it places anything.
+template <bool afb320, std::int32_t recordType, const auto& table>
+[[gnu::always_inline]] inline placements::ElementRead unwritableText(const SegmentImages& images,
+                                                                     const WorkedOut& worked,
+                                                                     std::uint32_t holding) {
+  placements::ElementRead found{};
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (void)((found = place_detail::unwritableOne<table[I]>(images, worked, holding),
+            found.image == ImageName::kNone) &&
+           ...);
+  }
+  (std::make_index_sequence<std::size(table)>{});
+  return found;
+}
 
 // The look for a control byte in a record that placeFields filled from this table, and
 // from spaces before it, added to look: the same answer as a look at the whole record, from
@@ -169,7 +249,7 @@ template <bool afb320, std::int32_t recordType, const auto& table>
   static_assert([] {
     for (const Placement& p : table) {
       if (p.how == How::kLiteral &&
-          scan::plain::holdsControlByte(p.literal.data(), p.literal.size())) {
+          scan::plain::holdsUnprintableByte(p.literal.data(), p.literal.size())) {
         return false;
       }
     }
@@ -205,14 +285,16 @@ template <bool afb320, std::int32_t recordType, const auto& table>
 template <bool afb320, std::int32_t recordType, const auto& table>
 [[gnu::always_inline]] inline void placeFields(char* record, const SegmentImages& images,
                                                const WorkedOut& worked) {
-  constexpr bool conditional = [] {
-    for (const Placement& p : table) {
-      if (p.when != When::kAlways) return true;
-    }
-    return false;
-  }();
-  const std::uint32_t holding = conditional ? conditionsHolding(images) : 0U;
-  placeFields<afb320, recordType, table>(record, images, worked, holding);
+  placeFields<afb320, recordType, table>(record, images, worked,
+                                         place_detail::holdingFor<table>(images));
+}
+
+// The same look for text that cannot be written, the conditions read for this table alone.
+template <bool afb320, std::int32_t recordType, const auto& table>
+[[gnu::always_inline]] inline placements::ElementRead unwritableText(const SegmentImages& images,
+                                                                     const WorkedOut& worked) {
+  return unwritableText<afb320, recordType, table>(images, worked,
+                                                   place_detail::holdingFor<table>(images));
 }
 
 }  // namespace remitconv

@@ -90,6 +90,8 @@ constexpr auto& imageNamed(Images& images) {
 enum class How : std::int32_t {
   kLiteral,       // the literal, `takes` characters of it
   kCopy,          // the element's first `takes` characters: its text, cut or padded
+  kText,          // the same copy of free text (an order number, a reference, a bank's
+                  // name), its slot written in bank characters
   kCode,          // the same copy of a code that the field abridges by design (a first letter)
   kBlank,         // `takes` spaces
   kDate,          // the element's first 8 characters, a CCYYMMDD date the builder checked
@@ -100,7 +102,8 @@ enum class How : std::int32_t {
   kRibBranch,     // characters 6-10
   kRibAccount,    // characters 11-21
   kRecordNumber,  // AFB 320: the running number, six digits
-  kName,          // the party's name: the FII's holder, else the NAD's name (2.2, 4.1, 3.1)
+  kName,          // the party's name: the FII's holder, else the NAD's name (2.2, 4.1, 3.1),
+                  // in bank characters
   kAccount,       // the account as written: an IBAN or a RIB without its spaces
 };
 
@@ -149,7 +152,7 @@ inline constexpr Placement kAfb320Header[] = {
     {3, kLiteral, kNone, 0, 6, kAlways, "000001"},
     {4, kDate, kDtm, 2, 8},
     {5, kName, kBatchFii, 3, 35},
-    {8, kCopy, kBgm, 5, 16},
+    {8, kText, kBgm, 5, 16},
     {9, kCopy, kBatchFii, 6, 11},
     {10, kLiteral, kNone, 0, 1, kAlways, "0"},
     {11, kAccount, kBatchFii, 2, 34},
@@ -171,7 +174,7 @@ inline constexpr Placement kAfb320Payment[] = {
     {6, kName, kFii, 3, 35},
     {9, kCopy, kNad, 24, 2, kNadCountryGiven},
     {9, kCopy, kFii, 14, 2, kNadCountryBlank},
-    {10, kCopy, kRff, 2, 16},
+    {10, kText, kRff, 2, 16},
     {11, kLiteral, kNone, 0, 1, kAlways, "T"},
     {13, kAmount, kPaymentMoa, 2, 14},
     {14, kDecimals, kPaymentMoa, 2, 1},
@@ -185,9 +188,9 @@ inline constexpr Placement kAfb320Bank[] = {
     {2, kLiteral, kNone, 0, 2, kAlways, "PI"},
     {3, kRecordNumber, kNone, 0, 6},
     {6, kCopy, kFii, 6, 11, kBankByBic},
-    {5, kCopy, kFii, 12, 35, kBankByBranch},
-    {5, kCopy, kFii, 9, 17, kBankByBranch},
-    {5, kCopy, kFii, 13, 70, kBankByPlace},
+    {5, kText, kFii, 12, 35, kBankByBranch},
+    {5, kText, kFii, 9, 17, kBankByBranch},
+    {5, kText, kFii, 13, 70, kBankByPlace},
     {7, kCopy, kFii, 14, 2, kCountryOfBank},
     {7, kCopy, kNad, 24, 2, kCountryOfAddress},
 };
@@ -209,7 +212,7 @@ inline constexpr Placement kAfb160Header[] = {
     {2, kLiteral, kNone, 0, 2, kAlways, "02"},
     {7, kShortDate, kDtm, 2, 5},
     {8, kName, kBatchFii, 3, 24},
-    {9, kCopy, kBgm, 5, 7},
+    {9, kText, kBgm, 5, 7},
     {12, kLiteral, kNone, 0, 1, kAlways, "E"},
     {14, kRibBranch, kBatchFii, 2, 5},
     {15, kRibAccount, kBatchFii, 2, 11},
@@ -220,12 +223,12 @@ inline constexpr Placement kAfb160Header[] = {
 inline constexpr Placement kAfb160Payment[] = {
     {1, kLiteral, kNone, 0, 2, kAlways, "06"},
     {2, kLiteral, kNone, 0, 2, kAlways, "02"},
-    {5, kCopy, kRff, 2, 12},
+    {5, kText, kRff, 2, 12},
     {6, kName, kFii, 3, 24},
     {9, kRibBranch, kFii, 2, 5},
     {10, kRibAccount, kFii, 2, 11},
     {11, kAmount, kPaymentMoa, 2, 16},
-    {12, kCopy, kRff, 2, 31},
+    {12, kText, kRff, 2, 31},
     {13, kRibBank, kFii, 2, 5},
 };
 
@@ -276,6 +279,7 @@ inline constexpr CheckedElement kElementsChecked[] = {
     {{kFii, 8}, false},
     {{kFii, 9}, false},
     {{kFii, 14}, false},
+    {{kNad, 1}},
     {{kNad, 5}},
     {{kNad, 10}},
     {{kNad, 24}, false},
@@ -283,6 +287,7 @@ inline constexpr CheckedElement kElementsChecked[] = {
     {{kBatchFii, 2}},
     {{kBatchFii, 5}},
     {{kBatchFii, 14}, false},
+    {{kBatchNad, 1}},
     {{kBatchNad, 5}},
     {{kBatchNad, 10}},
 };

@@ -93,17 +93,11 @@ bool CheckObserver::watch(const WalkState& state, const BuiltRecords& records, B
     for (Placement placement : format.placementsOf(recordType)) {
       if (placement.how == How::kName) {
         // The name comes from the FII, else from the NAD: watch the element it came from.
-        const bool batch = placement.image == ImageName::kBatchFii;
-        placements::ElementRead source =
-            batch ? partyNameSource(state.images.batchFiiImage, state.images.batchNadImage)
-                  : partyNameSource(state.images.fiiImage, state.images.nadImage);
-        if (batch) {
-          source.image =
-              source.image == ImageName::kFii ? ImageName::kBatchFii : ImageName::kBatchNad;
-        }
+        const placements::ElementRead source = nameSource(placement.image, state.images);
         placement.image = source.image;
         placement.element = source.element;
-      } else if (placement.how != How::kCopy || !placementApplies(placement, state.images)) {
+      } else if ((placement.how != How::kCopy && placement.how != How::kText) ||
+                 !placementApplies(placement, state.images)) {
         continue;
       }
       const std::string_view value =

@@ -130,9 +130,11 @@ std::string dateReason(std::string_view date, DateProblem problem) {
 }
 
 // The first byte below 0x20, or 0x7F, inside a segment from `from` to `end` (line breaks
-// between segments are none of the records' business), or `from`.
+// between segments are none of the records' business), else the first above 0x7F there
+// (which only names and references may hold), or `from`.
 Position controlByteAt(std::string_view input, Position from, Position end) {
-  Position found = from;
+  Position control = kNoSegment;
+  Position high = kNoSegment;
   forEachSegment(
       input,
       [&](Segment segment) {
@@ -140,14 +142,15 @@ Position controlByteAt(std::string_view input, Position from, Position end) {
         for (Position p = segment.start; p < segment.end - 1; ++p) {
           const auto byte = static_cast<unsigned char>(input[static_cast<std::size_t>(p)]);
           if (byte < 0x20 || byte == 0x7f) {
-            found = p;
+            control = p;
             return false;
           }
+          if (byte > 0x7f && high == kNoSegment) high = p;
         }
         return true;
       },
       from);
-  return found;
+  return control != kNoSegment ? control : high != kNoSegment ? high : from;
 }
 
 // The segment the walk parsed an image from, as its report notes it.
@@ -256,6 +259,36 @@ Finding describeRuleRefusal(std::string_view input, const WalkState& s, const Wa
           "FR, DE, AT, ...)",
           whose, shown(value), bank ? elementLabel("FII", 14) : elementLabel("NAD", 24)));
     }
+    case Refusal::kIbanNotRegistered: {
+      const CompactText compact = withoutSpaces(trimmed(fii.element<2>()));
+      const std::string_view iban = compact.text();
+      const std::size_t length = registeredIbanLength(iban);
+      if (length == 0) {
+        return at(fmt::format("{} the IBAN {} names {}, which issues no IBAN ({}): check the "
+                              "account",
+                              whose, account, shown(iban.substr(0, 2)), kIbanRegistryRelease));
+      }
+      return at(fmt::format("{} the IBAN {} has {} characters; an IBAN of {} has {} ({}): check "
+                            "the account",
+                            whose, account, iban.size(), iban.substr(0, 2), length,
+                            kIbanRegistryRelease));
+    }
+    case Refusal::kBicCut:
+      return at(fmt::format("{} the BIC in {} is longer than the 11 characters of a BIC ({}...): "
+                            "the bank would route the payment to another bank; give the BIC alone",
+                            whose, elementLabel("FII", 6), shown(fii.element<6>())));
+    case Refusal::kNotBankCharacter: {
+      const bool known = s.builders.charset == TextCharset::kLatin1 ||
+                         s.builders.charset == TextCharset::kUtf8;
+      return at(fmt::format(
+          "{} the text {} holds {}; the bank's records carry ASCII, to which accented Latin "
+          "letters are written (É as E, ß as ss)",
+          whose, shown(elementText(s.images, stop.fault.image, stop.fault.element)),
+          known ? "a character with no such writing, or bytes that are no text of the "
+                  "interchange's character set (UNB 1.1)"
+                : "bytes above 0x7F, which the interchange's character set (UNB 1.1) does not "
+                  "have: declare UNOC or UNOW, or write the text in ASCII"));
+    }
     case Refusal::kBicMalformed:
       return at(
           fmt::format("{} the BIC {} is not one: 8 or 11 characters, six letters A-Z, then "
@@ -295,7 +328,8 @@ Finding describeRuleRefusal(std::string_view input, const WalkState& s, const Wa
       const Position from = payment ? r.seqPos : call == BuilderCall::kHeader ? r.unhPos : r.linPos;
       const Position end = payment ? s.groupEnd : static_cast<Position>(input.size());
       return findingAt(input, controlByteAt(input, from, end),
-                       fmt::format("{} a value holds a control byte (below 0x20, or 0x7F) that "
+                       fmt::format("{} a value holds a control byte (below 0x20, or 0x7F), or "
+                                   "a byte above 0x7F outside the names and references, that "
                                    "would reach the record: a bank's reader splits or refuses "
                                    "the record there",
                                    whose));
@@ -591,6 +625,18 @@ Finding describeProblem(std::string_view input, const WalkState& s, const WalkSt
     }
     case StopCause::kSyntaxError:
       return findingAt(input, stop.position, syntaxMessage(input, stop));
+    case StopCause::kServiceCharacters: {
+      static constexpr std::array<std::string_view, 7> kNames = {
+          "", "component separator", "element separator", "", "release character", "",
+          "segment terminator"};
+      const auto character = static_cast<std::size_t>(stop.position - stop.segment - 2);
+      return findingAt(
+          input, stop.position,
+          fmt::format("the UNA declares \"{}\" as its {}; the converter reads only the standard "
+                      "service characters (: + ? '): rewrite the file with them",
+                      printable(input.substr(static_cast<std::size_t>(stop.position), 1)),
+                      character < kNames.size() ? kNames[character] : "service character"));
+    }
     case StopCause::kSecondBatch: {
       const bool message = tagAt(input, stop.position) == "UNH";
       Finding f = findingAt(

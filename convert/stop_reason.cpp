@@ -209,7 +209,9 @@ void addRefusal(Line& line, const WalkState& s, bool payment) {
       line.add(" holds lower-case letters");
       return;
     case Refusal::kControlByte:
-      line.add("a value holds a control byte that would split the record");
+      line.add(
+          "a value holds a control byte that would split the record, or a byte above 0x7F "
+          "outside the names and references");
       return;
     case Refusal::kCountryMalformed:
       line.add("a country is not two capital letters");
@@ -223,6 +225,21 @@ void addRefusal(Line& line, const WalkState& s, bool payment) {
       line.add(
           "it is no SEPA credit transfer (in EUR, with at most 2 decimals, to an IBAN of a "
           "SEPA country, from one)");
+      return;
+    case Refusal::kIbanNotRegistered:
+      line.add("the IBAN ");
+      line.value(account);
+      line.add(" names no country of the IBAN registry, or not its length: check the account");
+      return;
+    case Refusal::kBicCut:
+      line.add("the BIC ");
+      line.value(trimmed(fii.element<6>()));
+      line.add("... is longer than the 11 characters of a BIC");
+      return;
+    case Refusal::kNotBankCharacter:
+      line.add(
+          "a name or reference holds a character that AFB's ASCII cannot write, or bytes that "
+          "are no text of the interchange's character set (UNB)");
       return;
     case Refusal::kNone:
       break;
@@ -298,6 +315,24 @@ void writeStopReason(std::FILE* out, const WalkState& s, const char* inputPath,
       addPlace(line, s.input, stop.segment);
       line.add(": the message is not a PAYMUL of release 96A");
       break;
+    case StopCause::kServiceCharacters: {
+      const Position character = stop.position - stop.segment - 2;
+      static constexpr const char* kNames[] = {"",
+                                               "component separator",
+                                               "element separator",
+                                               "",
+                                               "release character",
+                                               "",
+                                               "segment terminator"};
+      addPlace(line, s.input, stop.position);
+      line.add(": the UNA declares ");
+      line.value(s.input.substr(static_cast<std::size_t>(stop.position), 1));
+      line.add(
+          " as its %s; only the standard service characters (: + ? ') are read: rewrite the "
+          "file with them",
+          character >= 1 && character <= 6 ? kNames[character] : "service character");
+      break;
+    }
     case StopCause::kSecondBatch:
       addPlace(line, s.input, stop.position);
       line.add(

@@ -2,6 +2,7 @@
 // batch's end and for the next payment, the end of a payment's group, and the end of the
 // walk.
 #include <array>
+#include <utility>
 
 #include "convert/walk_steps.hpp"
 
@@ -39,6 +40,42 @@ Position nulStoppingSearch(std::string_view input, Position start) {
 }  // namespace
 
 namespace walk_steps {
+
+bool hasStandardServiceCharacters(WalkState& s) {
+  const Position una = skipLineBreaks(s.input, 0, endOf(s));
+  constexpr Position kUnaLength = 10;  // "UNA", six characters, and the byte after them
+  if (endOf(s) - una < kUnaLength || s.input.substr(static_cast<std::size_t>(una), 3) != "UNA") {
+    return true;
+  }
+  // Characters 1, 2, 4 and 6 of the UNA, after its tag.
+  constexpr std::array<std::pair<Position, char>, 4> kStandard = {{{1, kComponentSeparator},
+                                                                   {2, kElementSeparator},
+                                                                   {4, kReleaseCharacter},
+                                                                   {6, kSegmentTerminator}}};
+  for (const auto& [character, standard] : kStandard) {
+    const Position at = una + 2 + character;
+    if (s.input[static_cast<std::size_t>(at)] != standard) {
+      s.current.segment = una;
+      s.current.position = at;
+      return stop(s, WalkPhase::kFindMessage, StopCause::kServiceCharacters, kResultFileOrSyntax);
+    }
+  }
+  return true;
+}
+
+TextCharset interchangeCharset(std::string_view input, Position from, Position unh) {
+  const Position unb = findSegment(input, "UNB"sv, from, unh);
+  if (unb == kNoSegment) return TextCharset::kLatin1;
+  // UNB+, the syntax identifier's four bytes, and the separator that ends it.
+  const auto at = static_cast<std::size_t>(unb) + 4;
+  if (at + 5 > input.size()) return TextCharset::kNone;
+  const char after = input[at + 4];
+  if (input[at - 1] != kElementSeparator ||
+      (after != kComponentSeparator && after != kElementSeparator && after != kSegmentTerminator)) {
+    return TextCharset::kNone;
+  }
+  return charsetOfSyntax(input.substr(at, 4));
+}
 
 bool stop(WalkState& s, WalkPhase phase, StopCause cause, ConversionResult result) {
   s.current.cause = cause;

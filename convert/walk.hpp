@@ -61,6 +61,7 @@ enum class StopCause : std::uint8_t {
   kNotFound,             // a search found nothing: `sought`, from `searchFrom` to `searchEnd`
   kSyntaxError,          // a parse failed: `segment` is its tag, `position` the byte at fault
   kNotPaymul96A,         // the UNH at `segment` names another message or release
+  kServiceCharacters,    // the UNA at `segment` declares another service character at `position`
   kSecondBatch,          // a LIN or UNH at `position` before the next SEQ
   kRefused,              // a builder refused, for `refusal`
   kEndOfInput,           // the input ended before the total

@@ -26,6 +26,17 @@ bool stop(WalkState& s, WalkPhase phase, StopCause cause, ConversionResult resul
 // A search that finds nothing it needs ends the walk.
 bool notFound(WalkState& s, WalkPhase phase, std::string_view tag, Position from, Position end);
 
+// Whether the interchange keeps to the standard service characters: false, the walk ended
+// with -1, when its first segment (after the line breaks at its start) is a UNA whose
+// component separator, element separator, release character or segment terminator is
+// another ("UNA:+.? '" declares the standard ones; its decimal mark and reserved character
+// are not looked at).
+bool hasStandardServiceCharacters(WalkState& s);
+
+// The character set the interchange's text is in, named by the first UNB from `from` up to
+// the message's UNH (ISO 8859-1 when there is none).
+TextCharset interchangeCharset(std::string_view input, Position from, Position unh);
+
 // The end of a batch group that has no SEQ: the first LIN, UNH or UNT after the LIN
 // segment, or the end of the input.
 Position batchEndWithoutPayments(const WalkState& s, Position lin);
@@ -83,7 +94,7 @@ class Walker {
   ConversionResult walk() {
     WalkState& s = state_;
     const bool finished = [&] {
-      if (!readMessageHeader()) return false;
+      if (!hasStandardServiceCharacters(s) || !readMessageHeader()) return false;
       for (;;) {
         if (!readBatch() || !built<BuilderCall::kHeader>(format_.buildHeader)) return false;
         NextPayment next = NextPayment::kNone;
@@ -205,6 +216,8 @@ class Walker {
     WalkState& s = state_;
     const Position unh = findSegment(s.input, "UNH", s.cursor, endOf(s));
     if (unh == kNoSegment) return notFound(s, WalkPhase::kFindMessage, "UNH", s.cursor, endOf(s));
+    // The interchange's UNB stands before its first message.
+    if (s.report.unhPos == kNoSegment) s.builders.charset = interchangeCharset(s.input, s.cursor, unh);
     s.report.unhPos = unh;
     s.cursor = unh;
     if (!parsedAtCursor<ImageName::kUnh>(WalkPhase::kReadMessageHeader)) return false;
@@ -259,6 +272,44 @@ class Walker {
     }
   }
 
+  // The NAD of the party with this qualifier (NAD 1) from `from` to end, else the first
+  // NAD there, into the image: each NAD met before the one taken is parsed (all of them
+  // when none has the qualifier), so that a syntax error in any ends the walk. `found` is
+  // the NAD taken, kNoSegment when there is none; `next` the byte after it.
+  template <ImageName name>
+  bool readPartyNad(WalkPhase phase, Position from, Position end, const char (&party)[4],
+                    Position& found, Position& next) {
+    WalkState& s = state_;
+    constexpr bool kAlongChain = name == ImageName::kNad;
+    Position first = kNoSegment;
+    Position firstNext = kNoSegment;
+    Position last = kNoSegment;
+    for (;;) {
+      const Position at = kAlongChain ? findSegment(s.input, "NAD", from, end, s.groupChain)
+                                      : findSegment(s.input, "NAD", from, end);
+      if (at == kNoSegment) break;
+      if (!parsed<name>(phase, at, from)) return false;
+      last = at;
+      if (imageNamed<name>(s.images).template elementIs<1>(party)) {
+        found = at;
+        next = from;
+        return true;
+      }
+      if (first == kNoSegment) {
+        first = at;
+        firstNext = from;
+      }
+    }
+    found = first;
+    next = firstNext;
+    // None of the party's: the first NAD, parsed again into the image when others came after.
+    if (first != last) {
+      Position again = 0;
+      if (!parsed<name>(phase, first, again)) return false;
+    }
+    return true;
+  }
+
   // LIN; the batch group's MOA (the declared total) and NAD, taken only from between LIN
   // and the first SEQ (a batch without payments still declares its total, taken from before
   // the end of its group, and needs no NAD); and the batch's own FII, before its first SEQ.
@@ -283,13 +334,14 @@ class Walker {
       }
     }
     if (!readExecutionDate(lin, batchEnd)) return false;
+    // The ordering party's NAD: the first NAD+OY there, else the first NAD.
     if (firstSeq != kNoSegment) {
-      const Position nad = findSegment(s.input, "NAD", lin, firstSeq);
-      if (nad != kNoSegment) s.report.batchNadPos = nad;
-      if (nad != kNoSegment &&
-          !parsed<ImageName::kBatchNad>(WalkPhase::kReadBatchGroup, nad, next)) {
+      Position nad = kNoSegment;
+      if (!readPartyNad<ImageName::kBatchNad>(WalkPhase::kReadBatchGroup, lin, firstSeq, "OY ",
+                                              nad, next)) {
         return false;
       }
+      if (nad != kNoSegment) s.report.batchNadPos = nad;
     }
 
     // The ordering account is the batch's first FII+OR: an FII of another party (a
@@ -344,7 +396,25 @@ class Walker {
     return readPaymentSegment<ImageName::kRff>(s.report.paymentRffPos) &&
            readQualifiedFii<ImageName::kFii>(WalkPhase::kReadPayment, s.groupEnd, "BF",
                                              s.report.paymentFiiPos) &&
-           readPaymentSegment<ImageName::kNad>(s.report.paymentNadPos);
+           readBeneficiaryNad();
+  }
+
+  // The beneficiary's NAD after the payment's FII: the first NAD+BE of the group, else its
+  // first NAD; the cursor then stands after it.
+  bool readBeneficiaryNad() {
+    WalkState& s = state_;
+    Position nad = kNoSegment;
+    Position next = 0;
+    if (!readPartyNad<ImageName::kNad>(WalkPhase::kReadPayment, s.cursor, s.groupEnd, "BE ", nad,
+                                       next)) {
+      return false;
+    }
+    if (nad == kNoSegment) return notFound(s, WalkPhase::kReadPayment, "NAD", s.cursor, s.groupEnd);
+    s.report.paymentNadPos = nad;
+    s.cursor = next;
+    if (s.cursor < endOf(s)) return true;
+    s.current.position = endOf(s);
+    return stop(s, WalkPhase::kReadPayment, StopCause::kEndOfInput, kResultSuccess);
   }
 
   // After a payment's problem: whether the observer takes it and the walk goes on with the

@@ -58,6 +58,12 @@ constexpr bool isControlByte(char byte) {
   return static_cast<unsigned char>(byte) < 0x20 || static_cast<unsigned char>(byte) == 0x7f;
 }
 
+// A byte outside printable ASCII: a control, or a byte from 0x80 up, which a bank's reader
+// of ASCII records cannot take either.
+constexpr bool isUnprintableByte(char byte) {
+  return static_cast<unsigned char>(byte) < 0x20 || static_cast<unsigned char>(byte) >= 0x7f;
+}
+
 // A block of the one-pass reading of a payment group: sixty-four bytes, their terminators,
 // release characters and NULs as bits.
 inline constexpr std::ptrdiff_t kBlockBytes = 64;
@@ -106,11 +112,19 @@ constexpr bool holdsControlByte(const char* bytes, std::size_t length) {
   return false;
 }
 
-// A look for control bytes over stretches of sixteen bytes, gathered one after the other
-// and answered once: whether any of them held one.
+// Whether bytes[0, length) hold a byte outside printable ASCII.
+constexpr bool holdsUnprintableByte(const char* bytes, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    if (isUnprintableByte(bytes[i])) return true;
+  }
+  return false;
+}
+
+// A look for bytes outside printable ASCII over stretches of sixteen bytes, gathered one
+// after the other and answered once: whether any of them held one.
 class ControlLook {
  public:
-  void add(const char* bytes) { found_ = found_ || holdsControlByte(bytes, 16); }
+  void add(const char* bytes) { found_ = found_ || holdsUnprintableByte(bytes, 16); }
   bool holds() const { return found_; }
 
  private:
@@ -368,23 +382,25 @@ inline bool allBankText(const char* text, std::size_t length) {
   return plain::allBankText(text + at, length - at);
 }
 
-// The smallest byte of every stretch and the DEL bytes met, lane by lane: a byte below 0x20
-// shows in the smallest, which is below 0x20 when min(smallest, 0x1F) is itself.
+// The smallest and the greatest byte of every stretch, lane by lane: a byte below 0x20
+// shows in the smallest, which is below 0x20 when min(smallest, 0x1F) is itself; one of
+// 0x7F or more in the greatest, when max(greatest, 0x7F) is itself.
 class ControlLook {
  public:
   void add(const char* bytes) {
     const __m128i c = load(bytes);
     least_ = _mm_min_epu8(least_, c);
-    deleted_ = _mm_or_si128(deleted_, _mm_cmpeq_epi8(c, _mm_set1_epi8(0x7f)));
+    greatest_ = _mm_max_epu8(greatest_, c);
   }
   bool holds() const {
     const __m128i below = _mm_cmpeq_epi8(_mm_min_epu8(least_, _mm_set1_epi8(0x1f)), least_);
-    return _mm_movemask_epi8(_mm_or_si128(below, deleted_)) != 0;
+    const __m128i above = _mm_cmpeq_epi8(_mm_max_epu8(greatest_, _mm_set1_epi8(0x7f)), greatest_);
+    return _mm_movemask_epi8(_mm_or_si128(below, above)) != 0;
   }
 
  private:
   __m128i least_ = _mm_set1_epi8(static_cast<char>(0xff));
-  __m128i deleted_ = _mm_setzero_si128();
+  __m128i greatest_ = _mm_setzero_si128();
 };
 
 // A text of sixteen to sixty-four bytes (an image's wide slots) by the bits of its spaces,
@@ -447,6 +463,21 @@ inline bool holdsControlByte(const char* bytes, std::size_t length) {
         found, _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(c, below), c), _mm_cmpeq_epi8(c, deleted)));
   }
   return _mm_movemask_epi8(found) != 0 || plain::holdsControlByte(bytes + at, length - at);
+}
+
+// The same for bytes outside printable ASCII: a byte is 0x7F or more when max(byte, 0x7F)
+// is itself.
+inline bool holdsUnprintableByte(const char* bytes, std::size_t length) {
+  const __m128i below = _mm_set1_epi8(0x1f);
+  const __m128i above = _mm_set1_epi8(0x7f);
+  __m128i found = _mm_setzero_si128();
+  std::size_t at = 0;
+  for (; length - at >= 16; at += 16) {
+    const __m128i c = load(bytes + at);
+    found = _mm_or_si128(found, _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(c, below), c),
+                                             _mm_cmpeq_epi8(_mm_max_epu8(c, above), c)));
+  }
+  return _mm_movemask_epi8(found) != 0 || plain::holdsUnprintableByte(bytes + at, length - at);
 }
 
 }  // namespace vector
@@ -543,6 +574,7 @@ using vector::amountBits;
 using vector::blockBits;
 using vector::ControlLook;
 using vector::holdsControlByte;
+using vector::holdsUnprintableByte;
 using vector::holdsSpace;
 using vector::lengthBeforeSpaces;
 using vector::plainRun;
@@ -557,6 +589,7 @@ using plain::amountBits;
 using plain::blockBits;
 using plain::ControlLook;
 using plain::holdsControlByte;
+using plain::holdsUnprintableByte;
 using plain::holdsSpace;
 using plain::lengthBeforeSpaces;
 using plain::plainRun;

@@ -35,7 +35,7 @@ TEST(Placements, EachFitsItsFieldAndReadsAnElementThatExists) {
         }
         const std::string_view element = elementText(SegmentImages{}, p.image, p.element);
         ASSERT_FALSE(element.empty()) << where;
-        if (p.how == How::kCopy || p.how == How::kCode) {
+        if (p.how == How::kCopy || p.how == How::kText || p.how == How::kCode) {
           EXPECT_LE(static_cast<std::size_t>(p.takes), element.size()) << where;
         }
       }

@@ -364,7 +364,7 @@ TEST(CheckInterchange, EveryFieldThatCopiesAnElementWarnsWhenItCuts) {
     for (const RecordPlacements& record : afb320 ? afb320Placements() : afb160Placements()) {
       const bool batch = record.recordType == 3 || record.recordType == 8;
       for (const Placement& p : record.placements) {
-        if (p.how != How::kCopy && p.how != How::kName) continue;
+        if (p.how != How::kCopy && p.how != How::kText && p.how != How::kName) continue;
         // A country is two letters or refused: a longer one is an error, not a cut.
         if ((p.image == ImageName::kNad && p.element == 24) ||
             (p.image == ImageName::kFii && p.element == 14)) {
