@@ -80,6 +80,11 @@ bool buildHeader320(const SegmentImages& images, BuilderState& state, BuiltRecor
     return refuse(records, Refusal::kNotIsoCurrency);
   }
   const FiiImage& fii = images.batchFiiImage;
+  // Record 03 states the account's currency as given: a code of ISO 4217, or none.
+  if (fii.wasCut<5>()) return refuse(records, Refusal::kValueCut, {ImageName::kBatchFii, 5});
+  if (!isBlank(fii.element<5>()) && !isIsoCurrency(fii.element<5>())) {
+    return refuse(records, Refusal::kAccountCurrencyNotIso);
+  }
   const std::string_view name = partyName(fii, images.batchNadImage);
   if (isBlank(name)) return refuse(records, Refusal::kNameBlank);
   CompactText compact;

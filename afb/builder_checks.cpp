@@ -236,6 +236,7 @@ placements::ElementRead refusedElement(Refusal refusal, BuilderCall call,
     case Refusal::kBicCut:
       return {fii, 6};
     case Refusal::kAccountNotEuro:
+    case Refusal::kAccountCurrencyNotIso:
       return {kBatchFii, 5};
     case Refusal::kNotSepa:
       // Not in euros, else not to an IBAN of a SEPA country.

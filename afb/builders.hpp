@@ -59,6 +59,7 @@ enum class Refusal : std::uint8_t {
   kIbanNotRegistered,       // an IBAN of a country the IBAN registry lacks, or of another length
   kBicCut,                  // a BIC the parse cut, longer than its 11 characters
   kNotBankCharacter,        // a text with a character the bank's character set cannot take
+  kAccountCurrencyNotIso,   // AFB 320: the ordering account's currency is no ISO 4217 code
 };
 
 // The three builder calls of a format: the header's, a payment's and the total's.

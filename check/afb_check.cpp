@@ -170,6 +170,59 @@ std::string expectedAfter(const RecordOrder& order, std::string_view previous) {
   return fmt::format("a record {} or the total record {}", payment.front(), order.total);
 }
 
+// The error of an account of AFB 320 that a bank cannot use: an IBAN that fails its check
+// digits, names no country of the registry or has not its length, or carries a French RIB
+// whose key fails; in France or Monaco (record 04's country), a RIB whose key fails, or no
+// RIB. Elsewhere, and in record 03, which does not carry the ordering bank's country, a value
+// of a RIB's shape whose key fails may be a foreign bank's account: a warning.
+void checkAccount(const AfbFile& file, std::int64_t record, std::string_view text,
+                  std::int32_t type, std::int32_t field) {
+  const std::string_view account = trimmed(fieldText(file, text, type, field));
+  if (account.empty()) return;  // its kNotBlank rule says so
+  const auto error = [&](std::string what) {
+    fieldFinding(file, true, record, type, field,
+                 fmt::format("the account \"{}\" {}", printable(account), what));
+  };
+  const std::size_t registered = registeredIbanLength(account);
+  if (looksLikeIban(account)) {
+    if (!ibanCheckHolds(account)) {
+      error("fails its IBAN check digits: check the account with its holder");
+    } else if (registered == 0) {
+      error(fmt::format("names {}, which issues no IBAN ({})", account.substr(0, 2),
+                        kIbanRegistryRelease));
+    } else if (account.size() != registered) {
+      error(fmt::format("has {} characters; an IBAN of {} has {} ({})", account.size(),
+                        account.substr(0, 2), registered, kIbanRegistryRelease));
+    } else if (const std::string_view country = account.substr(0, 2);
+               (country == "FR" || country == "MC") &&
+               checkRib(account.substr(4, kRibLength)) != RibProblem::kNone) {
+      const std::string_view rib = account.substr(4, kRibLength);
+      error(checkRib(rib) == RibProblem::kWrongKey
+                ? fmt::format("carries the RIB {} whose key should be {}", rib,
+                              std::string_view(ribKey(rib).data(), 2))
+                : fmt::format("carries no French RIB ({})", rib));
+    }
+    return;
+  }
+  const RibProblem problem = checkRib(account);
+  const std::string_view country =
+      type == 4 ? trimmed(fieldText(file, text, 4, 9)) : std::string_view();
+  const bool domestic = country == "FR" || country == "MC";
+  if (problem == RibProblem::kWrongKey) {
+    const std::string what = fmt::format("is a RIB whose key should be {}",
+                                         std::string_view(ribKey(account).data(), 2));
+    if (domestic) {
+      error(what);
+    } else {
+      fieldFinding(file, false, record, type, field,
+                   fmt::format("the account \"{}\" {}, if it is French", printable(account), what));
+    }
+  } else if (problem == RibProblem::kNotRib && domestic) {
+    error(fmt::format("is neither an IBAN nor a French RIB, which a beneficiary in {} needs",
+                      country));
+  }
+}
+
 // The error of a field that fails its rule, if it does.
 void checkRule(const AfbFile& file, std::int64_t record, std::string_view text,
                const FieldCheck& check) {
@@ -210,6 +263,17 @@ void checkRule(const AfbFile& file, std::int64_t record, std::string_view text,
         fieldFinding(file, true, record, type, field,
                      fmt::format("\"{}\" is not a BIC (4 letters, 2 letters, 2 letters or "
                                  "digits, and 3 more for a branch)",
+                                 printable(trimmed(value))));
+      }
+      return;
+    case FieldRule::kAccount:
+      checkAccount(file, record, text, type, field);
+      return;
+    case FieldRule::kAccountCurrency:
+      if (!blank(value) && !isIsoCurrency(trimmed(value))) {
+        fieldFinding(file, true, record, type, field,
+                     fmt::format("the account's currency \"{}\" is not an ISO 4217 code: give "
+                                 "the code of the account's currency, or none",
                                  printable(trimmed(value))));
       }
       return;
@@ -367,6 +431,12 @@ FileReport checkAfbFile(std::string_view name, std::string_view bytes, const Out
                  fmt::format("record {} holds the control byte \\x{:02X} at position {}: a "
                              "bank's reader splits or refuses the record there",
                              record, static_cast<unsigned char>(*at), at - text.begin() + 1));
+    } else if (holdsUnprintableByte(text)) {
+      const auto at = std::find_if(text.begin(), text.end(), scan::isUnprintableByte);
+      addFinding(file, true, record, "",
+                 fmt::format("record {} holds the byte \\x{:02X} at position {}: AFB records "
+                             "carry ASCII; write accented letters without their accents",
+                             record, static_cast<unsigned char>(*at), at - text.begin() + 1));
     }
     if (recordType == order.currency.recordType) {
       currency = std::string(trimmed(fieldText(file, text, recordType, order.currency.field)));
@@ -395,6 +465,12 @@ FileReport checkAfbFile(std::string_view name, std::string_view bytes, const Out
   report.summary = {
       {"records", fmt::format("{}", records), static_cast<std::int64_t>(records), "records"},
       {"payments", fmt::format("{}", payments), payments, "payments"}};
+  // AFB 160 writes a RIB without its key: the accounts' keys are not in the file.
+  if (std::none_of(format.checks.begin(), format.checks.end(),
+                   [](const FieldCheck& check) { return check.rule == FieldRule::kAccount; })) {
+    report.summary.push_back({"RIB keys", "not in the file (the format leaves them out): "
+                              "not checked", std::nullopt, "ribKeys", false});
+  }
   return report;
 }
 

@@ -32,6 +32,10 @@ void warnAboutStart(std::string_view input, std::vector<Finding>& warnings) {
                                  "converter reads as part of the first segment"));
   }
   const std::size_t una = input.size() - start.size();
+  // A UNA that begins the file is the converter's to read: other service characters than the
+  // standard ones end the conversion, and the explanation says so. One after a byte order
+  // mark is read as a segment of no meaning, and the converter reads the standard ones.
+  if (!input.starts_with("\xEF\xBB\xBF")) return;
   if (!start.starts_with("UNA") || start.size() < 9) return;
   struct Role {
     std::size_t at;

@@ -133,6 +133,17 @@ int run(const Options& options, std::FILE* out, std::FILE* err) {
 
 }  // namespace
 
+const OutputFormat* formatOfModeOption(std::string_view mode) {
+  if (const OutputFormat* named = formatOfKey(mode)) return named;
+  // A number as remitconv's command line gives it: a sign at most, then digits only.
+  std::string_view digits = mode;
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+    return nullptr;
+  }
+  return &formatForMode(readConversionMode(std::string(mode).c_str()));
+}
+
 int runChecker(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
   CLI::App app{
       "Explains what remitconv does with an EDIFACT interchange (why and where a conversion "
@@ -141,9 +152,9 @@ int runChecker(int argc, const char* const* argv, std::FILE* out, std::FILE* err
   std::optional<std::string> mode;
   Options options;
   app.add_option("--mode", mode,
-                 "check only the format that remitconv writes in this mode, read as remitconv "
-                 "reads it: 0 (or no digits) for AFB 320, any other number for AFB 160; or "
-                 "pain001 for what remitconv-pain001 writes");
+                 "check only this format: afb320, afb160 or pain001 (what remitconv-pain001 "
+                 "writes), or the format remitconv writes in this mode number: 0 for AFB 320, "
+                 "any other for AFB 160");
   app.add_flag("--dump", options.check.dump, "print every record of an AFB file field by field");
   app.add_option("--schema-dir", options.schemaFolder,
                  "validate pain.001 files against pain.001.001.09.xsd and pain.001.001.03.xsd "
@@ -170,10 +181,16 @@ int runChecker(int argc, const char* const* argv, std::FILE* out, std::FILE* err
       return kUsage;
     }
     if (mode) {
-      const OutputFormat* named = formatOfKey(*mode);
-      options.check.format = named != nullptr && named->records.recordLength == 0
-                                 ? named
-                                 : &formatForMode(readConversionMode(mode->c_str()));
+      options.check.format = formatOfModeOption(*mode);
+      if (options.check.format == nullptr) {
+        std::string keys;
+        for (const OutputFormat& format : outputFormats()) keys += fmt::format("{}, ", format.key);
+        fmt::print(err,
+                   "remitconv-check: --mode: \"{}\" is neither a format ({}) nor a mode "
+                   "number\nRun with --help for more information.\n",
+                   *mode, keys.substr(0, keys.size() - 2));
+        return kUsage;
+      }
     }
     const int status = run(options, out, err);
     // A report that cannot be written is a failure of the checker, never a clean run.

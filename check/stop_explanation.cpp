@@ -259,6 +259,10 @@ Finding describeRuleRefusal(std::string_view input, const WalkState& s, const Wa
           "FR, DE, AT, ...)",
           whose, shown(value), bank ? elementLabel("FII", 14) : elementLabel("NAD", 24)));
     }
+    case Refusal::kAccountCurrencyNotIso:
+      return at(fmt::format("the ordering account's currency {} ({}) is no ISO 4217 code: give "
+                            "the code of the account's currency (EUR, USD, ...), or none",
+                            shown(fii.element<5>()), elementLabel("FII", 5)));
     case Refusal::kIbanNotRegistered: {
       const CompactText compact = withoutSpaces(trimmed(fii.element<2>()));
       const std::string_view iban = compact.text();

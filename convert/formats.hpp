@@ -33,6 +33,10 @@ enum class FieldRule : std::uint8_t {
   kCountry,      // two capital letters, or blank (kNotBlank says when it must be given)
   kBic,          // blank, or the shape of a BIC
   kIsoCurrency,  // an ISO 4217 code
+  kAccountCurrency,  // blank, or an ISO 4217 code
+  kAccount,          // an IBAN that passes its check digits, the registry and, French or
+                     // Monegasque, its RIB key; any other a RIB with its key where the
+                     // record's country (record 04 field 9) is FR or MC
 };
 
 struct FieldCheck {

@@ -226,6 +226,11 @@ void addRefusal(Line& line, const WalkState& s, bool payment) {
           "it is no SEPA credit transfer (in EUR, with at most 2 decimals, to an IBAN of a "
           "SEPA country, from one)");
       return;
+    case Refusal::kAccountCurrencyNotIso:
+      line.add("the ordering account's currency ");
+      line.value(trimmed(fii.element<5>()));
+      line.add(" is no ISO 4217 code");
+      return;
     case Refusal::kIbanNotRegistered:
       line.add("the IBAN ");
       line.value(account);

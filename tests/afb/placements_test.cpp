@@ -44,8 +44,9 @@ TEST(Placements, EachFitsItsFieldAndReadsAnElementThatExists) {
 }
 
 TEST(Placements, TheWalkKeepsWhatTheTablesAndTheChecksRead) {
-  // NAD: the unstructured name's first line, the party name and the country.
-  EXPECT_EQ(elementsRead(ImageName::kNad), (1u << 4) | (1u << 9) | (1u << 23));
+  // NAD: the party's qualifier, the unstructured name's first line, the party name and the
+  // country.
+  EXPECT_EQ(elementsRead(ImageName::kNad), 1u | (1u << 4) | (1u << 9) | (1u << 23));
   EXPECT_EQ(elementsRead(ImageName::kSeq), 0u);
   EXPECT_EQ(elementsRead(ImageName::kLin), 0u);
   EXPECT_EQ(elementsRead(ImageName::kRff), 0b10u);
@@ -56,12 +57,12 @@ TEST(Placements, TheWalkKeepsWhatTheTablesAndTheChecksRead) {
   EXPECT_EQ(elementsRead(ImageName::kFii), 0b11100111110111u);
   // The batch's own FII and NAD: party, account, holder, currency, BIC and country; names.
   EXPECT_EQ(elementsRead(ImageName::kBatchFii), 0b10000000110111u);
-  EXPECT_EQ(elementsRead(ImageName::kBatchNad), (1u << 4) | (1u << 9));
-  // AFB 160 reads of an FII its party, account and holder, of a NAD the names, and of the
+  EXPECT_EQ(elementsRead(ImageName::kBatchNad), 1u | (1u << 4) | (1u << 9));
+  // AFB 160 reads of an FII its party, account and holder, of a NAD its party and names, and of the
   // batch's FII its currency too: no bank, BIC or country.
   constexpr KeptElements k160 = KeptElements::kAfb160;
   EXPECT_EQ(elementsRead(ImageName::kFii, k160), 0b111u);
-  EXPECT_EQ(elementsRead(ImageName::kNad, k160), (1u << 4) | (1u << 9));
+  EXPECT_EQ(elementsRead(ImageName::kNad, k160), 1u | (1u << 4) | (1u << 9));
   EXPECT_EQ(elementsRead(ImageName::kBatchFii, k160), 0b10111u);
   EXPECT_EQ(elementsRead(ImageName::kPaymentMoa, k160), elementsRead(ImageName::kPaymentMoa));
 }

@@ -438,7 +438,8 @@ TEST(CheckInterchange, WarningsLeaveTheResultAlone) {
       {replaced(one, "BENEFICIARY 1+", "Beneficiary 1+"),
        "record 06 field 6 (beneficiary name), positions 31-54, holds lower-case letters"},
       {replaced(one, "BENEFICIARY 1+", "BENEFICIARY_1+"), "punctuation banks may refuse"},
-      {replaced(one, "UNA:+.? '", "UNA:+.! '"), "declares \"!\" as the release character"},
+      {"\xEF\xBB\xBF" + replaced(one, "UNA:+.? '", "UNA:+.! '"),
+       "declares \"!\" as the release character"},
       {replaced(one, "UNZ+1+ICREF1'", "RFF+CR:LATE'UNZ+1+ICREF1'"),
        "1 segment that the converter reads in a payment stands after the last payment, beginning "
        "with RFF, and is ignored"},

@@ -85,23 +85,30 @@ TEST_F(CheckRun, AFileWithThreeFaultsGivesThreeErrorsWithTheirColumns) {
   EXPECT_EQ(report["records"]["afb320"], 1);
 }
 
-TEST_F(CheckRun, TheModeIsReadAsTheConverterReadsIt) {
+TEST_F(CheckRun, TheModeIsAFormatKeyOrANumberReadAsTheConverterReadsIt) {
   const auto path = folder.write("in.edi", paymul(1));
-  for (const auto& [mode, format] :
-       std::vector<std::pair<std::string, std::string>>{{"0", "afb320"},
-                                                        {"00", "afb320"},
-                                                        {" -0", "afb320"},
-                                                        {"abc", "afb320"},
-                                                        {"", "afb320"},
-                                                        {"1", "afb160"},
-                                                        {"1x", "afb160"},
-                                                        {"\t7", "afb160"},
-                                                        {"-1", "afb160"},
-                                                        {"99999999999999999999", "afb160"}}) {
+  for (const auto& [mode, format] : std::vector<std::pair<std::string, std::string>>{
+           {"0", "afb320"},
+           {"00", "afb320"},
+           {"-0", "afb320"},
+           {"afb320", "afb320"},
+           {"1", "afb160"},
+           {"+7", "afb160"},
+           {"-1", "afb160"},
+           {"99999999999999999999", "afb160"},
+           {"afb160", "afb160"},
+           {"pain001", "pain001"}}) {
     const CheckedRun run = check({"--json", "--mode", mode, path.string()});
     EXPECT_EQ(run.status, 0) << "mode \"" << mode << "\": " << run.err;
     const nlohmann::json report = nlohmann::json::parse(run.out)[0];
     EXPECT_EQ(report["formats"], nlohmann::json::array({format})) << "mode \"" << mode << "\"";
+  }
+  // Anything else is a usage error that lists the formats, never a silent AFB 320.
+  for (const std::string mode : {"", "abc", "1x", " 1", "pain01", "PAIN001", "AFB160", "+"}) {
+    const CheckedRun run = check({"--mode", mode, path.string()});
+    EXPECT_EQ(run.status, 2) << "mode \"" << mode << "\"";
+    EXPECT_TRUE(run.out.empty()) << "mode \"" << mode << "\"";
+    EXPECT_NE(run.err.find("afb320, afb160, pain001"), std::string::npos) << run.err;
   }
 }
 

@@ -99,7 +99,7 @@ TEST(ByteScan, VectorAndPlainAgreeOnEveryByteAtEveryOffsetAndLength) {
               }
               ASSERT_EQ(plainLook.holds(), vectorLook.holds())
                   << "byte " << value << " at " << offset;
-              ASSERT_EQ(plainLook.holds(), plain::holdsControlByte(text.data(), 16));
+              ASSERT_EQ(plainLook.holds(), plain::holdsUnprintableByte(text.data(), 16));
             }
             const AmountBits plainAmount = plain::amountBits(text.data());
             const AmountBits vectorAmount = vector::amountBits(text.data());
@@ -112,6 +112,9 @@ TEST(ByteScan, VectorAndPlainAgreeOnEveryByteAtEveryOffsetAndLength) {
           ASSERT_EQ(plain::allBankText(text.data(), length),
                     vector::allBankText(text.data(), length))
               << "byte " << value << " at " << offset << " of " << length;
+          ASSERT_EQ(plain::holdsUnprintableByte(text.data(), length),
+                    vector::holdsUnprintableByte(text.data(), length))
+              << "byte " << value << " at " << offset;
           ASSERT_EQ(plain::holdsControlByte(text.data(), length),
                     vector::holdsControlByte(text.data(), length))
               << "byte " << value << " at " << offset << " of " << length;
