@@ -33,7 +33,11 @@ bool aboutTheAmount(const WalkStop& problem) {
 }  // namespace
 
 bool CheckObserver::paymentBuilt(const WalkState& state, const BuiltRecords& records) {
-  if (state.report.stop.cause == StopCause::kFinished) ++run_.paymentsBuilt;
+  // Before the walk's first stop, the batch's sum holds the payments built alone.
+  if (state.report.stop.cause == StopCause::kFinished) {
+    ++run_.paymentsBuilt;
+    run_.batchConverted = state.builders.paymentSum;
+  }
   if (run_.listPayments) {
     run_.payments.push_back(paymentLine(run_.input, state));
   }

@@ -14,6 +14,10 @@ class CheckObserver final {
 
   static char* room() { return nullptr; }
   bool headerBuilt(const WalkState& state, const BuiltRecords& records) {
+    if (state.report.stop.cause == StopCause::kFinished) {
+      run_.convertedSum = addAmounts(run_.convertedSum, run_.batchConverted);
+      run_.batchConverted = ExactAmount{};
+    }
     return watch(state, records, BuilderCall::kHeader);
   }
   bool paymentBuilt(const WalkState& state, const BuiltRecords& records);

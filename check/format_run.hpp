@@ -26,6 +26,10 @@ struct FormatRun {
   bool sumUnknown = false;
   // The payments built before the walk's first stop: the payments the converter writes.
   std::int64_t paymentsBuilt = 0;
+  // The sum of those payments: of the batches before the current one, and of its own (the
+  // batch's sum of the payments as it stood at its last payment built before that stop).
+  ExactAmount convertedSum;
+  ExactAmount batchConverted;
   // With --payments, the run that lists the payments: one line per SEQ group.
   bool listPayments = false;
   std::vector<PaymentLine> payments;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <unordered_map>
 
 #include "check/bank_text.hpp"
 #include "check/check_observer.hpp"
@@ -51,6 +53,8 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
   // Every payment's problem, then what ended the walk; one error per cause: the formats
   // that stop alike share it.
   std::vector<Finding> totalUnchecked;
+  // Each error once, by its message and place: the index of the first like it.
+  std::unordered_map<std::string, std::size_t> seen;
   for (FormatRun& run : runs) {
     if (run.result == 0) continue;
     std::vector<Finding> findings = std::move(run.problems);
@@ -72,17 +76,18 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
       }
     }
     for (Finding& finding : findings) {
-      const auto same =
-          std::find_if(report.errors.begin(), report.errors.end(), [&](const Finding& e) {
-            return e.message == finding.message && e.offset == finding.offset;
-          });
-      if (same != report.errors.end()) {
-        if (same->formats.find(run.format->key) == std::string::npos) {
-          same->formats += " ";
-          same->formats += run.format->key;
-        }
-      } else {
+      const std::string key =
+          fmt::format("{}\n{}", finding.offset ? std::to_string(*finding.offset) : std::string("-"),
+                      finding.message);
+      const auto [entry, added] = seen.try_emplace(key, report.errors.size());
+      if (added) {
         report.errors.push_back(std::move(finding));
+        continue;
+      }
+      Finding& same = report.errors[entry->second];
+      if (same.formats.find(run.format->key) == std::string::npos) {
+        same.formats += " ";
+        same.formats += run.format->key;
       }
     }
   }
@@ -94,6 +99,7 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
   }
 
   warnAboutStart(bytes, report.warnings);
+  warnAboutEnvelope(bytes, report.warnings);
   for (Finding& warning : totalUnchecked) report.warnings.push_back(std::move(warning));
   repeated.moveInto(report.warnings);
   const FormatRun* finished = nullptr;

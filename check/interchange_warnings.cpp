@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
+#include <string>
 
 #include "check/bank_text.hpp"
 #include "check/segment_places.hpp"
@@ -105,6 +107,94 @@ std::int64_t warnAboutLongElements(std::string_view input, Warnings& warnings) {
     return true;
   });
   return seqSegments;
+}
+
+namespace {
+
+// The first component of data element k (counted from 1, after the tag) of a segment's text
+// without its terminator, its release characters taken out.
+std::string dataElement(std::string_view segment, std::int32_t k) {
+  std::string value;
+  std::int32_t element = 0;
+  bool inFirstComponent = false;
+  for (std::size_t i = 3; i < segment.size(); ++i) {
+    char c = segment[i];
+    if (c == kReleaseCharacter && i + 1 < segment.size()) {
+      c = segment[++i];
+    } else if (c == kElementSeparator) {
+      ++element;
+      inFirstComponent = element == k;
+      if (element > k) break;
+      continue;
+    } else if (c == kComponentSeparator) {
+      inFirstComponent = false;
+      continue;
+    }
+    if (inFirstComponent) value += c;
+  }
+  return value;
+}
+
+}  // namespace
+
+void warnAboutEnvelope(std::string_view input, std::vector<Finding>& warnings) {
+  std::string interchangeReference;
+  bool unbSeen = false;
+  std::int64_t messages = 0;
+  std::int64_t segments = 0;  // of the message open, from its UNH
+  std::string messageReference;
+  bool inMessage = false;
+  forEachSegment(input, [&](Segment segment) {
+    const std::string_view text =
+        input.substr(static_cast<std::size_t>(segment.start),
+                     static_cast<std::size_t>(std::max<Position>(segment.end - segment.start - 1, 0)));
+    const std::string_view tag = text.substr(0, 3);
+    if (inMessage) ++segments;
+    if (tag == "UNB" && !unbSeen) {
+      unbSeen = true;
+      interchangeReference = dataElement(text, 5);
+    } else if (tag == "UNH") {
+      ++messages;
+      inMessage = true;
+      segments = 1;
+      messageReference = dataElement(text, 1);
+    } else if (tag == "UNT" && inMessage) {
+      inMessage = false;
+      const std::string count = dataElement(text, 1);
+      if (count != std::to_string(segments)) {
+        warnings.push_back(findingAt(
+            input, segment.start,
+            fmt::format("the UNT counts {} segments; the message has {} from its UNH to its UNT "
+                        "(the converter does not read the count; a bank's gateway may refuse "
+                        "the file)",
+                        printable(count), segments)));
+      }
+      if (const std::string reference = dataElement(text, 2); reference != messageReference) {
+        warnings.push_back(findingAt(
+            input, segment.start,
+            fmt::format("the UNT's reference \"{}\" is not its UNH's \"{}\" (a bank's gateway "
+                        "may refuse the file)",
+                        printable(reference), printable(messageReference))));
+      }
+    } else if (tag == "UNZ" && unbSeen) {
+      const std::string count = dataElement(text, 1);
+      if (count != std::to_string(messages)) {
+        warnings.push_back(findingAt(
+            input, segment.start,
+            fmt::format("the UNZ counts {} messages; the interchange has {} (the converter does "
+                        "not read the count; a bank's gateway may refuse the file)",
+                        printable(count), messages)));
+      }
+      if (const std::string reference = dataElement(text, 2); reference != interchangeReference) {
+        warnings.push_back(findingAt(
+            input, segment.start,
+            fmt::format("the UNZ's reference \"{}\" is not its UNB's \"{}\" (a bank's gateway "
+                        "may refuse the file)",
+                        printable(reference), printable(interchangeReference))));
+      }
+    }
+    return true;
+  });
 }
 
 // Segments after the last payment that the converter never looks at.

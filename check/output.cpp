@@ -84,9 +84,15 @@ void writeFinding(JsonWriter& json, const Finding& finding) {
   json.endObject();
 }
 
-// A CSV field: quoted when it holds a comma, a quote or a line end, quotes doubled.
-std::string csv(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+// A CSV field: quoted when it holds a comma, a quote or a line end, quotes doubled. A cell
+// that a spreadsheet would run as a formula (it begins with =, +, -, @, a tab or a CR) gets
+// a leading ' so that it shows as the text it is.
+std::string csv(std::string_view value) {
+  std::string text(value);
+  if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) {
+    text.insert(0, 1, '\'');
+  }
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string quoted = "\"";
   for (const char c : text) {
     if (c == '"') quoted += '"';

@@ -127,15 +127,19 @@ void summarize(std::string_view input, std::int64_t seqSegments, const std::vect
     const ExactAmount& sum = each.state->builders.paymentSum;
     report.summary.push_back(
         count("payments converted" + name, paymentsWritten(each), "paymentsConverted" + suffix));
+    const ExactAmount converted = addAmounts(each.convertedSum, each.batchConverted);
+    report.summary.push_back(item("sum of the payments converted" + name, amountText(converted),
+                                  "sumConverted" + suffix));
+    // Every payment of the message, converted or not: what its declared total must equal.
     if (each.sumUnknown) {
-      report.summary.push_back(unknown("sum of the payments" + name,
+      report.summary.push_back(unknown("sum of the message's payments" + name,
                                        "unknown (a payment's amount or currency was refused)",
                                        "sumOfPayments" + suffix));
       report.summary.push_back(unknown("", "", "sumInMinorUnits" + suffix));
       continue;
     }
     report.summary.push_back(
-        item("sum of the payments" + name, amountText(sum), "sumOfPayments" + suffix));
+        item("sum of the message's payments" + name, amountText(sum), "sumOfPayments" + suffix));
     const auto minor = inMinorUnits(sum, currency);
     report.summary.push_back(minor ? SummaryItem{"", "", *minor, "sumInMinorUnits" + suffix, false}
                                    : unknown("", "", "sumInMinorUnits" + suffix));

@@ -18,6 +18,7 @@ namespace {
 
 using testing::paymul;
 using testing::paymulTotal;
+using testing::paymulUnt;
 using testing::replaced;
 
 std::string without(std::string text, std::string_view part) {
@@ -60,9 +61,11 @@ TEST(CheckInterchange, AWellFormedInterchangeGivesASummaryAndNoError) {
       {"payments", "3"},
       {"declared total", paymulTotal(3)},
       {"payments converted (AFB 320)", "3"},
-      {"sum of the payments (AFB 320)", paymulTotal(3)},
+      {"sum of the payments converted (AFB 320)", paymulTotal(3)},
+      {"sum of the message's payments (AFB 320)", paymulTotal(3)},
       {"payments converted (AFB 160)", "3"},
-      {"sum of the payments (AFB 160)", paymulTotal(3)},
+      {"sum of the payments converted (AFB 160)", paymulTotal(3)},
+      {"sum of the message's payments (AFB 160)", paymulTotal(3)},
   };
   std::vector<std::pair<std::string, std::string>> shown;
   for (const SummaryItem& item : report.summary) {
@@ -459,7 +462,7 @@ TEST(CheckInterchange, WarningsLeaveTheResultAlone) {
   }
   // Control segments after the last payment are no news.
   for (const char* trailer : {"CNT+2:1'", "UNS+S'", "FTX+AAA+++NOTE'"}) {
-    const FileReport report = check(replaced(one, "UNT+20+1'", std::string(trailer) + "UNT+20+1'"));
+    const FileReport report = check(replaced(one, paymulUnt(1), std::string(trailer) + paymulUnt(1)));
     EXPECT_FALSE(std::any_of(report.warnings.begin(), report.warnings.end(), [](const Finding& w) {
       return w.message.find("after the last payment") != std::string::npos;
     })) << trailer;

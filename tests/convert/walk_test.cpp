@@ -16,6 +16,7 @@ namespace {
 using testing::field;
 using testing::interchange;
 using testing::paymul;
+using testing::paymulUnt;
 using testing::readFile;
 using testing::replaced;
 using testing::ScratchFolder;
@@ -239,7 +240,7 @@ TEST_P(Walk, ALastGroupOfMoreSegmentsThanTheChainHoldsIsReadInFull) {
   // go on from the chain's last entry.
   std::string noise;
   for (int i = 0; i < SegmentChain::kCapacity + 10; ++i) noise += "FTX+AAA+++NOTE'";
-  const std::string input = without(replaced(paymul(1), "SEQ++1'", "SEQ++1'" + noise), "UNT+20+1'");
+  const std::string input = without(replaced(paymul(1), "SEQ++1'", "SEQ++1'" + noise), paymulUnt(1));
   const Outcome r = run(input);
   EXPECT_EQ(r.result, kResultSuccess);
   EXPECT_EQ(codes(*r.output), expectedCodes(1, true));
@@ -329,7 +330,7 @@ TEST_P(Walk, APaymentTakesItsSegmentsOnlyFromItsOwnGroup) {
       {replaced(without(two, nad1), "SEQ++2'", "LIN+2'" + nad1 + "SEQ++2'"), 0, "a LIN ends it"},
       {replaced(without(two, nad1), "SEQ++2'", "UNH+2+PAYMUL:D:96A:UN'" + nad1 + "SEQ++2'"), 0,
        "a UNH ends it"},
-      {replaced(without(paymul(1), nad1), "UNT+20+1'", "UNT+20+1'" + nad1), 0, "UNT ends it"},
+      {replaced(without(paymul(1), nad1), paymulUnt(1), paymulUnt(1) + nad1), 0, "UNT ends it"},
   };
   for (const Case& c : cases) {
     const Outcome r = run(c.input);
@@ -377,7 +378,7 @@ TEST_P(Walk, ASecondBatchOrMessageIsRefused) {
     EXPECT_EQ(codes(*r.output), expectedCodes(1, false)) << start;
   }
   // A LIN with no payment after it is no second batch.
-  const Outcome r = run(replaced(paymul(1), "UNT+20+1'", "LIN+2'UNT+20+1'"));
+  const Outcome r = run(replaced(paymul(1), paymulUnt(1), "LIN+2'" + paymulUnt(1)));
   EXPECT_EQ(r.result, kResultSuccess);
 }
 

@@ -80,8 +80,13 @@ std::string paymul(int payments) {
         "NAD+BE+++BENEFICIARY " + n + "+1 AVENUE FOCH+LYON++69006+FR",
     });
   }
-  text += interchange({"UNT+20+1", "UNZ+1+ICREF1"});
+  text += paymulUnt(payments) + "UNZ+1+ICREF1'";
   return text;
+}
+
+std::string paymulUnt(int payments) {
+  // UNH to UNT: eight segments before the payments, seven each, and the UNT.
+  return "UNT+" + std::to_string(9 + 7 * payments) + "+1'";
 }
 
 namespace {

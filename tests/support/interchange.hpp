@@ -21,6 +21,10 @@ std::string interchange(std::initializer_list<std::string_view> segments);
 // declares their sum, and the ordering account is the RIB 30004012345678901234518.
 std::string paymul(int payments);
 
+// The UNT segment of paymul(payments), its terminator included: it counts the message's
+// segments.
+std::string paymulUnt(int payments);
+
 // The French IBAN of payment n of paymul (n below 100000): RIB 30004 00003 123456nnnnn and
 // its key, with the IBAN's check digits; worked out here, apart from the code under test.
 std::string frenchIban(int n);
