@@ -106,6 +106,18 @@ TEST_P(AfbChecks, EachKindOfDamageIsFoundWithItsRecordAndPositions) {
     cases.push_back({damaged(2, 240, "3"), "3 decimals, but EUR has 2", 2});
     cases.push_back(
         {damaged(2, 50, "\n"), "record 2 holds the control byte \\x0A at position 50", 2});
+    cases.push_back({damaged(2, 50, "\xC9"), "record 2 holds the byte \\xC9 at position 50", 2});
+    // The accounts: an IBAN with a digit changed, one of the wrong length for its country or
+    // of no country of the registry, a French IBAN whose RIB key fails, a domestic RIB
+    // whose key fails; and the account's currency.
+    cases.push_back({damaged(2, 22, "9"), "fails its IBAN check digits", 2});
+    cases.push_back({damaged(2, 12, "DE543704004405320130001    "), "an IBAN of DE has 22", 2});
+    cases.push_back({damaged(2, 12, "XX961234567890123          "), "XX, which issues no IBAN", 2});
+    cases.push_back({damaged(2, 12, "FR4930004000031234567890144"), "whose key should be 43", 2});
+    cases.push_back({damaged(2, 12, "30002005500000157845028    "), "whose key should be 29", 2});
+    cases.push_back({damaged(1, 235, "XYZ"), "the account's currency \"XYZ\" is not", 1});
+    cases.push_back({damaged(4, 1, "03"), "record 4 has code \"03\" where a record 04", 4});
+
     // The total is read with the decimals of the header's currency: 100 times too much.
     const std::string digits = clean.substr((total - 1) * 320 + totalAt - 1, 18);
     cases.push_back({damaged(total, totalAt, digits.substr(2) + "00"), "differs from the sum",
@@ -123,6 +135,7 @@ TEST_P(AfbChecks, EachKindOfDamageIsFoundWithItsRecordAndPositions) {
     cases.push_back({damaged(1, 26, "00074"), "\"00074\" is not a valid date", 1});
     cases.push_back({damaged(1, 26, "29021"), "\"29021\" is not a valid date", 1});  // no leap year
     cases.push_back({damaged(3, 40, "\x7f"), "record 3 holds the control byte \\x7F", 3});
+    cases.push_back({damaged(3, 1, "03"), "record 3 has code \"03\" where a record 06", 3});
   }
   for (const Case& c : cases) {
     const FileReport report = check(c.bytes);
@@ -134,6 +147,20 @@ TEST_P(AfbChecks, EachKindOfDamageIsFoundWithItsRecordAndPositions) {
     ASSERT_NE(found, findings.end()) << "wanted: " << c.message << "\ngot:\n"
                                      << allMessages(report.errors) << allMessages(report.warnings);
     EXPECT_EQ(found->record, c.record) << c.message;
+  }
+}
+
+TEST_P(AfbChecks, ARibKeyThatCannotBeCheckedIsSaidSo) {
+  // AFB 160 leaves the key out; AFB 320's ordering RIB may be a foreign bank's account.
+  const auto keys = std::find_if(check(clean).summary.begin(), check(clean).summary.end(),
+                                 [](const SummaryItem& item) { return item.key == "RIB keys"; });
+  EXPECT_EQ(keys != check(clean).summary.end(), !afb320());
+  if (afb320()) {
+    const FileReport report = check(damaged(1, 201, "30004012345678901234519"));
+    EXPECT_TRUE(report.errors.empty()) << allMessages(report.errors);
+    EXPECT_NE(allMessages(report.warnings).find("whose key should be 18, if it is French"),
+              std::string::npos)
+        << allMessages(report.warnings);
   }
 }
 
