@@ -196,6 +196,14 @@ TEST_F(CheckRun, ThePaymentListIsCsvWithAHeader) {
             std::string::npos);
 }
 
+TEST_F(CheckRun, APaymentListCellIsNeverAFormula) {
+  std::string input = replaced(paymul(2), "BENEFICIARY 1+", "=HYPERLINK(\"http?://x\")+");
+  input = replaced(input, "RFF+CR:INVOICE2", "RFF+CR:@SUM(A1)");
+  const CheckedRun run = check({"--payments", folder.write("in.edi", input).string()});
+  EXPECT_NE(run.out.find(",\"'=HYPERLINK(\"\"http://x\"\")\","), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(",'@SUM(A1)\r\n"), std::string::npos) << run.out;
+}
+
 TEST_F(CheckRun, ThePaymentListShowsTheBeneficiarysFiiAndTheBicTheConverterWrites) {
   // Payment 1: an intermediary's FII before the beneficiary's, whose BIC stands under agency
   // 17; payment 2: a BIC under a code list the converter does not name the bank by.

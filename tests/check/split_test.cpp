@@ -161,8 +161,10 @@ TEST(Split, ForceRemovesTheEarlierPartsOfTheStemAndFollowsNoLink) {
   testing::ScratchFolder folder;
   const auto parts = folder.path("parts");
   std::filesystem::create_directory(parts);
-  // Yesterday's three parts, a file of another stem, and a link planted where part 1 goes.
-  for (const char* name : {"orders.1.edi", "orders.2.edi", "orders.3.edi", "other.1.edi"}) {
+  // Yesterday's three parts, files of another stem or no part's name, and a link planted
+  // where part 1 goes.
+  for (const char* name : {"orders.1.edi", "orders.2.edi", "orders.3.edi", "other.1.edi",
+                           "orders..edi", "orders.x.edi"}) {
     folder.write(std::string("parts/") + name, "yesterday");
   }
   const auto outside = folder.write("outside.txt", "not a part");
@@ -172,7 +174,8 @@ TEST(Split, ForceRemovesTheEarlierPartsOfTheStemAndFollowsNoLink) {
   const SplitRun run = runWith({"--force", in.string(), parts.string()});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("removed 3 earlier parts of orders"), std::string::npos) << run.out;
-  EXPECT_EQ(namesIn(parts), (std::vector<std::string>{"orders.1.edi", "other.1.edi"}));
+  EXPECT_EQ(namesIn(parts), (std::vector<std::string>{"orders..edi", "orders.1.edi",
+                                                       "orders.x.edi", "other.1.edi"}));
   EXPECT_EQ(testing::readFile(outside), "not a part");
   EXPECT_FALSE(std::filesystem::is_symlink(parts / "orders.1.edi"));
   // Without --force a planted link is an existing part: nothing is written through it.
