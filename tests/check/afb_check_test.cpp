@@ -152,9 +152,10 @@ TEST_P(AfbChecks, EachKindOfDamageIsFoundWithItsRecordAndPositions) {
 
 TEST_P(AfbChecks, ARibKeyThatCannotBeCheckedIsSaidSo) {
   // AFB 160 leaves the key out; AFB 320's ordering RIB may be a foreign bank's account.
-  const auto keys = std::find_if(check(clean).summary.begin(), check(clean).summary.end(),
+  const FileReport plain = check(clean);
+  const auto keys = std::find_if(plain.summary.begin(), plain.summary.end(),
                                  [](const SummaryItem& item) { return item.key == "RIB keys"; });
-  EXPECT_EQ(keys != check(clean).summary.end(), !afb320());
+  EXPECT_EQ(keys != plain.summary.end(), !afb320());
   if (afb320()) {
     const FileReport report = check(damaged(1, 201, "30004012345678901234519"));
     EXPECT_TRUE(report.errors.empty()) << allMessages(report.errors);
