@@ -1,9 +1,9 @@
 #include "afb/bank_characters.hpp"
 
-#include "afb/place_fields.hpp"
-
 #include <algorithm>
 #include <cstring>
+
+#include "afb/place_fields.hpp"
 
 namespace remitconv {
 

@@ -94,8 +94,8 @@ struct BuilderState {
   // payment to the next (worked out anew when recordNumber was set to another).
   SixDigits digits{};
   std::int32_t digitsOf = -1;
-  Afb320Record headerRecord{};  // AFB 320: record 03, from which record 08 is made
-  ExactAmount paymentSum{};     // the values of the payment amounts written so far
+  Afb320Record headerRecord{};                 // AFB 320: record 03, from which record 08 is made
+  ExactAmount paymentSum{};                    // the values of the payment amounts written so far
   TextCharset charset = TextCharset::kLatin1;  // the interchange's, as its UNB declares it
 };
 

@@ -24,9 +24,9 @@ struct WorkedOut {
   std::string_view ribBank = {};
   std::string_view ribBranch = {};
   std::string_view ribAccount = {};
-  std::string_view number = {};   // kRecordNumber: six digits
-  std::string_view name = {};     // kName: the party's name, as its element holds it
-  std::string_view account = {};  // kAccount: the account as written
+  std::string_view number = {};                // kRecordNumber: six digits
+  std::string_view name = {};                  // kName: the party's name, as its element holds it
+  std::string_view account = {};               // kAccount: the account as written
   TextCharset charset = TextCharset::kLatin1;  // kText, kName: how their bytes above 0x7F read
 };
 
@@ -85,8 +85,7 @@ void placeBankText(char* at, std::size_t room, std::string_view slot, TextCharse
 
 // A slot of free text: as it stands when it is ASCII, else in bank characters.
 template <std::size_t room>
-[[gnu::always_inline]] inline void placeText(char* at, std::string_view slot,
-                                             TextCharset charset) {
+[[gnu::always_inline]] inline void placeText(char* at, std::string_view slot, TextCharset charset) {
   if (isAsciiText(slot)) [[likely]] {
     copyBytes(at, slot.data(), room < slot.size() ? room : slot.size());
   } else {
@@ -201,7 +200,8 @@ template <const Placement& p>
       if (((holding >> static_cast<unsigned>(p.when)) & 1U) == 0) return {};
     }
     const std::string_view slot = textSlot<p>(images, worked);
-    if (isAsciiText(slot)) [[likely]] return {};
+    if (isAsciiText(slot)) [[likely]]
+      return {};
     std::array<char, kBankTextRoom> text{};
     if (toBankText(slot, worked.charset, text) >= 0) return {};
     if constexpr (p.how == How::kName) return nameSource(p.image, images);

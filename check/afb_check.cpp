@@ -209,8 +209,8 @@ void checkAccount(const AfbFile& file, std::int64_t record, std::string_view tex
       type == 4 ? trimmed(fieldText(file, text, 4, 9)) : std::string_view();
   const bool domestic = country == "FR" || country == "MC";
   if (problem == RibProblem::kWrongKey) {
-    const std::string what = fmt::format("is a RIB whose key should be {}",
-                                         std::string_view(ribKey(account).data(), 2));
+    const std::string what =
+        fmt::format("is a RIB whose key should be {}", std::string_view(ribKey(account).data(), 2));
     if (domestic) {
       error(what);
     } else {
@@ -468,8 +468,10 @@ FileReport checkAfbFile(std::string_view name, std::string_view bytes, const Out
   // AFB 160 writes a RIB without its key: the accounts' keys are not in the file.
   if (std::none_of(format.checks.begin(), format.checks.end(),
                    [](const FieldCheck& check) { return check.rule == FieldRule::kAccount; })) {
-    report.summary.push_back({"RIB keys", "not in the file (the format leaves them out): "
-                              "not checked", std::nullopt, "ribKeys", false});
+    report.summary.push_back({"RIB keys",
+                              "not in the file (the format leaves them out): "
+                              "not checked",
+                              std::nullopt, "ribKeys", false});
   }
   return report;
 }

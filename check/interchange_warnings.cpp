@@ -145,9 +145,9 @@ void warnAboutEnvelope(std::string_view input, std::vector<Finding>& warnings) {
   std::string messageReference;
   bool inMessage = false;
   forEachSegment(input, [&](Segment segment) {
-    const std::string_view text =
-        input.substr(static_cast<std::size_t>(segment.start),
-                     static_cast<std::size_t>(std::max<Position>(segment.end - segment.start - 1, 0)));
+    const std::string_view text = input.substr(
+        static_cast<std::size_t>(segment.start),
+        static_cast<std::size_t>(std::max<Position>(segment.end - segment.start - 1, 0)));
     const std::string_view tag = text.substr(0, 3);
     if (inMessage) ++segments;
     if (tag == "UNB" && !unbSeen) {

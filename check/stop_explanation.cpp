@@ -260,30 +260,33 @@ Finding describeRuleRefusal(std::string_view input, const WalkState& s, const Wa
           whose, shown(value), bank ? elementLabel("FII", 14) : elementLabel("NAD", 24)));
     }
     case Refusal::kAccountCurrencyNotIso:
-      return at(fmt::format("the ordering account's currency {} ({}) is no ISO 4217 code: give "
-                            "the code of the account's currency (EUR, USD, ...), or none",
-                            shown(fii.element<5>()), elementLabel("FII", 5)));
+      return at(
+          fmt::format("the ordering account's currency {} ({}) is no ISO 4217 code: give "
+                      "the code of the account's currency (EUR, USD, ...), or none",
+                      shown(fii.element<5>()), elementLabel("FII", 5)));
     case Refusal::kIbanNotRegistered: {
       const CompactText compact = withoutSpaces(trimmed(fii.element<2>()));
       const std::string_view iban = compact.text();
       const std::size_t length = registeredIbanLength(iban);
       if (length == 0) {
-        return at(fmt::format("{} the IBAN {} names {}, which issues no IBAN ({}): check the "
-                              "account",
-                              whose, account, shown(iban.substr(0, 2)), kIbanRegistryRelease));
+        return at(
+            fmt::format("{} the IBAN {} names {}, which issues no IBAN ({}): check the "
+                        "account",
+                        whose, account, shown(iban.substr(0, 2)), kIbanRegistryRelease));
       }
-      return at(fmt::format("{} the IBAN {} has {} characters; an IBAN of {} has {} ({}): check "
-                            "the account",
-                            whose, account, iban.size(), iban.substr(0, 2), length,
-                            kIbanRegistryRelease));
+      return at(fmt::format(
+          "{} the IBAN {} has {} characters; an IBAN of {} has {} ({}): check "
+          "the account",
+          whose, account, iban.size(), iban.substr(0, 2), length, kIbanRegistryRelease));
     }
     case Refusal::kBicCut:
-      return at(fmt::format("{} the BIC in {} is longer than the 11 characters of a BIC ({}...): "
-                            "the bank would route the payment to another bank; give the BIC alone",
-                            whose, elementLabel("FII", 6), shown(fii.element<6>())));
+      return at(
+          fmt::format("{} the BIC in {} is longer than the 11 characters of a BIC ({}...): "
+                      "the bank would route the payment to another bank; give the BIC alone",
+                      whose, elementLabel("FII", 6), shown(fii.element<6>())));
     case Refusal::kNotBankCharacter: {
-      const bool known = s.builders.charset == TextCharset::kLatin1 ||
-                         s.builders.charset == TextCharset::kUtf8;
+      const bool known =
+          s.builders.charset == TextCharset::kLatin1 || s.builders.charset == TextCharset::kUtf8;
       return at(fmt::format(
           "{} the text {} holds {}; the bank's records carry ASCII, to which accented Latin "
           "letters are written (É as E, ß as ss)",
@@ -631,8 +634,8 @@ Finding describeProblem(std::string_view input, const WalkState& s, const WalkSt
       return findingAt(input, stop.position, syntaxMessage(input, stop));
     case StopCause::kServiceCharacters: {
       static constexpr std::array<std::string_view, 7> kNames = {
-          "", "component separator", "element separator", "", "release character", "",
-          "segment terminator"};
+          "", "component separator", "element separator", "", "release character",
+          "", "segment terminator"};
       const auto character = static_cast<std::size_t>(stop.position - stop.segment - 2);
       return findingAt(
           input, stop.position,

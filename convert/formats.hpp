@@ -26,13 +26,13 @@ ConversionMode readConversionMode(const char* text);
 // What a field of a written record must hold for a bank to take it, as the AFB check reads
 // a file: a rule per field, checked in the order of the format's list.
 enum class FieldRule : std::uint8_t {
-  kDate,         // CCYYMMDD, or DDMMY
-  kNotBlank,     // something
-  kCodeDigits,   // a bank or branch code: digits
-  kRibAccount,   // a RIB's account number: digits or capitals
-  kCountry,      // two capital letters, or blank (kNotBlank says when it must be given)
-  kBic,          // blank, or the shape of a BIC
-  kIsoCurrency,  // an ISO 4217 code
+  kDate,             // CCYYMMDD, or DDMMY
+  kNotBlank,         // something
+  kCodeDigits,       // a bank or branch code: digits
+  kRibAccount,       // a RIB's account number: digits or capitals
+  kCountry,          // two capital letters, or blank (kNotBlank says when it must be given)
+  kBic,              // blank, or the shape of a BIC
+  kIsoCurrency,      // an ISO 4217 code
   kAccountCurrency,  // blank, or an ISO 4217 code
   kAccount,          // an IBAN that passes its check digits, the registry and, French or
                      // Monegasque, its RIB key; any other a RIB with its key where the

@@ -322,13 +322,9 @@ void writeStopReason(std::FILE* out, const WalkState& s, const char* inputPath,
       break;
     case StopCause::kServiceCharacters: {
       const Position character = stop.position - stop.segment - 2;
-      static constexpr const char* kNames[] = {"",
-                                               "component separator",
-                                               "element separator",
-                                               "",
-                                               "release character",
-                                               "",
-                                               "segment terminator"};
+      static constexpr const char* kNames[] = {
+          "", "component separator", "element separator", "", "release character",
+          "", "segment terminator"};
       addPlace(line, s.input, stop.position);
       line.add(": the UNA declares ");
       line.value(s.input.substr(static_cast<std::size_t>(stop.position), 1));

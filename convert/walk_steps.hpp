@@ -217,7 +217,8 @@ class Walker {
     const Position unh = findSegment(s.input, "UNH", s.cursor, endOf(s));
     if (unh == kNoSegment) return notFound(s, WalkPhase::kFindMessage, "UNH", s.cursor, endOf(s));
     // The interchange's UNB stands before its first message.
-    if (s.report.unhPos == kNoSegment) s.builders.charset = interchangeCharset(s.input, s.cursor, unh);
+    if (s.report.unhPos == kNoSegment)
+      s.builders.charset = interchangeCharset(s.input, s.cursor, unh);
     s.report.unhPos = unh;
     s.cursor = unh;
     if (!parsedAtCursor<ImageName::kUnh>(WalkPhase::kReadMessageHeader)) return false;
@@ -337,8 +338,8 @@ class Walker {
     // The ordering party's NAD: the first NAD+OY there, else the first NAD.
     if (firstSeq != kNoSegment) {
       Position nad = kNoSegment;
-      if (!readPartyNad<ImageName::kBatchNad>(WalkPhase::kReadBatchGroup, lin, firstSeq, "OY ",
-                                              nad, next)) {
+      if (!readPartyNad<ImageName::kBatchNad>(WalkPhase::kReadBatchGroup, lin, firstSeq, "OY ", nad,
+                                              next)) {
         return false;
       }
       if (nad != kNoSegment) s.report.batchNadPos = nad;

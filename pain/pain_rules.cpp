@@ -95,8 +95,8 @@ bool buildPayment(const SegmentImages& images, BuilderState& state, BuiltRecords
   if (const Refusal why = paymentRefusal(images, value, name); why != Refusal::kNone) {
     return refuse(records, why);
   }
-  if (const Refusal why = partyRefusal(images.fiiImage, name, iso9362Bics,
-                                           whenHolds(When::kBankByBic, images));
+  if (const Refusal why =
+          partyRefusal(images.fiiImage, name, iso9362Bics, whenHolds(When::kBankByBic, images));
       why != Refusal::kNone) {
     return refuse(records, why);
   }

@@ -139,8 +139,8 @@ TEST(CheckInterchange, EachCauseHasItsMessageAndPlace) {
   const std::vector<Case> cases = {
       {without(two, "UNH+1+PAYMUL:D:96A:UN'"), "no UNH segment", "", -4},
       {replaced(two, "UNA:+.? '", "UNA:+.\\ '"),
-       "as its release character; the converter reads only the standard service characters",
-       "\\ '", -1},
+       "as its release character; the converter reads only the standard service characters", "\\ '",
+       -1},
       {replaced(two, "PAYMUL:D:96A", "PAYEXT:D:96A"), "is a PAYEXT of release 96A", "PAYEXT", -3},
       {without(two, "BGM+452+PAYORDER0001+9'"), "no BGM segment", "DTM+137", -4},
       {two.substr(0, two.find("DTM")) + "UNT+3+1'", "no DTM segment", "", -4},
@@ -460,7 +460,8 @@ TEST(CheckInterchange, WarningsLeaveTheResultAlone) {
        "declares \"!\" as the release character"},
       {replaced(one, paymulUnt(1), "UNT+99+1'"),
        "the UNT counts 99 segments; the message has 16 from its UNH to its UNT"},
-      {replaced(one, paymulUnt(1), "UNT+16+7'"), "the UNT's reference \"7\" is not its UNH's \"1\""},
+      {replaced(one, paymulUnt(1), "UNT+16+7'"),
+       "the UNT's reference \"7\" is not its UNH's \"1\""},
       {replaced(one, "UNZ+1+ICREF1'", "UNZ+2+ICREF1'"),
        "the UNZ counts 2 messages; the interchange has 1"},
       {replaced(one, "UNZ+1+ICREF1'", "UNZ+1+OTHER'"),
@@ -484,7 +485,8 @@ TEST(CheckInterchange, WarningsLeaveTheResultAlone) {
   }
   // Control segments after the last payment are no news.
   for (const char* trailer : {"CNT+2:1'", "UNS+S'", "FTX+AAA+++NOTE'"}) {
-    const FileReport report = check(replaced(one, paymulUnt(1), std::string(trailer) + paymulUnt(1)));
+    const FileReport report =
+        check(replaced(one, paymulUnt(1), std::string(trailer) + paymulUnt(1)));
     EXPECT_FALSE(std::any_of(report.warnings.begin(), report.warnings.end(), [](const Finding& w) {
       return w.message.find("after the last payment") != std::string::npos;
     })) << trailer;

@@ -87,17 +87,17 @@ TEST_F(CheckRun, AFileWithThreeFaultsGivesThreeErrorsWithTheirColumns) {
 
 TEST_F(CheckRun, TheModeIsAFormatKeyOrANumberReadAsTheConverterReadsIt) {
   const auto path = folder.write("in.edi", paymul(1));
-  for (const auto& [mode, format] : std::vector<std::pair<std::string, std::string>>{
-           {"0", "afb320"},
-           {"00", "afb320"},
-           {"-0", "afb320"},
-           {"afb320", "afb320"},
-           {"1", "afb160"},
-           {"+7", "afb160"},
-           {"-1", "afb160"},
-           {"99999999999999999999", "afb160"},
-           {"afb160", "afb160"},
-           {"pain001", "pain001"}}) {
+  for (const auto& [mode, format] :
+       std::vector<std::pair<std::string, std::string>>{{"0", "afb320"},
+                                                        {"00", "afb320"},
+                                                        {"-0", "afb320"},
+                                                        {"afb320", "afb320"},
+                                                        {"1", "afb160"},
+                                                        {"+7", "afb160"},
+                                                        {"-1", "afb160"},
+                                                        {"99999999999999999999", "afb160"},
+                                                        {"afb160", "afb160"},
+                                                        {"pain001", "pain001"}}) {
     const CheckedRun run = check({"--json", "--mode", mode, path.string()});
     EXPECT_EQ(run.status, 0) << "mode \"" << mode << "\": " << run.err;
     const nlohmann::json report = nlohmann::json::parse(run.out)[0];

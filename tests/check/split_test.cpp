@@ -174,8 +174,8 @@ TEST(Split, ForceRemovesTheEarlierPartsOfTheStemAndFollowsNoLink) {
   const SplitRun run = runWith({"--force", in.string(), parts.string()});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("removed 3 earlier parts of orders"), std::string::npos) << run.out;
-  EXPECT_EQ(namesIn(parts), (std::vector<std::string>{"orders..edi", "orders.1.edi",
-                                                       "orders.x.edi", "other.1.edi"}));
+  EXPECT_EQ(namesIn(parts), (std::vector<std::string>{"orders..edi", "orders.1.edi", "orders.x.edi",
+                                                      "other.1.edi"}));
   EXPECT_EQ(testing::readFile(outside), "not a part");
   EXPECT_FALSE(std::filesystem::is_symlink(parts / "orders.1.edi"));
   // Without --force a planted link is an existing part: nothing is written through it.

@@ -46,9 +46,9 @@ class Rules : public ::testing::TestWithParam<bool> {
     const std::size_t length = afb320() ? 320 : 160;
     const Field& spec = layout[static_cast<std::size_t>(field)];
     if (output.size() < (static_cast<std::size_t>(index) + 1) * length) return "(no record)";
-    return output.substr(static_cast<std::size_t>(index) * length +
-                             static_cast<std::size_t>(spec.position - 1),
-                         static_cast<std::size_t>(spec.length));
+    return output.substr(
+        static_cast<std::size_t>(index) * length + static_cast<std::size_t>(spec.position - 1),
+        static_cast<std::size_t>(spec.length));
   }
 
   // The beneficiary's name as the first payment's record writes it, and the ordering
@@ -74,8 +74,7 @@ TEST_P(Rules, OnlyTheStandardServiceCharactersAreRead) {
     std::string input;
     ConversionResult result;
   };
-  const std::string elsewhere =
-      replaced(replaced(one, kUna, ""), "ICREF1'", "ICREF1'UNA:+.\\ '");
+  const std::string elsewhere = replaced(replaced(one, kUna, ""), "ICREF1'", "ICREF1'UNA:+.\\ '");
   const std::vector<Case> cases = {
       {replaced(one, kUna, "UNA:+,? '"), kResultSuccess},  // the decimal mark is not looked at
       {replaced(one, kUna, "UNA:+.?*'"), kResultSuccess},  // nor the reserved character
@@ -136,8 +135,7 @@ TEST_P(Rules, ABicIsNeverCutWhereARecordTakesIt) {
   };
   for (const Case& c : cases) {
     // AFB 160 writes no BIC.
-    EXPECT_EQ(run(replaced(paymul(1), c.part, c.by)).result,
-              afb320() ? c.afb320 : kResultSuccess)
+    EXPECT_EQ(run(replaced(paymul(1), c.part, c.by)).result, afb320() ? c.afb320 : kResultSuccess)
         << c.by;
   }
 }
@@ -165,8 +163,8 @@ TEST_P(Rules, TheNadsAreTheBeneficiarysAndTheOrderingPartys) {
   EXPECT_EQ(sender.output, plain.output);
 
   // Without a NAD of the party, the first NAD, as before.
-  const Outcome first = run(replaced(replaced(nameless, payeeNad, ultimate + payeeNad),
-                                     "NAD+BE+++", "NAD+ZZZ+++"));
+  const Outcome first =
+      run(replaced(replaced(nameless, payeeNad, ultimate + payeeNad), "NAD+BE+++", "NAD+ZZZ+++"));
   ASSERT_EQ(first.result, kResultSuccess);
   EXPECT_EQ(payeeName(first.output), "ENDKUNDE AG");
   if (afb320()) {
@@ -187,25 +185,34 @@ TEST_P(Rules, NamesAreWrittenInTheBanksCharacters) {
     std::string written;  // "" where the conversion refuses
   };
   const std::vector<Case> cases = {
-      {"UNOC", "\xC9T\xC9 M\xDCLLER", "ETE MULLER"},          // ISO 8859-1
-      {"UNOC", "\xC3\x89T\xC3\x89", "ETE"},                   // well-formed UTF-8 reads as such
-      {"UNOW", "\xC3\x89T\xC3\x89 STRA\xC3\x9F" "E", "ETE STRAssE"},
-      {"UNOY", "PRIX \xE2\x82\xAC \xE2\x80\x9C" "A\xE2\x80\x9D", "PRIX EUR \"A\""},
-      {"", "\xC9T\xC9", "ETE"},                               // no UNB: ISO 8859-1
-      {"UNOA", "\xC9T\xC9", ""},                              // ASCII only
+      {"UNOC", "\xC9T\xC9 M\xDCLLER", "ETE MULLER"},  // ISO 8859-1
+      {"UNOC", "\xC3\x89T\xC3\x89", "ETE"},           // well-formed UTF-8 reads as such
+      {"UNOW",
+       "\xC3\x89T\xC3\x89 STRA\xC3\x9F"
+       "E",
+       "ETE STRAssE"},
+      {"UNOY",
+       "PRIX \xE2\x82\xAC \xE2\x80\x9C"
+       "A\xE2\x80\x9D",
+       "PRIX EUR \"A\""},
+      {"", "\xC9T\xC9", "ETE"},   // no UNB: ISO 8859-1
+      {"UNOA", "\xC9T\xC9", ""},  // ASCII only
       {"UNOB", "\xC3\x89T\xC3\x89", ""},
-      {"UNOX", "\xC9T\xC9", ""},                              // a character set not known
-      {"UNOW", "\xC9T\xC9", ""},                              // not UTF-8
-      {"UNOW", "\xD0\x98VAN", ""},                            // no bank writing for Cyrillic
-      {"UNOC", "O\x92" "BRIEN", ""},                          // U+0092, from Windows-1252
-      {"UNOC", "\xC0\x81", ""},                               // overlong: Latin-1, then U+0081
-      {"UNOW", "\xED\xA0\x80", ""},                           // a surrogate
+      {"UNOX", "\xC9T\xC9", ""},    // a character set not known
+      {"UNOW", "\xC9T\xC9", ""},    // not UTF-8
+      {"UNOW", "\xD0\x98VAN", ""},  // no bank writing for Cyrillic
+      {"UNOC",
+       "O\x92"
+       "BRIEN",
+       ""},                          // U+0092, from Windows-1252
+      {"UNOC", "\xC0\x81", ""},      // overlong: Latin-1, then U+0081
+      {"UNOW", "\xED\xA0\x80", ""},  // a surrogate
   };
   for (const Case& c : cases) {
     std::string input = replaced(one, kPayeeHolder, ":" + c.name + "+");
-    input = c.syntax.empty() ? replaced(input, "UNB+UNOC:3+SENDER:ZZ+BANK:ZZ+061016:1200+ICREF1'",
-                                        "")
-                             : replaced(input, kUnb, "UNB+" + c.syntax + ":3+");
+    input = c.syntax.empty()
+                ? replaced(input, "UNB+UNOC:3+SENDER:ZZ+BANK:ZZ+061016:1200+ICREF1'", "")
+                : replaced(input, kUnb, "UNB+" + c.syntax + ":3+");
     const Outcome got = run(input);
     if (c.written.empty()) {
       EXPECT_EQ(got.result, kResultIncomplete) << c.syntax << " " << c.written;
@@ -242,7 +249,8 @@ TEST_P(Rules, NoRecordHoldsAByteAbove0x7F) {
   if (!afb320()) GTEST_SKIP() << "AFB 160 writes RIBs only, whose bytes are checked";
   // A foreign account is written as it stands: a byte above 0x7F in it refuses.
   const Outcome got = run(replaced(replaced(paymul(1), "FII+BF+" + testing::frenchIban(1),
-                                            "FII+BF+KD\xC9" "0123456789"),
+                                            "FII+BF+KD\xC9"
+                                            "0123456789"),
                                    "69006+FR'", "10115+DE'"));
   EXPECT_EQ(got.result, kResultIncomplete);
   EXPECT_EQ(got.output.find('\xC9'), std::string::npos);
@@ -257,7 +265,8 @@ TEST_P(Rules, AQualifierIsComparedWhole) {
       run(replaced(one, payee, "FII+BFX+FR7630004000031234567890143:OTHER+FR'" + payee));
   EXPECT_EQ(beneficiary.output, plain.output);
   const std::string payer = "FII+OR+30004012345678901234518";
-  const Outcome ordering = run(replaced(one, payer, "FII+ORX+30004000031234567890143:X+FR'" + payer));
+  const Outcome ordering =
+      run(replaced(one, payer, "FII+ORX+30004000031234567890143:X+FR'" + payer));
   EXPECT_EQ(ordering.output, plain.output);
 }
 

@@ -240,7 +240,8 @@ TEST_P(Walk, ALastGroupOfMoreSegmentsThanTheChainHoldsIsReadInFull) {
   // go on from the chain's last entry.
   std::string noise;
   for (int i = 0; i < SegmentChain::kCapacity + 10; ++i) noise += "FTX+AAA+++NOTE'";
-  const std::string input = without(replaced(paymul(1), "SEQ++1'", "SEQ++1'" + noise), paymulUnt(1));
+  const std::string input =
+      without(replaced(paymul(1), "SEQ++1'", "SEQ++1'" + noise), paymulUnt(1));
   const Outcome r = run(input);
   EXPECT_EQ(r.result, kResultSuccess);
   EXPECT_EQ(codes(*r.output), expectedCodes(1, true));
