@@ -118,11 +118,19 @@ bool ibanCheckHolds(std::string_view iban) {
 
 namespace {
 
+// A country code's place among the 26 by 26 pairs of capitals.
+constexpr std::size_t countryIndex(char first, char second) {
+  const auto place = [](char capital) {
+    return std::size_t{static_cast<unsigned char>(capital)} - std::size_t{'A'};
+  };
+  return place(first) * 26 + place(second);
+}
+
 // The registry's lengths by country, 26 by 26 capitals, 0 where the registry has none.
 constexpr auto kIbanLengths = [] {
-  std::array<std::uint8_t, 26 * 26> lengths{};
+  std::array<std::uint8_t, std::size_t{26} * 26> lengths{};
   for (const IbanCountry& entry : kIbanRegistry) {
-    lengths[static_cast<std::size_t>((entry.country[0] - 'A') * 26 + (entry.country[1] - 'A'))] =
+    lengths[countryIndex(entry.country[0], entry.country[1])] =
         static_cast<std::uint8_t>(entry.length);
   }
   return lengths;
@@ -132,7 +140,7 @@ constexpr auto kIbanLengths = [] {
 
 std::size_t registeredIbanLength(std::string_view country) {
   if (country.size() < 2 || !isCapital(country[0]) || !isCapital(country[1])) return 0;
-  return kIbanLengths[static_cast<std::size_t>((country[0] - 'A') * 26 + (country[1] - 'A'))];
+  return kIbanLengths[countryIndex(country[0], country[1])];
 }
 
 bool ibanRegistered(std::string_view iban) {

@@ -93,10 +93,12 @@ template <std::size_t room>
   }
 }
 
-// The slot a text placement reads: the party's name as the builder chose it, or its element.
-template <const Placement& p>
+// The slot text placement I of the table reads: the party's name as the builder chose it, or
+// its element.
+template <const auto& table, std::size_t I>
 [[gnu::always_inline]] inline std::string_view textSlot(const SegmentImages& images,
                                                         const WorkedOut& worked) {
+  constexpr Placement p = table[I];
   if constexpr (p.how == How::kName) {
     return worked.name;
   } else {
@@ -119,7 +121,7 @@ template <bool afb320, std::int32_t recordType, const auto& table, std::size_t I
     const std::string_view value = imageElement<p.image, p.element>(images);
     std::memcpy(at, value.data(), room < value.size() ? room : value.size());
   } else if constexpr (p.how == kText || p.how == kName) {
-    placeText<room>(at, textSlot<table[I]>(images, worked), worked.charset);
+    placeText<room>(at, textSlot<table, I>(images, worked), worked.charset);
   } else if constexpr (p.how == kLiteral) {
     constexpr std::size_t count = room < p.literal.size() ? room : p.literal.size();
     std::memcpy(at, p.literal.data(), count);
@@ -189,17 +191,18 @@ constexpr auto controlWindows() {
 
 // The element of the first text placement that applies and whose slot cannot be written in
 // bank characters, or {kNone, 0}.
-template <const Placement& p>
+template <const auto& table, std::size_t I>
 [[gnu::always_inline]] inline placements::ElementRead unwritableOne(const SegmentImages& images,
                                                                     const WorkedOut& worked,
                                                                     std::uint32_t holding) {
+  constexpr Placement p = table[I];
   if constexpr (p.how != How::kText && p.how != How::kName) {
     return {};
   } else {
     if constexpr (p.when != When::kAlways) {
       if (((holding >> static_cast<unsigned>(p.when)) & 1U) == 0) return {};
     }
-    const std::string_view slot = textSlot<p>(images, worked);
+    const std::string_view slot = textSlot<table, I>(images, worked);
     if (isAsciiText(slot)) [[likely]]
       return {};
     std::array<char, kBankTextRoom> text{};
@@ -232,7 +235,7 @@ template <bool afb320, std::int32_t recordType, const auto& table>
                                                                      std::uint32_t holding) {
   placements::ElementRead found{};
   [&]<std::size_t... I>(std::index_sequence<I...>) {
-    (void)((found = place_detail::unwritableOne<table[I]>(images, worked, holding),
+    (void)((found = place_detail::unwritableOne<table, I>(images, worked, holding),
             found.image == ImageName::kNone) &&
            ...);
   }

@@ -104,8 +104,17 @@ bool CheckObserver::watch(const WalkState& state, const BuiltRecords& records, B
                  !placementApplies(placement, state.images)) {
         continue;
       }
-      const std::string_view value =
+      std::string_view value =
           trimmed(elementText(state.images, placement.image, placement.element));
+      // Text is written in bank characters: what is cut is what the record would take of
+      // that writing.
+      std::array<char, kBankTextRoom> bankText{};
+      if (placement.how != How::kCopy && !isAsciiText(value)) {
+        const std::int32_t length =
+            toBankText(elementText(state.images, placement.image, placement.element),
+                       state.builders.charset, bankText);
+        if (length >= 0) value = trimmed({bankText.data(), static_cast<std::size_t>(length)});
+      }
       if (static_cast<std::int32_t>(value.size()) <= placement.takes) continue;
       const std::string_view tag = tagOf(placement.image);
       run.warnings->add(

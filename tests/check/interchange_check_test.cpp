@@ -428,6 +428,21 @@ TEST(CheckInterchange, EveryFieldThatCopiesAnElementWarnsWhenItCuts) {
   EXPECT_GE(fields, 8);  // 06.5, the reference's first 12 characters, among them
 }
 
+TEST(CheckInterchange, ANameIsCutAsTheBanksCharactersWriteIt) {
+  // Twenty É of two bytes each: forty bytes, twenty characters, within AFB 160's 24.
+  std::string name;
+  for (int i = 0; i < 20; ++i) name += "\xC3\x89";
+  const std::string input =
+      replaced(replaced(paymul(1), ":BENEFICIARY 1+", ":" + name + "+"), "UNOC", "UNOW");
+  const FileReport report = check(input);
+  EXPECT_TRUE(report.errors.empty());
+  for (const Finding& w : report.warnings) {
+    EXPECT_TRUE(w.message.find("is cut") == std::string::npos ||
+                w.message.find("(order number)") != std::string::npos)
+        << w.message;
+  }
+}
+
 TEST(CheckInterchange, RecordNumbersPastTheLimitAreExplained) {
   const std::string input = paymul(1);
   WalkState state;
