@@ -87,11 +87,7 @@ bool buildHeader160(const SegmentImages& images, BuilderState& state, BuiltRecor
                          .ribAccount = pieces.account,
                          .name = name,
                          .charset = state.charset};
-  if (const placements::ElementRead text =
-          unwritableText<false, 3, placements::kAfb160Header>(images, worked);
-      text.image != ImageName::kNone) {
-    return refuse(records, Refusal::kNotBankCharacter, text);
-  }
+  if (refusedForText<false, 3, placements::kAfb160Header>(images, worked, records)) return false;
   char* const record = freshRecord(records);
   placeFields<false, 3, placements::kAfb160Header>(record, images, worked);
   return handOver(records, record);
@@ -124,11 +120,7 @@ bool buildHeader160(const SegmentImages& images, BuilderState& state, BuiltRecor
                          .ribAccount = pieces.account,
                          .name = name,
                          .charset = state.charset};
-  if (const placements::ElementRead text =
-          unwritableText<false, 6, placements::kAfb160Payment>(images, worked);
-      text.image != ImageName::kNone) {
-    return refuse(records, Refusal::kNotBankCharacter, text);
-  }
+  if (refusedForText<false, 6, placements::kAfb160Payment>(images, worked, records)) return false;
   char* const record = freshRecord(records);
   placeFields<false, 6, placements::kAfb160Payment>(record, images, worked);
   if (placedTextHoldsControlByte<false, 6, placements::kAfb160Payment>(record)) {

@@ -99,11 +99,7 @@ bool buildHeader320(const SegmentImages& images, BuilderState& state, BuiltRecor
     return refuse(records, Refusal::kBicMalformed);
   }
   const WorkedOut worked{.name = name, .account = account, .charset = state.charset};
-  if (const placements::ElementRead text =
-          unwritableText<true, 3, placements::kAfb320Header>(images, worked);
-      text.image != ImageName::kNone) {
-    return refuse(records, Refusal::kNotBankCharacter, text);
-  }
+  if (refusedForText<true, 3, placements::kAfb320Header>(images, worked, records)) return false;
   char* const record = freshRecord(records, 0);
   placeFields<true, 3, placements::kAfb320Header>(record, images, worked);
   if (holdsUnprintableByte({record, kAfb320RecordLength})) {
@@ -174,12 +170,10 @@ bool buildHeader320(const SegmentImages& images, BuilderState& state, BuiltRecor
   // The conditions of both records' placements, read once.
   const std::uint32_t holding = conditionsHolding(images);
   const WorkedOut bank{.number = {second.data(), second.size()}, .charset = state.charset};
-  placements::ElementRead text =
-      unwritableText<true, 4, placements::kAfb320Payment>(images, payment, holding);
-  if (text.image == ImageName::kNone) {
-    text = unwritableText<true, 5, placements::kAfb320Bank>(images, bank, holding);
+  if (refusedForText<true, 4, placements::kAfb320Payment>(images, payment, records, holding) ||
+      refusedForText<true, 5, placements::kAfb320Bank>(images, bank, records, holding)) {
+    return false;
   }
-  if (text.image != ImageName::kNone) return refuse(records, Refusal::kNotBankCharacter, text);
   placeFields<true, 4, placements::kAfb320Payment>(freshRecord(records, 0), images, payment,
                                                    holding);
   placeFields<true, 5, placements::kAfb320Bank>(freshRecord(records, 1), images, bank, holding);

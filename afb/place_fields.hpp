@@ -292,11 +292,25 @@ template <bool afb320, std::int32_t recordType, const auto& table>
                                          place_detail::holdingFor<table>(images));
 }
 
-// The same look for text that cannot be written, the conditions read for this table alone.
+// Refuses the call (kNotBankCharacter, at the text's element) when a text field of the table
+// cannot be written in bank characters: true when it refused.
 template <bool afb320, std::int32_t recordType, const auto& table>
-[[gnu::always_inline]] inline placements::ElementRead unwritableText(const SegmentImages& images,
-                                                                     const WorkedOut& worked) {
-  return unwritableText<afb320, recordType, table>(images, worked,
+[[gnu::always_inline]] inline bool refusedForText(const SegmentImages& images,
+                                                  const WorkedOut& worked, BuiltRecords& records,
+                                                  std::uint32_t holding) {
+  const placements::ElementRead text =
+      unwritableText<afb320, recordType, table>(images, worked, holding);
+  if (text.image == ImageName::kNone) [[likely]]
+    return false;
+  refuse(records, Refusal::kNotBankCharacter, text);
+  return true;
+}
+
+// The same, the conditions read for this table alone.
+template <bool afb320, std::int32_t recordType, const auto& table>
+[[gnu::always_inline]] inline bool refusedForText(const SegmentImages& images,
+                                                  const WorkedOut& worked, BuiltRecords& records) {
+  return refusedForText<afb320, recordType, table>(images, worked, records,
                                                    place_detail::holdingFor<table>(images));
 }
 
