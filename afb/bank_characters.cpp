@@ -129,12 +129,6 @@ TextCharset charsetOfSyntax(std::string_view identifier) {
   return TextCharset::kNone;
 }
 
-bool isAsciiText(std::string_view text) {
-  std::uint8_t high = 0;
-  for (const char c : text) high |= static_cast<std::uint8_t>(c);
-  return (high & 0x80U) == 0;
-}
-
 std::int32_t toBankText(std::string_view slot, TextCharset charset, std::span<char> out) {
   if (charset == TextCharset::kAscii || charset == TextCharset::kNone) return -1;
   const std::string_view whole = slot;

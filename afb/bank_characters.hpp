@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "edifact/byte_scan.hpp"
+
 namespace remitconv {
 
 // How the interchange's bytes above 0x7F are to be read.
@@ -73,8 +75,11 @@ inline constexpr BankCharacter kBankCharacters[] = {
 inline constexpr std::size_t kLongestTextSlot = 70;
 inline constexpr std::size_t kBankTextRoom = 2 * kLongestTextSlot;
 
-// Whether every byte of the text is below 0x80 (such text is written as it stands).
-bool isAsciiText(std::string_view text);
+// Whether every byte of the text is below 0x80 (such text is written as it stands): inline,
+// since every name and reference of every payment asks it.
+inline bool isAsciiText(std::string_view text) {
+  return !scan::holdsHighByte(text.data(), text.size());
+}
 
 // A slot of the interchange in bank characters, for a slot with a byte above 0x7F. Under
 // ISO 8859-1 or UTF-8 the slot is read as UTF-8 when it is well-formed UTF-8 once the start

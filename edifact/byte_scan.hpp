@@ -112,6 +112,13 @@ constexpr bool holdsControlByte(const char* bytes, std::size_t length) {
   return false;
 }
 
+// Whether bytes[0, length) hold a byte from 0x80 up.
+constexpr bool holdsHighByte(const char* bytes, std::size_t length) {
+  unsigned high = 0;
+  for (std::size_t i = 0; i < length; ++i) high |= static_cast<unsigned char>(bytes[i]);
+  return (high & 0x80U) != 0;
+}
+
 // Whether bytes[0, length) hold a byte outside printable ASCII.
 constexpr bool holdsUnprintableByte(const char* bytes, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {
@@ -465,6 +472,16 @@ inline bool holdsControlByte(const char* bytes, std::size_t length) {
   return _mm_movemask_epi8(found) != 0 || plain::holdsControlByte(bytes + at, length - at);
 }
 
+// The same for bytes from 0x80 up, whose top bits are the mask itself: sixteen bytes at a
+// time, the last sixteen ending with the text (a slot of 35 is three loads).
+inline bool holdsHighByte(const char* bytes, std::size_t length) {
+  if (length < 16) return plain::holdsHighByte(bytes, length);
+  int high = 0;
+  std::size_t at = 0;
+  for (; length - at > 16; at += 16) high |= _mm_movemask_epi8(load(bytes + at));
+  return (high | _mm_movemask_epi8(load(bytes + length - 16))) != 0;
+}
+
 // The same for bytes outside printable ASCII: a byte is 0x7F or more when max(byte, 0x7F)
 // is itself.
 inline bool holdsUnprintableByte(const char* bytes, std::size_t length) {
@@ -574,6 +591,7 @@ using vector::amountBits;
 using vector::blockBits;
 using vector::ControlLook;
 using vector::holdsControlByte;
+using vector::holdsHighByte;
 using vector::holdsSpace;
 using vector::holdsUnprintableByte;
 using vector::lengthBeforeSpaces;
@@ -589,6 +607,7 @@ using plain::amountBits;
 using plain::blockBits;
 using plain::ControlLook;
 using plain::holdsControlByte;
+using plain::holdsHighByte;
 using plain::holdsSpace;
 using plain::holdsUnprintableByte;
 using plain::lengthBeforeSpaces;

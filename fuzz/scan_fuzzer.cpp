@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(plain::allBankText(at, length) == vector::allBankText(at, length));
     FUZZ_CHECK(plain::holdsControlByte(at, length) == vector::holdsControlByte(at, length));
     FUZZ_CHECK(plain::holdsUnprintableByte(at, length) == vector::holdsUnprintableByte(at, length));
+    FUZZ_CHECK(plain::holdsHighByte(at, length) == vector::holdsHighByte(at, length));
     FUZZ_CHECK(plain::holdsSpace(at, length) == vector::holdsSpace(at, length));
     FUZZ_CHECK(plain::allDigitsOrCapitals(at, length) == vector::allDigitsOrCapitals(at, length));
     FUZZ_CHECK(plain::lengthBeforeSpaces(at, length) == vector::lengthBeforeSpaces(at, length));
