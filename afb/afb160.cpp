@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "afb/bank_accounts.hpp"
-#include "afb/builder_checks.hpp"
-#include "afb/number_forms.hpp"
 #include "afb/place_fields.hpp"
 #include "edifact/byte_copy.hpp"
+#include "rules/bank_accounts.hpp"
+#include "rules/builder_checks.hpp"
+#include "rules/number_forms.hpp"
 
 namespace remitconv {
 

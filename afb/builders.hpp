@@ -7,11 +7,12 @@
 #include <cstdint>
 #include <span>
 
-#include "afb/bank_characters.hpp"
-#include "afb/number_forms.hpp"
 #include "afb/placements.hpp"
 #include "afb/record_layouts.hpp"
 #include "edifact/segment_images.hpp"
+#include "rules/bank_characters.hpp"
+#include "rules/number_forms.hpp"
+#include "rules/refusal.hpp"
 
 namespace remitconv {
 
@@ -20,50 +21,6 @@ inline constexpr std::int32_t kMaxRecordsPerCall = 2;
 
 // The largest AFB 320 record number: six digits.
 inline constexpr std::int32_t kLastRecordNumber = 999999;
-
-// Why a builder handed over no record. Every refusal ends the conversion unfinished.
-enum class Refusal : std::uint8_t {
-  kNone,
-  kAmountNotPlain,          // a sign, a letter, a second separator, or no digit
-  kTooManyDecimals,         // AFB 320: more than 9 decimals for record 04's one digit
-  kAmountTooLarge,          // more digits than the amount field holds
-  kNotInMinorUnits,         // AFB 160: finer than the currency's minor unit
-  kForeignIban,             // AFB 160: an IBAN that carries no French RIB
-  kTotalMismatch,           // the declared total differs from the sum of the payments
-  kRecordNumbersExhausted,  // AFB 320: a record number above 999999
-  kValueCut,                // an amount, currency or account longer than its element
-  kCurrencyMismatch,        // AFB 320: a payment in another currency than the batch's
-  kNotEuro,                 // AFB 160: a payment or total in another currency than EUR
-  kIbanCheckFails,          // an IBAN of the wrong form or whose check digits fail
-  kNotRib,                  // an account that must be a French RIB and is not
-  kRibKeyWrong,             // a RIB whose key fails
-  kAccountBlank,            // AFB 320: an FII without an account number
-  kNotDate,                 // the message date is no CCYYMMDD date of the calendar
-  kNotIsoCurrency,          // AFB 320: the batch's currency is no ISO 4217 code
-  kAccountTooLong,          // AFB 320: an account written with more than 34 characters
-  kFrenchIbanLength,        // an FR or MC IBAN of another length than 27
-  kNameBlank,               // no name of the ordering party or of the beneficiary
-  kCountryBlank,            // AFB 320: no country of the beneficiary
-  kBicMalformed,            // AFB 320: a BIC that is not 8 or 11 characters of its shape
-  kNotOriginal,             // the message is no original order (BGM 3 neither blank nor 9)
-  kAmountZero,              // a payment of 0
-  kPaymentDateDiffers,      // a payment's DTM+203 names another date than the header's
-  kDateFormat,              // the message date's format code is not one of CCYYMMDD...
-  kExecutionDateFormat,     // the same for the batch's execution date
-  kExecutionNotDate,        // the batch's execution date is no date of the calendar
-  kIbanLowerCase,           // an IBAN written with a lower-case letter
-  kControlByte,             // a record would hold a byte below 0x20 or 0x7F
-  kCountryMalformed,        // AFB 320: a country that is not two letters A-Z
-  kAccountNotEuro,          // AFB 160: the ordering account is held in another currency
-  kNotSepa,                 // pain.001 for SEPA: no SEPA credit transfer (EUR, a SEPA IBAN)
-  kIbanNotRegistered,       // an IBAN of a country the IBAN registry lacks, or of another length
-  kBicCut,                  // a BIC the parse cut, longer than its 11 characters
-  kNotBankCharacter,        // a text with a character the bank's character set cannot take
-  kAccountCurrencyNotIso,   // AFB 320: the ordering account's currency is no ISO 4217 code
-};
-
-// The three builder calls of a format: the header's, a payment's and the total's.
-enum class BuilderCall : std::uint8_t { kHeader, kPayment, kTotal };
 
 inline constexpr std::size_t kMaxBuiltBytes =
     static_cast<std::size_t>(kMaxRecordsPerCall) * kAfb320RecordLength;
@@ -84,7 +41,7 @@ struct BuiltRecords {
   Refusal refusal = Refusal::kNone;
   // The element refused, where the refusal alone does not tell which (refusedElement
   // gives it otherwise).
-  placements::ElementRead fault{};
+  ElementRead fault{};
 };
 
 // What the builders keep between calls.
@@ -105,7 +62,7 @@ using RecordBuilder = bool (*)(const SegmentImages& images, BuilderState& state,
                                BuiltRecords& records);
 
 // Marks a call as refused: no record is handed over.
-inline bool refuse(BuiltRecords& records, Refusal why, placements::ElementRead fault = {}) {
+inline bool refuse(BuiltRecords& records, Refusal why, ElementRead fault = {}) {
   records.count = 0;
   records.refusal = why;
   records.fault = fault;

@@ -7,12 +7,13 @@
 #include <cstring>
 #include <utility>
 
-#include "afb/bank_characters.hpp"
-#include "afb/builder_checks.hpp"
+#include "afb/builders.hpp"
 #include "afb/placements.hpp"
 #include "afb/record_layouts.hpp"
 #include "edifact/byte_copy.hpp"
 #include "edifact/byte_scan.hpp"
+#include "rules/bank_characters.hpp"
+#include "rules/builder_checks.hpp"
 
 namespace remitconv {
 
@@ -192,9 +193,9 @@ constexpr auto controlWindows() {
 // The element of the first text placement that applies and whose slot cannot be written in
 // bank characters, or {kNone, 0}.
 template <const auto& table, std::size_t I>
-[[gnu::always_inline]] inline placements::ElementRead unwritableOne(const SegmentImages& images,
-                                                                    const WorkedOut& worked,
-                                                                    std::uint32_t holding) {
+[[gnu::always_inline]] inline ElementRead unwritableOne(const SegmentImages& images,
+                                                        const WorkedOut& worked,
+                                                        std::uint32_t holding) {
   constexpr Placement p = table[I];
   if constexpr (p.how != How::kText && p.how != How::kName) {
     return {};
@@ -230,10 +231,10 @@ template <const auto& table>
 // bank's name or place) that cannot be written in bank characters, or {kNone, 0}: the
 // builder refuses it before it places anything.
 template <bool afb320, std::int32_t recordType, const auto& table>
-[[gnu::always_inline]] inline placements::ElementRead unwritableText(const SegmentImages& images,
-                                                                     const WorkedOut& worked,
-                                                                     std::uint32_t holding) {
-  placements::ElementRead found{};
+[[gnu::always_inline]] inline ElementRead unwritableText(const SegmentImages& images,
+                                                         const WorkedOut& worked,
+                                                         std::uint32_t holding) {
+  ElementRead found{};
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     (void)((found = place_detail::unwritableOne<table, I>(images, worked, holding),
             found.image == ImageName::kNone) &&
@@ -298,8 +299,7 @@ template <bool afb320, std::int32_t recordType, const auto& table>
 [[gnu::always_inline]] inline bool refusedForText(const SegmentImages& images,
                                                   const WorkedOut& worked, BuiltRecords& records,
                                                   std::uint32_t holding) {
-  const placements::ElementRead text =
-      unwritableText<afb320, recordType, table>(images, worked, holding);
+  const ElementRead text = unwritableText<afb320, recordType, table>(images, worked, holding);
   if (text.image == ImageName::kNone) [[likely]]
     return false;
   refuse(records, Refusal::kNotBankCharacter, text);

@@ -11,81 +11,11 @@
 #include <span>
 #include <string_view>
 
+#include "edifact/image_names.hpp"
 #include "edifact/segment_images.hpp"
+#include "rules/builder_checks.hpp"
 
 namespace remitconv {
-
-// The images of SegmentImages, by name.
-enum class ImageName : std::int32_t {
-  kNone,  // a value that comes from no image: a literal or the record number
-  kUnh,
-  kBgm,
-  kDtm,
-  kLin,
-  kBatchMoa,  // linMoaImage
-  kNad,
-  kFii,
-  kSeq,
-  kPaymentMoa,  // seqMoaImage
-  kRff,
-  kBatchDtm,    // batchDtmImage
-  kPaymentDtm,  // paymentDtmImage
-  kBatchNad,    // batchNadImage
-  kBatchFii,    // batchFiiImage
-};
-
-// The tag of an image's segment ("MOA" for both MOA images).
-constexpr std::string_view tagOf(ImageName image) {
-  switch (image) {
-    case ImageName::kUnh:
-      return "UNH";
-    case ImageName::kBgm:
-      return "BGM";
-    case ImageName::kDtm:
-    case ImageName::kBatchDtm:
-    case ImageName::kPaymentDtm:
-      return "DTM";
-    case ImageName::kLin:
-      return "LIN";
-    case ImageName::kBatchMoa:
-    case ImageName::kPaymentMoa:
-      return "MOA";
-    case ImageName::kNad:
-    case ImageName::kBatchNad:
-      return "NAD";
-    case ImageName::kFii:
-    case ImageName::kBatchFii:
-      return "FII";
-    case ImageName::kSeq:
-      return "SEQ";
-    case ImageName::kRff:
-      return "RFF";
-    case ImageName::kNone:
-      break;
-  }
-  return {};
-}
-
-// The image a name stands for: the one place that pairs names and images, so that a parse
-// names its image once.
-template <ImageName name, typename Images>
-constexpr auto& imageNamed(Images& images) {
-  using enum ImageName;
-  if constexpr (name == kUnh) return images.unhImage;
-  if constexpr (name == kBgm) return images.bgmImage;
-  if constexpr (name == kDtm) return images.dtmImage;
-  if constexpr (name == kLin) return images.linImage;
-  if constexpr (name == kBatchMoa) return images.linMoaImage;
-  if constexpr (name == kNad) return images.nadImage;
-  if constexpr (name == kFii) return images.fiiImage;
-  if constexpr (name == kSeq) return images.seqImage;
-  if constexpr (name == kPaymentMoa) return images.seqMoaImage;
-  if constexpr (name == kRff) return images.rffImage;
-  if constexpr (name == kBatchDtm) return images.batchDtmImage;
-  if constexpr (name == kPaymentDtm) return images.paymentDtmImage;
-  if constexpr (name == kBatchNad) return images.batchNadImage;
-  if constexpr (name == kBatchFii) return images.batchFiiImage;
-}
 
 enum class How : std::int32_t {
   kLiteral,       // the literal, `takes` characters of it
@@ -248,10 +178,6 @@ inline constexpr RecordPlacements kAfb160[] = {
 // message type and release, amounts and currencies, accounts, and what decides record 05.
 // byAfb160 tells whether AFB 160's builders or the walk read it; the others are read by
 // AFB 320's builders (record 04's country, record 05's bank, BICs) and pain.001's.
-struct ElementRead {
-  ImageName image;
-  std::int32_t element;
-};
 struct CheckedElement {
   ElementRead read;
   bool byAfb160 = true;
@@ -307,16 +233,6 @@ constexpr std::uint32_t elementsRead(ImageName image,
     }
   }
   return read;
-}
-
-// Whether a DTM image holds a requested execution date (qualifier 203).
-inline bool hasExecutionDate(const DtmImage& dtm) {
-  return dtm.elementIs<1>("203");
-}
-
-// Whether an FII names its bank by BIC: code list 25 with agency 5 or 17.
-inline bool namesBankByBic(const FiiImage& fii) {
-  return fii.elementIs<7>("25 ") && (fii.elementIs<8>("5  ") || fii.elementIs<8>("17 "));
 }
 
 // Whether a placement's condition holds for the images: record 05 names the beneficiary's

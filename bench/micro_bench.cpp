@@ -6,8 +6,8 @@
 
 #include "afb/afb160.hpp"
 #include "afb/afb320.hpp"
-#include "afb/number_forms.hpp"
 #include "edifact/segment_parse.hpp"
+#include "rules/number_forms.hpp"
 
 namespace remitconv {
 namespace {

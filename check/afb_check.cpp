@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <array>
 
-#include "afb/builder_checks.hpp"
 #include "afb/field_names.hpp"
-#include "afb/number_forms.hpp"
 #include "afb/record_layouts.hpp"
 #include "check/bank_text.hpp"
 #include "edifact/byte_scan.hpp"
+#include "rules/builder_checks.hpp"
+#include "rules/number_forms.hpp"
 
 namespace remitconv::check {
 

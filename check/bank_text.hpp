@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "afb/number_forms.hpp"
+#include "rules/number_forms.hpp"
 
 namespace remitconv::check {
 

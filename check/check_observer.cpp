@@ -4,13 +4,13 @@
 
 #include <array>
 
-#include "afb/builder_checks.hpp"
 #include "afb/field_names.hpp"
 #include "afb/placements.hpp"
 #include "check/bank_text.hpp"
 #include "check/payment_list.hpp"
 #include "check/segment_places.hpp"
 #include "check/stop_explanation.hpp"
+#include "rules/builder_checks.hpp"
 
 namespace remitconv::check {
 
@@ -97,7 +97,7 @@ bool CheckObserver::watch(const WalkState& state, const BuiltRecords& records, B
     for (Placement placement : format.placementsOf(recordType)) {
       if (placement.how == How::kName) {
         // The name comes from the FII, else from the NAD: watch the element it came from.
-        const placements::ElementRead source = nameSource(placement.image, state.images);
+        const ElementRead source = nameSource(placement.image, state.images);
         placement.image = source.image;
         placement.element = source.element;
       } else if ((placement.how != How::kCopy && placement.how != How::kText) ||

@@ -12,11 +12,11 @@
 #include <memory>
 #include <vector>
 
-#include "afb/bank_accounts.hpp"
-#include "afb/builder_checks.hpp"
-#include "afb/number_forms.hpp"
 #include "check/bank_text.hpp"
 #include "pain/pain_text.hpp"
+#include "rules/bank_accounts.hpp"
+#include "rules/builder_checks.hpp"
+#include "rules/number_forms.hpp"
 
 namespace remitconv::check {
 

@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "afb/number_forms.hpp"
-#include "afb/placements.hpp"
 #include "check/bank_text.hpp"
 #include "check/segment_places.hpp"
+#include "rules/builder_checks.hpp"
+#include "rules/number_forms.hpp"
 
 namespace remitconv::check {
 
@@ -47,7 +47,7 @@ PaymentLine paymentLine(std::string_view input, const WalkState& s) {
   }
   line.beneficiary = valueAt(input, fii, fiiLayout, 3);
   line.beneficiaryAccount = valueAt(input, fii, fiiLayout, 2);
-  if (fii == r.paymentFiiPos && fii != kNoSegment && whenHolds(When::kBankByBic, s.images)) {
+  if (fii == r.paymentFiiPos && fii != kNoSegment && namesBankByBic(s.images.fiiImage)) {
     line.bic = valueAt(input, fii, fiiLayout, 6);
   }
   const Position moa = own("MOA");

@@ -6,10 +6,10 @@
 #include <array>
 #include <optional>
 
-#include "afb/bank_accounts.hpp"
-#include "afb/builder_checks.hpp"
 #include "check/bank_text.hpp"
 #include "check/segment_places.hpp"
+#include "rules/bank_accounts.hpp"
+#include "rules/builder_checks.hpp"
 
 namespace remitconv::check {
 

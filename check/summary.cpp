@@ -6,9 +6,9 @@
 #include <array>
 #include <climits>
 
-#include "afb/builder_checks.hpp"
 #include "check/bank_text.hpp"
 #include "check/segment_places.hpp"
+#include "rules/builder_checks.hpp"
 
 namespace remitconv::check {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "afb/bank_accounts.hpp"
-#include "afb/builder_checks.hpp"
+#include "rules/bank_accounts.hpp"
+#include "rules/builder_checks.hpp"
 
 namespace remitconv {
 

@@ -76,8 +76,8 @@ struct WalkStop {
   Position segment = kNoSegment;   // kSyntaxError, kNotPaymul96A: the segment's tag
   Position position = kNoSegment;  // the byte at fault, where there is one
   Refusal refusal = Refusal::kNone;
-  placements::ElementRead fault{};  // kRefused: the element whose value the builder refused
-  int systemError = 0;              // errno of a failing file call
+  ElementRead fault{};  // kRefused: the element whose value the builder refused
+  int systemError = 0;  // errno of a failing file call
 };
 
 // What the checker reads after a walk: why it ended, what it counted, and where the

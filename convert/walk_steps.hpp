@@ -9,10 +9,10 @@
 
 #include <type_traits>
 
-#include "afb/builder_checks.hpp"
 #include "convert/walk.hpp"
 #include "edifact/group_index.hpp"
 #include "edifact/segment_parse.hpp"
+#include "rules/builder_checks.hpp"
 
 namespace remitconv {
 

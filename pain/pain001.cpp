@@ -12,13 +12,13 @@
 #include <utility>
 #include <vector>
 
-#include "afb/number_forms.hpp"
 #include "convert/file_access.hpp"
 #include "convert/stop_reason.hpp"
 #include "convert/walk_steps.hpp"
 #include "edifact/element_reader.hpp"
 #include "pain/pain_rules.hpp"
 #include "pain/pain_text.hpp"
+#include "rules/number_forms.hpp"
 
 namespace remitconv::pain {
 
@@ -121,7 +121,7 @@ struct Party {
 Party partyOf(const Values& values, Position fiiAt, Position nadAt, const FiiImage& fii,
               const NadImage& nad) {
   Party party;
-  const placements::ElementRead source = partyNameSource(fii, nad);
+  const ElementRead source = partyNameSource(fii, nad);
   party.name = source.image == ImageName::kFii ? values.text(fiiAt, fiiLayout, source.element)
                                                : values.text(nadAt, nadLayout, source.element);
   party.street = values.text(nadAt, nadLayout, 16);
@@ -416,7 +416,7 @@ bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& /*record
   x.text(amountWithDecimals(amount.value, amount.decimals));
   x.end();
   x.end();
-  const bool byBic = whenHolds(When::kBankByBic, images);
+  const bool byBic = namesBankByBic(images.fiiImage);
   const FiiImage& fii = images.fiiImage;
   writeAgent("CdtrAgt", byBic ? std::string(trimmed(fii.element<6>())) : std::string(),
              byBic ? std::string() : values_.text(r.paymentFiiPos, fiiLayout, 12),

@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "afb/bank_accounts.hpp"
-#include "afb/number_forms.hpp"
+#include "rules/bank_accounts.hpp"
+#include "rules/number_forms.hpp"
 
 namespace remitconv::pain {
 
@@ -96,7 +96,7 @@ bool buildPayment(const SegmentImages& images, BuilderState& state, BuiltRecords
     return refuse(records, why);
   }
   if (const Refusal why =
-          partyRefusal(images.fiiImage, name, iso9362Bics, whenHolds(When::kBankByBic, images));
+          partyRefusal(images.fiiImage, name, iso9362Bics, namesBankByBic(images.fiiImage));
       why != Refusal::kNone) {
     return refuse(records, why);
   }

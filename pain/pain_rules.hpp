@@ -7,8 +7,8 @@
 
 #include <string_view>
 
-#include "afb/builder_checks.hpp"
 #include "convert/walk.hpp"
+#include "rules/builder_checks.hpp"
 
 namespace remitconv::pain {
 

@@ -1,4 +1,4 @@
-#include "afb/builder_checks.hpp"
+#include "rules/builder_checks.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "afb/number_forms.hpp"
+#include "rules/number_forms.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "afb/bank_accounts.hpp"
+#include "rules/bank_accounts.hpp"
 
 #include <algorithm>
 

@@ -1,9 +1,7 @@
-#include "afb/bank_characters.hpp"
+#include "rules/bank_characters.hpp"
 
 #include <algorithm>
 #include <cstring>
-
-#include "afb/place_fields.hpp"
 
 namespace remitconv {
 
@@ -155,14 +153,6 @@ std::int32_t toBankText(std::string_view slot, TextCharset charset, std::span<ch
   }
   for (; used < slot.size(); ++used) out[used] = ' ';
   return static_cast<std::int32_t>(used);
-}
-
-void place_detail::placeBankText(char* at, std::size_t room, std::string_view slot,
-                                 TextCharset charset) {
-  std::array<char, kBankTextRoom> text{};
-  const std::int32_t length = toBankText(slot, charset, text);
-  if (length < 0) return;  // refused before placing
-  std::memcpy(at, text.data(), std::min(room, static_cast<std::size_t>(length)));
 }
 
 }  // namespace remitconv

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "afb/number_forms.hpp"
+#include "rules/number_forms.hpp"
 
 namespace remitconv {
 

@@ -7,11 +7,22 @@
 #include <span>
 #include <string_view>
 
-#include "afb/bank_accounts.hpp"
-#include "afb/builders.hpp"
-#include "afb/placements.hpp"
+#include "edifact/image_names.hpp"
+#include "edifact/segment_images.hpp"
+#include "rules/bank_accounts.hpp"
+#include "rules/refusal.hpp"
 
 namespace remitconv {
+
+// Whether a DTM image holds a requested execution date (qualifier 203).
+inline bool hasExecutionDate(const DtmImage& dtm) {
+  return dtm.elementIs<1>("203");
+}
+
+// Whether an FII names its bank by BIC: code list 25 with agency 5 or 17.
+inline bool namesBankByBic(const FiiImage& fii) {
+  return fii.elementIs<7>("25 ") && (fii.elementIs<8>("5  ") || fii.elementIs<8>("17 "));
+}
 
 // Whether a text is spaces only (or empty).
 bool isBlank(std::string_view text);
@@ -41,20 +52,19 @@ Refusal paymentRefusal(const SegmentImages& images, const ExactAmount& value,
 std::string_view partyName(const FiiImage& fii, const NadImage& nad);
 
 // The element partyName takes the name from.
-placements::ElementRead partyNameSource(const FiiImage& fii, const NadImage& nad);
+ElementRead partyNameSource(const FiiImage& fii, const NadImage& nad);
 
 // The same for the name a kName placement writes, whose image is the batch's FII (the
 // ordering party) or the payment's (the beneficiary): an element of the batch's images for
 // the first.
-placements::ElementRead nameSource(ImageName nameImage, const SegmentImages& images);
+ElementRead nameSource(ImageName nameImage, const SegmentImages& images);
 
 // The element whose value a builder call refused, for the images it refused: the amount
 // or currency of its MOA, the account, name, BIC or country of its party's FII or NAD, the
 // date of its DTM, the function of the BGM; {kNone, 0} for a refusal of no one element
 // (record numbers that run out, a control byte, which the checker finds in the bytes).
 // Where the refusal leaves the element open, the builder names it in its records instead.
-placements::ElementRead refusedElement(Refusal refusal, BuilderCall call,
-                                       const SegmentImages& images);
+ElementRead refusedElement(Refusal refusal, BuilderCall call, const SegmentImages& images);
 
 // An account of an FII as the formats read it.
 struct AccountReading {

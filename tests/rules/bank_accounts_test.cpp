@@ -1,5 +1,5 @@
 // IBAN check digits and RIB keys, against accounts whose digits are published as examples.
-#include "afb/bank_accounts.hpp"
+#include "rules/bank_accounts.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "afb/builder_checks.hpp"
+#include "rules/builder_checks.hpp"
 
 #include <algorithm>
 
@@ -83,15 +83,15 @@ std::string_view partyName(const FiiImage& fii, const NadImage& nad) {
   return nad.element<5>();
 }
 
-placements::ElementRead partyNameSource(const FiiImage& fii, const NadImage& nad) {
+ElementRead partyNameSource(const FiiImage& fii, const NadImage& nad) {
   if (!isBlank(fii.element<3>())) return {ImageName::kFii, 3};
   if (!isBlank(nad.element<10>())) return {ImageName::kNad, 10};
   return {ImageName::kNad, 5};
 }
 
-placements::ElementRead nameSource(ImageName nameImage, const SegmentImages& images) {
+ElementRead nameSource(ImageName nameImage, const SegmentImages& images) {
   if (nameImage != ImageName::kBatchFii) return partyNameSource(images.fiiImage, images.nadImage);
-  placements::ElementRead source = partyNameSource(images.batchFiiImage, images.batchNadImage);
+  ElementRead source = partyNameSource(images.batchFiiImage, images.batchNadImage);
   source.image = source.image == ImageName::kFii ? ImageName::kBatchFii : ImageName::kBatchNad;
   return source;
 }
@@ -193,8 +193,7 @@ Refusal minorUnitAmount(const MoaImage& moa, std::string_view currency, bool bla
   return Refusal::kNone;
 }
 
-placements::ElementRead refusedElement(Refusal refusal, BuilderCall call,
-                                       const SegmentImages& images) {
+ElementRead refusedElement(Refusal refusal, BuilderCall call, const SegmentImages& images) {
   using enum ImageName;
   const bool payment = call == BuilderCall::kPayment;
   const ImageName moa = payment ? kPaymentMoa : kBatchMoa;
@@ -245,8 +244,8 @@ placements::ElementRead refusedElement(Refusal refusal, BuilderCall call,
     case Refusal::kCountryBlank:
       return {kNad, 24};
     case Refusal::kCountryMalformed:
-      return isCountryAcceptable(images.fiiImage.element<14>()) ? placements::ElementRead{kNad, 24}
-                                                                : placements::ElementRead{kFii, 14};
+      return isCountryAcceptable(images.fiiImage.element<14>()) ? ElementRead{kNad, 24}
+                                                                : ElementRead{kFii, 14};
     case Refusal::kNotOriginal:
       return {kBgm, 6};
     case Refusal::kNotDate:

@@ -1,6 +1,6 @@
 // Text of the interchange in the bank's characters: the character set the UNB names, the
 // start of a character that a slot's end cut, and the table's writings.
-#include "afb/bank_characters.hpp"
+#include "rules/bank_characters.hpp"
 
 #include <gtest/gtest.h>
 
