@@ -60,7 +60,7 @@ bool CheckObserver::paymentRefused(WalkState& state, const WalkStop& problem) {
     run.sumUnknown = true;
     return true;
   }
-  std::array<char, 18> digits{};
+  MoaAmountDigits digits{};
   const AmountDigits amount = formatAmount(digits, state.images.seqMoaImage.element<2>());
   if (!amount.plain || amount.overflow) {
     run.sumUnknown = true;

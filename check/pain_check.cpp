@@ -110,7 +110,7 @@ struct Checker {
 // A decimal text as an exact amount, read as the builders read MOA amounts; false when it
 // is no plain decimal number or does not fit 18 digits.
 bool decimalAmount(const std::string& text, ExactAmount& amount, std::int32_t& decimals) {
-  std::array<char, 18> digits{};
+  MoaAmountDigits digits{};
   const AmountDigits read = formatAmount(digits, text);
   decimals = read.decimals;
   if (!read.plain || read.overflow || decimals > kExactFractionDigits) return false;

@@ -55,7 +55,7 @@ PaymentLine paymentLine(std::string_view input, const WalkState& s) {
     const std::string amount = elementValue(input, moa, moaLayout, 2).text;
     std::string field = amount;
     field.resize(18, ' ');
-    std::array<char, 18> digits{};
+    MoaAmountDigits digits{};
     const AmountDigits parsed = amount.size() <= 18 ? formatAmount(digits, field) : AmountDigits{};
     line.amount = parsed.plain && !parsed.overflow
                       ? amountText(exactAmount({digits.data(), digits.size()}, parsed.decimals))

@@ -20,7 +20,7 @@ std::string amountOf(const MoaImage& moa) {
 }
 
 std::int32_t decimalsOf(const MoaImage& moa) {
-  std::array<char, 18> digits{};
+  MoaAmountDigits digits{};
   return formatAmount(digits, moa.element<2>()).decimals;
 }
 
@@ -421,7 +421,7 @@ std::optional<Finding> describeAmountRefusal(const Refused& r) {
           whose, amount, decimalsOf(moa), currencyOf(moa), currencyExponent(moa.element<3>())));
       break;
     case Refusal::kTotalMismatch: {
-      std::array<char, 18> digits{};
+      MoaAmountDigits digits{};
       const AmountDigits parsed = formatAmount(digits, s.images.linMoaImage.element<2>());
       const ExactAmount declared = exactAmount({digits.data(), digits.size()}, parsed.decimals);
       const std::string shown = amount.empty() ? std::string("none (zero)") : amount;

@@ -65,7 +65,7 @@ void summarize(std::string_view input, std::int64_t seqSegments, const std::vect
   };
   const MoaImage& batchMoa = s.images.linMoaImage;
   const std::string_view declared = trimmed(batchMoa.element<2>());
-  std::array<char, 18> digits{};
+  MoaAmountDigits digits{};
   const AmountDigits parsed = formatAmount(digits, batchMoa.element<2>());
   const std::string_view currency = batchMoa.element<3>();
   // A total cut to its element, or not a plain number, is no amount: shown as written.

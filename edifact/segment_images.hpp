@@ -88,6 +88,11 @@ using NadImage = SegmentImage<nadLayout>;
 using FiiImage = SegmentImage<fiiLayout>;
 using RffImage = SegmentImage<rffLayout>;
 
+// The widest amount an MOA holds (its element 2, C516 5004, n..18): the digits of any amount
+// worked out in full, whatever the field it goes to.
+inline constexpr std::size_t kMoaAmountWidth = static_cast<std::size_t>(elementWidth(moaLayout, 2));
+using MoaAmountDigits = std::array<char, kMoaAmountWidth>;
+
 // The images of one conversion: what the walk parses and the record builders read.
 struct SegmentImages {
   UnhImage unhImage;

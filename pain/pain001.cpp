@@ -160,7 +160,7 @@ Amount paymentAmount(const SegmentImages& images) {
   const MoaImage& moa = images.seqMoaImage;
   amount.currency = std::string(trimmed(moa.element<3>()));
   amount.decimals = currencyExponent(moa.element<3>());
-  std::array<char, 18> digits{};
+  MoaAmountDigits digits{};
   minorUnitAmount(moa, moa.element<3>(), false, 9, digits, amount.value);
   return amount;
 }

@@ -18,9 +18,6 @@ constexpr std::array<std::string_view, 41> kSepaCountries = {
 // The most decimals an amount may state: the finest minor unit of ISO 4217 has 4.
 constexpr std::int32_t kMostDecimals = 9;
 
-// The digits of an amount in minor units: as wide as the MOA's amount element.
-using AmountDigits18 = std::array<char, 18>;
-
 bool isIso9362Bic(std::string_view bic) {
   const char location = bic.size() > 7 ? bic[6] : '\0';
   const char second = bic.size() > 7 ? bic[7] : '\0';
@@ -84,7 +81,7 @@ bool buildPayment(const SegmentImages& images, BuilderState& state, BuiltRecords
   const MoaImage& moa = images.seqMoaImage;
   if (moa.wasCut<2>() || moa.wasCut<3>()) return refuse(records, Refusal::kValueCut);
   if (!isIsoCurrency(moa.element<3>())) return refuse(records, Refusal::kNotIsoCurrency);
-  AmountDigits18 digits{};
+  MoaAmountDigits digits{};
   ExactAmount value;
   if (const Refusal why =
           minorUnitAmount(moa, moa.element<3>(), false, kMostDecimals, digits, value);
@@ -113,7 +110,7 @@ bool buildTotal(const SegmentImages& images, BuilderState& state, BuiltRecords& 
   records.count = 0;
   const MoaImage& moa = images.linMoaImage;
   if (moa.wasCut<2>() || moa.wasCut<3>()) return refuse(records, Refusal::kValueCut);
-  std::array<char, 18> digits{};
+  MoaAmountDigits digits{};
   const AmountDigits amount = formatAmount(digits, moa.element<2>());
   if (!amount.plain && !amount.blank) return refuse(records, Refusal::kAmountNotPlain);
   if (amount.overflow) return refuse(records, Refusal::kAmountTooLarge);
@@ -146,7 +143,7 @@ bool isSepaAccount(const FiiImage& fii) {
 bool isSepaPayment(const SegmentImages& images) {
   const MoaImage& moa = images.seqMoaImage;
   if (trimmed(moa.element<3>()) != "EUR") return false;
-  AmountDigits18 digits{};
+  MoaAmountDigits digits{};
   ExactAmount value;
   return minorUnitAmount(moa, moa.element<3>(), false, 2, digits, value) == Refusal::kNone &&
          isSepaAccount(images.fiiImage);
