@@ -87,9 +87,9 @@ bool buildHeader160(const SegmentImages& images, BuilderState& state, BuiltRecor
                          .ribAccount = pieces.account,
                          .name = name,
                          .charset = state.charset};
-  if (refusedForText<false, 3, placements::kAfb160Header>(images, worked, records)) return false;
+  if (refusedForText<placements::kAfb160Header>(images, worked, records)) return false;
   char* const record = freshRecord(records);
-  placeFields<false, 3, placements::kAfb160Header>(record, images, worked);
+  placeFields<placements::kAfb160Header>(record, images, worked);
   return handOver(records, record);
 }
 
@@ -120,10 +120,10 @@ bool buildHeader160(const SegmentImages& images, BuilderState& state, BuiltRecor
                          .ribAccount = pieces.account,
                          .name = name,
                          .charset = state.charset};
-  if (refusedForText<false, 6, placements::kAfb160Payment>(images, worked, records)) return false;
+  if (refusedForText<placements::kAfb160Payment>(images, worked, records)) return false;
   char* const record = freshRecord(records);
-  placeFields<false, 6, placements::kAfb160Payment>(record, images, worked);
-  if (placedTextHoldsControlByte<false, 6, placements::kAfb160Payment>(record)) {
+  placeFields<placements::kAfb160Payment>(record, images, worked);
+  if (placedTextHoldsControlByte<placements::kAfb160Payment>(record)) {
     return refuse(records, Refusal::kControlByte);
   }
   records.count = 1;
@@ -143,8 +143,7 @@ bool buildTotal160(const SegmentImages& images, BuilderState& state, BuiltRecord
   }
   if (!(value == state.paymentSum)) return refuse(records, Refusal::kTotalMismatch);
   char* const record = freshRecord(records);
-  placeFields<false, 8, placements::kAfb160Total>(record, images,
-                                                  {.amount = {total.data(), total.size()}});
+  placeFields<placements::kAfb160Total>(record, images, {.amount = {total.data(), total.size()}});
   records.count = 1;
   return true;
 }

@@ -99,9 +99,9 @@ bool buildHeader320(const SegmentImages& images, BuilderState& state, BuiltRecor
     return refuse(records, Refusal::kBicMalformed);
   }
   const WorkedOut worked{.name = name, .account = account, .charset = state.charset};
-  if (refusedForText<true, 3, placements::kAfb320Header>(images, worked, records)) return false;
+  if (refusedForText<placements::kAfb320Header>(images, worked, records)) return false;
   char* const record = freshRecord(records, 0);
-  placeFields<true, 3, placements::kAfb320Header>(record, images, worked);
+  placeFields<placements::kAfb320Header>(record, images, worked);
   if (holdsUnprintableByte({record, kAfb320RecordLength})) {
     return refuse(records, Refusal::kControlByte);
   }
@@ -170,17 +170,16 @@ bool buildHeader320(const SegmentImages& images, BuilderState& state, BuiltRecor
   // The conditions of both records' placements, read once.
   const std::uint32_t holding = conditionsHolding(images);
   const WorkedOut bank{.number = {second.data(), second.size()}, .charset = state.charset};
-  if (refusedForText<true, 4, placements::kAfb320Payment>(images, payment, records, holding) ||
-      refusedForText<true, 5, placements::kAfb320Bank>(images, bank, records, holding)) {
+  if (refusedForText<placements::kAfb320Payment>(images, payment, records, holding) ||
+      refusedForText<placements::kAfb320Bank>(images, bank, records, holding)) {
     return false;
   }
-  placeFields<true, 4, placements::kAfb320Payment>(freshRecord(records, 0), images, payment,
-                                                   holding);
-  placeFields<true, 5, placements::kAfb320Bank>(freshRecord(records, 1), images, bank, holding);
+  placeFields<placements::kAfb320Payment>(freshRecord(records, 0), images, payment, holding);
+  placeFields<placements::kAfb320Bank>(freshRecord(records, 1), images, bank, holding);
   // One look over both records.
   scan::ControlLook look;
-  lookAtPlacedText<true, 4, placements::kAfb320Payment>(recordAt(records, 0), look);
-  lookAtPlacedText<true, 5, placements::kAfb320Bank>(recordAt(records, 1), look);
+  lookAtPlacedText<placements::kAfb320Payment>(recordAt(records, 0), look);
+  lookAtPlacedText<placements::kAfb320Bank>(recordAt(records, 1), look);
   if (look.holds()) return refuse(records, Refusal::kControlByte);
 
   state.recordNumber += 2;
@@ -208,7 +207,7 @@ bool buildTotal320(const SegmentImages& images, BuilderState& state, BuiltRecord
   char* const record = recordAt(records, 0);
   std::copy(state.headerRecord.begin(), state.headerRecord.end(), record);
   const SixDigits number = sixDigitNumber(++state.recordNumber);
-  placeFields<true, 8, placements::kAfb320Total>(
+  placeFields<placements::kAfb320Total>(
       record, images,
       {.amount = {total.data(), total.size()}, .number = {number.data(), number.size()}});
   records.count = 1;

@@ -71,10 +71,10 @@ struct PlacedBytes {
   std::int32_t room;
 };
 
-template <bool afb320, std::int32_t recordType, const auto& table, std::size_t I>
+template <const auto& table, std::size_t I>
 constexpr PlacedBytes placedBytes() {
-  constexpr Placement p = table[I];
-  constexpr RecordLayout layout = afb320 ? afb320Layout(recordType) : afb160Layout(recordType);
+  constexpr Placement p = table.placements[I];
+  constexpr RecordLayout layout = table.layout;
   static_assert(!layout.empty() && p.field >= 1 && p.field <= layout[0].position);
   constexpr Field field = layout[static_cast<std::size_t>(p.field)];
   return {field.position - 1, p.takes < field.length ? p.takes : field.length};
@@ -99,7 +99,7 @@ template <std::size_t room>
 template <const auto& table, std::size_t I>
 [[gnu::always_inline]] inline std::string_view textSlot(const SegmentImages& images,
                                                         const WorkedOut& worked) {
-  constexpr Placement p = table[I];
+  constexpr Placement p = table.placements[I];
   if constexpr (p.how == How::kName) {
     return worked.name;
   } else {
@@ -107,11 +107,11 @@ template <const auto& table, std::size_t I>
   }
 }
 
-template <bool afb320, std::int32_t recordType, const auto& table, std::size_t I>
+template <const auto& table, std::size_t I>
 [[gnu::always_inline]] inline void placeOne(char* record, const SegmentImages& images,
                                             const WorkedOut& worked, std::uint32_t holding) {
-  constexpr Placement p = table[I];
-  constexpr PlacedBytes placed = placedBytes<afb320, recordType, table, I>();
+  constexpr Placement p = table.placements[I];
+  constexpr PlacedBytes placed = placedBytes<table, I>();
   constexpr auto room = static_cast<std::size_t>(placed.room);
   char* const at = record + placed.start;
   if constexpr (p.when != When::kAlways) {
@@ -162,9 +162,9 @@ struct ControlWindows {
   std::size_t count = 0;
 };
 
-template <bool afb320, std::int32_t recordType, const auto& table>
+template <const auto& table>
 constexpr auto controlWindows() {
-  constexpr std::int32_t recordLength = afb320 ? kAfb320RecordLength : kAfb160RecordLength;
+  constexpr std::int32_t recordLength = table.layout[0].length;
   static_assert(recordLength >= 16);
   std::array<bool, static_cast<std::size_t>(recordLength)> written{};
   [&]<std::size_t... I>(std::index_sequence<I...>) {
@@ -174,9 +174,9 @@ constexpr auto controlWindows() {
         written[static_cast<std::size_t>(b)] = true;
       }
     };
-    (mark(table[I].how, placedBytes<afb320, recordType, table, I>()), ...);
+    (mark(table.placements[I].how, placedBytes<table, I>()), ...);
   }
-  (std::make_index_sequence<std::size(table)>{});
+  (std::make_index_sequence<table.placements.size()>{});
   ControlWindows<static_cast<std::size_t>(recordLength / 16 + 1)> found;
   for (std::int32_t b = 0; b < recordLength;) {
     if (!written[static_cast<std::size_t>(b)]) {
@@ -196,7 +196,7 @@ template <const auto& table, std::size_t I>
 [[gnu::always_inline]] inline ElementRead unwritableOne(const SegmentImages& images,
                                                         const WorkedOut& worked,
                                                         std::uint32_t holding) {
-  constexpr Placement p = table[I];
+  constexpr Placement p = table.placements[I];
   if constexpr (p.how != How::kText && p.how != How::kName) {
     return {};
   } else {
@@ -217,7 +217,7 @@ template <const auto& table, std::size_t I>
 template <const auto& table>
 [[gnu::always_inline]] inline std::uint32_t holdingFor(const SegmentImages& images) {
   constexpr bool conditional = [] {
-    for (const Placement& p : table) {
+    for (const Placement& p : table.placements) {
       if (p.when != When::kAlways) return true;
     }
     return false;
@@ -230,7 +230,7 @@ template <const auto& table>
 // The element of the first text field of the table (a name, an order number, a reference, a
 // bank's name or place) that cannot be written in bank characters, or {kNone, 0}: the
 // builder refuses it before it places anything.
-template <bool afb320, std::int32_t recordType, const auto& table>
+template <const auto& table>
 [[gnu::always_inline]] inline ElementRead unwritableText(const SegmentImages& images,
                                                          const WorkedOut& worked,
                                                          std::uint32_t holding) {
@@ -240,7 +240,7 @@ template <bool afb320, std::int32_t recordType, const auto& table>
             found.image == ImageName::kNone) &&
            ...);
   }
-  (std::make_index_sequence<std::size(table)>{});
+  (std::make_index_sequence<table.placements.size()>{});
   return found;
 }
 
@@ -248,10 +248,10 @@ template <bool afb320, std::int32_t recordType, const auto& table>
 // from spaces before it, added to look: the same answer as a look at the whole record, from
 // the fields alone that the table fills with text of the interchange (the rest are spaces,
 // literals and digits), sixteen bytes at a time.
-template <bool afb320, std::int32_t recordType, const auto& table>
+template <const auto& table>
 [[gnu::always_inline]] inline void lookAtPlacedText(const char* record, scan::ControlLook& look) {
   static_assert([] {
-    for (const Placement& p : table) {
+    for (const Placement& p : table.placements) {
       if (p.how == How::kLiteral &&
           scan::plain::holdsUnprintableByte(p.literal.data(), p.literal.size())) {
         return false;
@@ -259,7 +259,7 @@ template <bool afb320, std::int32_t recordType, const auto& table>
     }
     return true;
   }());
-  static constexpr auto kWindows = place_detail::controlWindows<afb320, recordType, table>();
+  static constexpr auto kWindows = place_detail::controlWindows<table>();
   [&]<std::size_t... W>(std::index_sequence<W...>) {
     (look.add(record + kWindows.at[W]), ...);
   }
@@ -267,39 +267,38 @@ template <bool afb320, std::int32_t recordType, const auto& table>
 }
 
 // Whether such a record holds a control byte.
-template <bool afb320, std::int32_t recordType, const auto& table>
+template <const auto& table>
 [[gnu::always_inline]] inline bool placedTextHoldsControlByte(const char* record) {
   scan::ControlLook look;
-  lookAtPlacedText<afb320, recordType, table>(record, look);
+  lookAtPlacedText<table>(record, look);
   return look.holds();
 }
 
 // Places every field of the table into the record, in the table's order, with the
 // conditions that hold for the images (conditionsHolding), read once for all of them.
-template <bool afb320, std::int32_t recordType, const auto& table>
+template <const auto& table>
 [[gnu::always_inline]] inline void placeFields(char* record, const SegmentImages& images,
                                                const WorkedOut& worked, std::uint32_t holding) {
   [&]<std::size_t... I>(std::index_sequence<I...>) {
-    (place_detail::placeOne<afb320, recordType, table, I>(record, images, worked, holding), ...);
+    (place_detail::placeOne<table, I>(record, images, worked, holding), ...);
   }
-  (std::make_index_sequence<std::size(table)>{});
+  (std::make_index_sequence<table.placements.size()>{});
 }
 
 // The same, the conditions read for this table alone.
-template <bool afb320, std::int32_t recordType, const auto& table>
+template <const auto& table>
 [[gnu::always_inline]] inline void placeFields(char* record, const SegmentImages& images,
                                                const WorkedOut& worked) {
-  placeFields<afb320, recordType, table>(record, images, worked,
-                                         place_detail::holdingFor<table>(images));
+  placeFields<table>(record, images, worked, place_detail::holdingFor<table>(images));
 }
 
 // Refuses the call (kNotBankCharacter, at the text's element) when a text field of the table
 // cannot be written in bank characters: true when it refused.
-template <bool afb320, std::int32_t recordType, const auto& table>
+template <const auto& table>
 [[gnu::always_inline]] inline bool refusedForText(const SegmentImages& images,
                                                   const WorkedOut& worked, BuiltRecords& records,
                                                   std::uint32_t holding) {
-  const ElementRead text = unwritableText<afb320, recordType, table>(images, worked, holding);
+  const ElementRead text = unwritableText<table>(images, worked, holding);
   if (text.image == ImageName::kNone) [[likely]]
     return false;
   refuse(records, Refusal::kNotBankCharacter, text);
@@ -307,11 +306,10 @@ template <bool afb320, std::int32_t recordType, const auto& table>
 }
 
 // The same, the conditions read for this table alone.
-template <bool afb320, std::int32_t recordType, const auto& table>
+template <const auto& table>
 [[gnu::always_inline]] inline bool refusedForText(const SegmentImages& images,
                                                   const WorkedOut& worked, BuiltRecords& records) {
-  return refusedForText<afb320, recordType, table>(images, worked, records,
-                                                   place_detail::holdingFor<table>(images));
+  return refusedForText<table>(images, worked, records, place_detail::holdingFor<table>(images));
 }
 
 }  // namespace remitconv

@@ -11,6 +11,7 @@
 #include <span>
 #include <string_view>
 
+#include "afb/record_layouts.hpp"
 #include "edifact/image_names.hpp"
 #include "edifact/segment_images.hpp"
 #include "rules/builder_checks.hpp"
@@ -69,6 +70,20 @@ struct RecordPlacements {
   std::span<const Placement> placements;
 };
 
+// The placement table of one record type: the record, its layout, and its placements, known
+// when compiling, so that the copies they become take their widths and offsets from it.
+template <std::size_t N>
+struct PlacementTable {
+  std::int32_t recordType;
+  RecordLayout layout;
+  std::array<Placement, N> placements;
+};
+
+template <std::size_t N>
+constexpr RecordPlacements recordOf(const PlacementTable<N>& table) {
+  return {table.recordType, table.placements};
+}
+
 namespace placements {
 
 using enum How;
@@ -76,103 +91,110 @@ using enum ImageName;
 using enum When;
 
 // AFB 320 record 03, the header.
-inline constexpr Placement kAfb320Header[] = {
-    {1, kLiteral, kNone, 0, 2, kAlways, "03"},
-    {2, kLiteral, kNone, 0, 2, kAlways, "PI"},
-    {3, kLiteral, kNone, 0, 6, kAlways, "000001"},
-    {4, kDate, kDtm, 2, 8},
-    {5, kName, kBatchFii, 3, 35},
-    {8, kText, kBgm, 5, 16},
-    {9, kCopy, kBatchFii, 6, 11},
-    {10, kLiteral, kNone, 0, 1, kAlways, "0"},
-    {11, kAccount, kBatchFii, 2, 34},
-    {12, kCopy, kBatchFii, 5, 3},
-    {18, kLiteral, kNone, 0, 1, kAlways, "1"},
-    {19, kLiteral, kNone, 0, 1, kAlways, "1"},
-    {20, kDate, kBatchDtm, 2, 8, kExecutionDateGiven},
-    {20, kDate, kDtm, 2, 8, kNoExecutionDate},
-    {21, kCopy, kBatchMoa, 3, 3},
-};
+inline constexpr PlacementTable kAfb320Header{3, afb320Layout(3),
+                                              std::to_array<Placement>({
+                                                  {1, kLiteral, kNone, 0, 2, kAlways, "03"},
+                                                  {2, kLiteral, kNone, 0, 2, kAlways, "PI"},
+                                                  {3, kLiteral, kNone, 0, 6, kAlways, "000001"},
+                                                  {4, kDate, kDtm, 2, 8},
+                                                  {5, kName, kBatchFii, 3, 35},
+                                                  {8, kText, kBgm, 5, 16},
+                                                  {9, kCopy, kBatchFii, 6, 11},
+                                                  {10, kLiteral, kNone, 0, 1, kAlways, "0"},
+                                                  {11, kAccount, kBatchFii, 2, 34},
+                                                  {12, kCopy, kBatchFii, 5, 3},
+                                                  {18, kLiteral, kNone, 0, 1, kAlways, "1"},
+                                                  {19, kLiteral, kNone, 0, 1, kAlways, "1"},
+                                                  {20, kDate, kBatchDtm, 2, 8, kExecutionDateGiven},
+                                                  {20, kDate, kDtm, 2, 8, kNoExecutionDate},
+                                                  {21, kCopy, kBatchMoa, 3, 3},
+                                              })};
 
 // AFB 320 record 04, the payment.
-inline constexpr Placement kAfb320Payment[] = {
-    {1, kLiteral, kNone, 0, 2, kAlways, "04"},
-    {2, kLiteral, kNone, 0, 2, kAlways, "PI"},
-    {3, kRecordNumber, kNone, 0, 6},
-    {4, kLiteral, kNone, 0, 1, kAlways, "0"},
-    {5, kAccount, kFii, 2, 34},
-    {6, kName, kFii, 3, 35},
-    {9, kCopy, kNad, 24, 2, kNadCountryGiven},
-    {9, kCopy, kFii, 14, 2, kNadCountryBlank},
-    {10, kText, kRff, 2, 16},
-    {11, kLiteral, kNone, 0, 1, kAlways, "T"},
-    {13, kAmount, kPaymentMoa, 2, 14},
-    {14, kDecimals, kPaymentMoa, 2, 1},
-};
+inline constexpr PlacementTable kAfb320Payment{4, afb320Layout(4),
+                                               std::to_array<Placement>({
+                                                   {1, kLiteral, kNone, 0, 2, kAlways, "04"},
+                                                   {2, kLiteral, kNone, 0, 2, kAlways, "PI"},
+                                                   {3, kRecordNumber, kNone, 0, 6},
+                                                   {4, kLiteral, kNone, 0, 1, kAlways, "0"},
+                                                   {5, kAccount, kFii, 2, 34},
+                                                   {6, kName, kFii, 3, 35},
+                                                   {9, kCopy, kNad, 24, 2, kNadCountryGiven},
+                                                   {9, kCopy, kFii, 14, 2, kNadCountryBlank},
+                                                   {10, kText, kRff, 2, 16},
+                                                   {11, kLiteral, kNone, 0, 1, kAlways, "T"},
+                                                   {13, kAmount, kPaymentMoa, 2, 14},
+                                                   {14, kDecimals, kPaymentMoa, 2, 1},
+                                               })};
 
 // AFB 320 record 05, the beneficiary's bank: by its BIC; or by its name with its branch
 // number over the name's first 17 characters; or by its place, which covers the whole name,
 // so that the name is not placed then. Its country comes from the FII, else from the NAD.
-inline constexpr Placement kAfb320Bank[] = {
-    {1, kLiteral, kNone, 0, 2, kAlways, "05"},
-    {2, kLiteral, kNone, 0, 2, kAlways, "PI"},
-    {3, kRecordNumber, kNone, 0, 6},
-    {6, kCopy, kFii, 6, 11, kBankByBic},
-    {5, kText, kFii, 12, 35, kBankByBranch},
-    {5, kText, kFii, 9, 17, kBankByBranch},
-    {5, kText, kFii, 13, 70, kBankByPlace},
-    {7, kCopy, kFii, 14, 2, kCountryOfBank},
-    {7, kCopy, kNad, 24, 2, kCountryOfAddress},
-};
+inline constexpr PlacementTable kAfb320Bank{5, afb320Layout(5),
+                                            std::to_array<Placement>({
+                                                {1, kLiteral, kNone, 0, 2, kAlways, "05"},
+                                                {2, kLiteral, kNone, 0, 2, kAlways, "PI"},
+                                                {3, kRecordNumber, kNone, 0, 6},
+                                                {6, kCopy, kFii, 6, 11, kBankByBic},
+                                                {5, kText, kFii, 12, 35, kBankByBranch},
+                                                {5, kText, kFii, 9, 17, kBankByBranch},
+                                                {5, kText, kFii, 13, 70, kBankByPlace},
+                                                {7, kCopy, kFii, 14, 2, kCountryOfBank},
+                                                {7, kCopy, kNad, 24, 2, kCountryOfAddress},
+                                            })};
 
 // AFB 320 record 08, the total, over a copy of the header record.
-inline constexpr Placement kAfb320Total[] = {
-    {1, kLiteral, kNone, 0, 2, kAlways, "08"},
-    {2, kLiteral, kNone, 0, 2, kAlways, "PI"},
-    {3, kRecordNumber, kNone, 0, 6},
-    {5, kBlank, kNone, 0, 140},
-    {8, kBlank, kNone, 0, 11},
-    {14, kBlank, kNone, 0, 49},
-    {13, kAmount, kBatchMoa, 2, 18},
-};
+inline constexpr PlacementTable kAfb320Total{8, afb320Layout(8),
+                                             std::to_array<Placement>({
+                                                 {1, kLiteral, kNone, 0, 2, kAlways, "08"},
+                                                 {2, kLiteral, kNone, 0, 2, kAlways, "PI"},
+                                                 {3, kRecordNumber, kNone, 0, 6},
+                                                 {5, kBlank, kNone, 0, 140},
+                                                 {8, kBlank, kNone, 0, 11},
+                                                 {14, kBlank, kNone, 0, 49},
+                                                 {13, kAmount, kBatchMoa, 2, 18},
+                                             })};
 
 // AFB 160 record 03, the header.
-inline constexpr Placement kAfb160Header[] = {
-    {1, kLiteral, kNone, 0, 2, kAlways, "03"},
-    {2, kLiteral, kNone, 0, 2, kAlways, "02"},
-    {7, kShortDate, kDtm, 2, 5},
-    {8, kName, kBatchFii, 3, 24},
-    {9, kText, kBgm, 5, 7},
-    {12, kLiteral, kNone, 0, 1, kAlways, "E"},
-    {14, kRibBranch, kBatchFii, 2, 5},
-    {15, kRibAccount, kBatchFii, 2, 11},
-    {18, kRibBank, kBatchFii, 2, 5},
-};
+inline constexpr PlacementTable kAfb160Header{3, afb160Layout(3),
+                                              std::to_array<Placement>({
+                                                  {1, kLiteral, kNone, 0, 2, kAlways, "03"},
+                                                  {2, kLiteral, kNone, 0, 2, kAlways, "02"},
+                                                  {7, kShortDate, kDtm, 2, 5},
+                                                  {8, kName, kBatchFii, 3, 24},
+                                                  {9, kText, kBgm, 5, 7},
+                                                  {12, kLiteral, kNone, 0, 1, kAlways, "E"},
+                                                  {14, kRibBranch, kBatchFii, 2, 5},
+                                                  {15, kRibAccount, kBatchFii, 2, 11},
+                                                  {18, kRibBank, kBatchFii, 2, 5},
+                                              })};
 
 // AFB 160 record 06, the payment.
-inline constexpr Placement kAfb160Payment[] = {
-    {1, kLiteral, kNone, 0, 2, kAlways, "06"},
-    {2, kLiteral, kNone, 0, 2, kAlways, "02"},
-    {5, kText, kRff, 2, 12},
-    {6, kName, kFii, 3, 24},
-    {9, kRibBranch, kFii, 2, 5},
-    {10, kRibAccount, kFii, 2, 11},
-    {11, kAmount, kPaymentMoa, 2, 16},
-    {12, kText, kRff, 2, 31},
-    {13, kRibBank, kFii, 2, 5},
-};
+inline constexpr PlacementTable kAfb160Payment{6, afb160Layout(6),
+                                               std::to_array<Placement>({
+                                                   {1, kLiteral, kNone, 0, 2, kAlways, "06"},
+                                                   {2, kLiteral, kNone, 0, 2, kAlways, "02"},
+                                                   {5, kText, kRff, 2, 12},
+                                                   {6, kName, kFii, 3, 24},
+                                                   {9, kRibBranch, kFii, 2, 5},
+                                                   {10, kRibAccount, kFii, 2, 11},
+                                                   {11, kAmount, kPaymentMoa, 2, 16},
+                                                   {12, kText, kRff, 2, 31},
+                                                   {13, kRibBank, kFii, 2, 5},
+                                               })};
 
 // AFB 160 record 08, the total.
-inline constexpr Placement kAfb160Total[] = {
-    {1, kLiteral, kNone, 0, 2, kAlways, "08"},
-    {2, kLiteral, kNone, 0, 2, kAlways, "02"},
-    {6, kAmount, kBatchMoa, 2, 16},
-};
+inline constexpr PlacementTable kAfb160Total{8, afb160Layout(8),
+                                             std::to_array<Placement>({
+                                                 {1, kLiteral, kNone, 0, 2, kAlways, "08"},
+                                                 {2, kLiteral, kNone, 0, 2, kAlways, "02"},
+                                                 {6, kAmount, kBatchMoa, 2, 16},
+                                             })};
 
-inline constexpr RecordPlacements kAfb320[] = {
-    {3, kAfb320Header}, {4, kAfb320Payment}, {5, kAfb320Bank}, {8, kAfb320Total}};
-inline constexpr RecordPlacements kAfb160[] = {
-    {3, kAfb160Header}, {6, kAfb160Payment}, {8, kAfb160Total}};
+inline constexpr RecordPlacements kAfb320[] = {recordOf(kAfb320Header), recordOf(kAfb320Payment),
+                                               recordOf(kAfb320Bank), recordOf(kAfb320Total)};
+inline constexpr RecordPlacements kAfb160[] = {recordOf(kAfb160Header), recordOf(kAfb160Payment),
+                                               recordOf(kAfb160Total)};
 
 // The elements the builders' and the walk's checks read besides the placements: the
 // message type and release, amounts and currencies, accounts, and what decides record 05.

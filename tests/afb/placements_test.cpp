@@ -127,14 +127,13 @@ TEST(Placements, Record05NamesTheBankOneWay) {
 // fields filled with the interchange's text: that must be the answer a look at the whole
 // record gives, whichever element holds one and whatever a later placement writes over it
 // (record 05's branch number over the bank's name).
-template <bool afb320, std::int32_t recordType, const auto& table>
+template <const auto& table>
 void compareControlChecks(const SegmentImages& images, const WorkedOut& worked) {
-  constexpr std::int32_t length = afb320 ? kAfb320RecordLength : kAfb160RecordLength;
-  std::string record(static_cast<std::size_t>(length), ' ');
-  placeFields<afb320, recordType, table>(record.data(), images, worked);
-  ASSERT_EQ((placedTextHoldsControlByte<afb320, recordType, table>(record.data())),
-            scan::holdsControlByte(record.data(), record.size()))
-      << recordType << ": " << record;
+  std::string record(static_cast<std::size_t>(table.layout[0].length), ' ');
+  placeFields<table>(record.data(), images, worked);
+  ASSERT_EQ(placedTextHoldsControlByte<table>(record.data()),
+            scan::holdsUnprintableByte(record.data(), record.size()))
+      << table.recordType << ": " << record;
 }
 
 template <typename Image>
@@ -182,9 +181,9 @@ TEST(Placements, TheControlByteCheckOfPlacedTextAgreesWithTheWholeRecord) {
                            .number = "000002",
                            .name = name,
                            .account = account};
-    compareControlChecks<true, 4, placements::kAfb320Payment>(images, worked);
-    compareControlChecks<true, 5, placements::kAfb320Bank>(images, worked);
-    compareControlChecks<false, 6, placements::kAfb160Payment>(images, worked);
+    compareControlChecks<placements::kAfb320Payment>(images, worked);
+    compareControlChecks<placements::kAfb320Bank>(images, worked);
+    compareControlChecks<placements::kAfb160Payment>(images, worked);
   }
 }
 
