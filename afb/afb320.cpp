@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "afb/place_fields.hpp"
+#include "afb/record_forms.hpp"
 #include "edifact/byte_copy.hpp"
 #include "rules/bank_accounts.hpp"
 #include "rules/builder_checks.hpp"

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "afb/placements.hpp"
+#include "afb/record_forms.hpp"
 #include "afb/record_layouts.hpp"
 #include "edifact/segment_images.hpp"
 #include "rules/bank_characters.hpp"

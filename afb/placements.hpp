@@ -79,6 +79,10 @@ struct PlacementTable {
   std::array<Placement, N> placements;
 };
 
+// Spelled out for compilers that deduce no aggregate's arguments.
+template <std::size_t N>
+PlacementTable(std::int32_t, RecordLayout, std::array<Placement, N>) -> PlacementTable<N>;
+
 template <std::size_t N>
 constexpr RecordPlacements recordOf(const PlacementTable<N>& table) {
   return {table.recordType, table.placements};

@@ -214,16 +214,6 @@ constexpr std::array<std::uint64_t, 19> kPowersOfTen = [] {
   return powers;
 }();
 
-// "00" to "99": two digits of a number written in one step.
-constexpr std::array<char, 200> kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (std::size_t i = 0; i < 100; ++i) {
-    pairs[i * 2] = static_cast<char>('0' + i / 10);
-    pairs[i * 2 + 1] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
-
 }  // namespace
 
 namespace {
@@ -304,24 +294,6 @@ DateProblem checkCalendarDate(std::string_view date) {
   const std::int32_t last =
       kDays[static_cast<std::size_t>(month - 1)] + (month == 2 && leap ? 1 : 0);
   return day >= 1 && day <= last ? DateProblem::kNone : DateProblem::kDay;
-}
-
-void formatShortDate(std::span<char, 5> destination, std::string_view date) {
-  constexpr std::array<std::size_t, 5> kSourceIndex{6, 7, 4, 5, 3};  // DD MM Y
-  for (std::size_t i = 0; i < kSourceIndex.size(); ++i) {
-    destination[i] = kSourceIndex[i] < date.size() ? date[kSourceIndex[i]] : ' ';
-  }
-}
-
-SixDigits sixDigitNumber(std::int32_t number) {
-  SixDigits text{};
-  std::int32_t rest = number;
-  for (std::size_t pair = 3; pair-- > 0; rest /= 100) {
-    const auto twoDigits = static_cast<std::size_t>(rest % 100) * 2;
-    text[pair * 2] = kDigitPairs[twoDigits];
-    text[pair * 2 + 1] = kDigitPairs[twoDigits + 1];
-  }
-  return text;
 }
 
 }  // namespace remitconv
