@@ -1,10 +1,10 @@
 // remitconv-pain001 [--schema 09|03] [--sepa] INPUT OUTPUT: converts one PAYMUL D96A
 // interchange into an ISO 20022 pain.001 credit transfer initiation.
 #include <CLI/CLI.hpp>
-#include <csignal>
 #include <cstdio>
 #include <string>
 
+#include "app/process.hpp"
 #include "pain/pain001.hpp"
 
 namespace {
@@ -45,8 +45,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::signal(SIGXFSZ, SIG_IGN);
-  std::signal(SIGPIPE, SIG_IGN);
+  remitconv::failWritesInsteadOfSignals();
   try {
     return run(argc, argv);
   } catch (const std::exception& e) {

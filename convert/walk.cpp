@@ -14,7 +14,6 @@ using namespace std::string_view_literals;
 
 constexpr std::array<std::string_view, 3> kPaymentOrBatchStart = {"SEQ", "LIN", "UNH"};
 constexpr std::array<std::string_view, 3> kBatchEnd = {"LIN", "UNH", "UNT"};
-constexpr std::array<std::string_view, 4> kPaymentGroupEnd = {"SEQ", "LIN", "UNH", "UNT"};
 
 // The first NUL byte at or after the segment at position, or kNoSegment.
 Position nulIn(std::string_view input, Position position) {

@@ -29,8 +29,9 @@ inline constexpr Position kGroupIndexReach = Position{64} * 1024;
 
 namespace group_index_detail {
 
-inline constexpr std::array<std::uint32_t, 4> kGroupEnds = {packedTag("SEQ"), packedTag("LIN"),
-                                                            packedTag("UNH"), packedTag("UNT")};
+inline constexpr std::array<std::uint32_t, 4> kGroupEnds = {
+    packedTag(kPaymentGroupEnd[0].data()), packedTag(kPaymentGroupEnd[1].data()),
+    packedTag(kPaymentGroupEnd[2].data()), packedTag(kPaymentGroupEnd[3].data())};
 
 inline bool endsGroup(std::uint32_t tag) {
   return tag == kGroupEnds[0] || tag == kGroupEnds[1] || tag == kGroupEnds[2] ||

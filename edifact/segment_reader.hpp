@@ -29,6 +29,10 @@ constexpr std::uint32_t packedTag(const char* bytes) {
          static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[2])) << 16U;
 }
 
+// The tags that end a payment's SEQ group: the next payment's SEQ, the next batch's LIN, the
+// next message's UNH, or the message's trailer.
+inline constexpr std::array<std::string_view, 4> kPaymentGroupEnd = {"SEQ", "LIN", "UNH", "UNT"};
+
 // The length of a tag, and the packed tag of the service string advice (UNA).
 inline constexpr std::int32_t kTagLength = 3;
 inline constexpr std::uint32_t kPackedServiceStringAdvice = packedTag("UNA");
