@@ -82,12 +82,12 @@ bool buildHeader160(const SegmentImages& images, BuilderState& state, BuiltRecor
   }
   std::array<char, 5> date{};
   formatShortDate(date, executionDate(images));
-  const WorkedOut worked{.shortDate = {date.data(), date.size()},
-                         .ribBank = pieces.bank,
-                         .ribBranch = pieces.branch,
-                         .ribAccount = pieces.account,
-                         .name = name,
-                         .charset = state.charset};
+  WorkedOut worked{.shortDate = {date.data(), date.size()},
+                   .ribBank = pieces.bank,
+                   .ribBranch = pieces.branch,
+                   .ribAccount = pieces.account,
+                   .name = name,
+                   .charset = state.charset};
   if (refusedForText<placements::kAfb160Header>(images, worked, records)) return false;
   char* const record = freshRecord(records);
   placeFields<placements::kAfb160Header>(record, images, worked);
@@ -115,12 +115,12 @@ bool buildHeader160(const SegmentImages& images, BuilderState& state, BuiltRecor
   if (const Refusal why = accountPieces(images.fiiImage, compact, pieces); why != Refusal::kNone) {
     return refuse(records, why);
   }
-  const WorkedOut worked{.amount = {amount.data(), amount.size()},
-                         .ribBank = pieces.bank,
-                         .ribBranch = pieces.branch,
-                         .ribAccount = pieces.account,
-                         .name = name,
-                         .charset = state.charset};
+  WorkedOut worked{.amount = {amount.data(), amount.size()},
+                   .ribBank = pieces.bank,
+                   .ribBranch = pieces.branch,
+                   .ribAccount = pieces.account,
+                   .name = name,
+                   .charset = state.charset};
   if (refusedForText<placements::kAfb160Payment>(images, worked, records)) return false;
   char* const record = freshRecord(records);
   placeFields<placements::kAfb160Payment>(record, images, worked);

@@ -99,7 +99,7 @@ bool buildHeader320(const SegmentImages& images, BuilderState& state, BuiltRecor
   if (!isBlank(fii.element<6>()) && !isBicShaped(fii.element<6>())) {
     return refuse(records, Refusal::kBicMalformed);
   }
-  const WorkedOut worked{.name = name, .account = account, .charset = state.charset};
+  WorkedOut worked{.name = name, .account = account, .charset = state.charset};
   if (refusedForText<placements::kAfb320Header>(images, worked, records)) return false;
   char* const record = freshRecord(records, 0);
   placeFields<placements::kAfb320Header>(record, images, worked);
@@ -162,15 +162,15 @@ bool buildHeader320(const SegmentImages& images, BuilderState& state, BuiltRecor
   }
   const SixDigits first = nextSixDigits(state.digits);
   const SixDigits second = nextSixDigits(first);
-  const WorkedOut payment{.amount = {amount.data(), amount.size()},
-                          .decimals = {&decimals, 1},
-                          .number = {first.data(), first.size()},
-                          .name = name,
-                          .account = account,
-                          .charset = state.charset};
+  WorkedOut payment{.amount = {amount.data(), amount.size()},
+                    .decimals = {&decimals, 1},
+                    .number = {first.data(), first.size()},
+                    .name = name,
+                    .account = account,
+                    .charset = state.charset};
   // The conditions of both records' placements, read once.
   const std::uint32_t holding = conditionsHolding(images);
-  const WorkedOut bank{.number = {second.data(), second.size()}, .charset = state.charset};
+  WorkedOut bank{.number = {second.data(), second.size()}, .charset = state.charset};
   if (refusedForText<placements::kAfb320Payment>(images, payment, records, holding) ||
       refusedForText<placements::kAfb320Bank>(images, bank, records, holding)) {
     return false;

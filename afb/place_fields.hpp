@@ -29,6 +29,9 @@ struct WorkedOut {
   std::string_view name = {};                  // kName: the party's name, as its element holds it
   std::string_view account = {};               // kAccount: the account as written
   TextCharset charset = TextCharset::kLatin1;  // kText, kName: how their bytes above 0x7F read
+  // kText, kName: every text slot of the table is ASCII, as the look for text the bank's
+  // characters cannot write found before placing (refusedForText), so placing copies them.
+  bool asciiText = false;
 };
 
 namespace place_detail {
@@ -86,11 +89,12 @@ void placeBankText(char* at, std::size_t room, std::string_view slot, TextCharse
 
 // A slot of free text: as it stands when it is ASCII, else in bank characters.
 template <std::size_t room>
-[[gnu::always_inline]] inline void placeText(char* at, std::string_view slot, TextCharset charset) {
-  if (isAsciiText(slot)) [[likely]] {
+[[gnu::always_inline]] inline void placeText(char* at, std::string_view slot,
+                                             const WorkedOut& worked) {
+  if (worked.asciiText || isAsciiText(slot)) [[likely]] {
     copyBytes(at, slot.data(), room < slot.size() ? room : slot.size());
   } else {
-    placeBankText(at, room, slot, charset);
+    placeBankText(at, room, slot, worked.charset);
   }
 }
 
@@ -122,7 +126,7 @@ template <const auto& table, std::size_t I>
     const std::string_view value = imageElement<p.image, p.element>(images);
     std::memcpy(at, value.data(), room < value.size() ? room : value.size());
   } else if constexpr (p.how == kText || p.how == kName) {
-    placeText<room>(at, textSlot<table, I>(images, worked), worked.charset);
+    placeText<room>(at, textSlot<table, I>(images, worked), worked);
   } else if constexpr (p.how == kLiteral) {
     constexpr std::size_t count = room < p.literal.size() ? room : p.literal.size();
     std::memcpy(at, p.literal.data(), count);
@@ -190,12 +194,12 @@ constexpr auto controlWindows() {
   return found;
 }
 
-// The element of the first text placement that applies and whose slot cannot be written in
-// bank characters, or {kNone, 0}.
+// The element of text placement I when it applies and its slot cannot be written in bank
+// characters, or {kNone, 0}; `ascii` is cleared for a slot with a byte above 0x7F.
 template <const auto& table, std::size_t I>
 [[gnu::always_inline]] inline ElementRead unwritableOne(const SegmentImages& images,
                                                         const WorkedOut& worked,
-                                                        std::uint32_t holding) {
+                                                        std::uint32_t holding, bool& ascii) {
   constexpr Placement p = table.placements[I];
   if constexpr (p.how != How::kText && p.how != How::kName) {
     return {};
@@ -206,6 +210,7 @@ template <const auto& table, std::size_t I>
     const std::string_view slot = textSlot<table, I>(images, worked);
     if (isAsciiText(slot)) [[likely]]
       return {};
+    ascii = false;
     std::array<char, kBankTextRoom> text{};
     if (toBankText(slot, worked.charset, text) >= 0) return {};
     if constexpr (p.how == How::kName) return nameSource(p.image, images);
@@ -229,14 +234,16 @@ template <const auto& table>
 
 // The element of the first text field of the table (a name, an order number, a reference, a
 // bank's name or place) that cannot be written in bank characters, or {kNone, 0}: the
-// builder refuses it before it places anything.
+// builder refuses it before it places anything. `ascii` tells whether every text field that
+// applies is ASCII.
 template <const auto& table>
 [[gnu::always_inline]] inline ElementRead unwritableText(const SegmentImages& images,
                                                          const WorkedOut& worked,
-                                                         std::uint32_t holding) {
+                                                         std::uint32_t holding, bool& ascii) {
   ElementRead found{};
+  ascii = true;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
-    (void)((found = place_detail::unwritableOne<table, I>(images, worked, holding),
+    (void)((found = place_detail::unwritableOne<table, I>(images, worked, holding, ascii),
             found.image == ImageName::kNone) &&
            ...);
   }
@@ -293,12 +300,14 @@ template <const auto& table>
 }
 
 // Refuses the call (kNotBankCharacter, at the text's element) when a text field of the table
-// cannot be written in bank characters: true when it refused.
+// cannot be written in bank characters: true when it refused. Otherwise worked.asciiText
+// tells placeFields, for the same images, whether it may copy every text field as it stands.
 template <const auto& table>
-[[gnu::always_inline]] inline bool refusedForText(const SegmentImages& images,
-                                                  const WorkedOut& worked, BuiltRecords& records,
-                                                  std::uint32_t holding) {
-  const ElementRead text = unwritableText<table>(images, worked, holding);
+[[gnu::always_inline]] inline bool refusedForText(const SegmentImages& images, WorkedOut& worked,
+                                                  BuiltRecords& records, std::uint32_t holding) {
+  bool ascii = true;
+  const ElementRead text = unwritableText<table>(images, worked, holding, ascii);
+  worked.asciiText = ascii;
   if (text.image == ImageName::kNone) [[likely]]
     return false;
   refuse(records, Refusal::kNotBankCharacter, text);
@@ -307,8 +316,8 @@ template <const auto& table>
 
 // The same, the conditions read for this table alone.
 template <const auto& table>
-[[gnu::always_inline]] inline bool refusedForText(const SegmentImages& images,
-                                                  const WorkedOut& worked, BuiltRecords& records) {
+[[gnu::always_inline]] inline bool refusedForText(const SegmentImages& images, WorkedOut& worked,
+                                                  BuiltRecords& records) {
   return refusedForText<table>(images, worked, records, place_detail::holdingFor<table>(images));
 }
 
