@@ -144,6 +144,27 @@ void warnAboutEnvelope(std::string_view input, std::vector<Finding>& warnings) {
   std::int64_t segments = 0;  // of the message open, from its UNH
   std::string messageReference;
   bool inMessage = false;
+  // A trailer (UNT or UNZ) states a count and the reference of the segment that opened it.
+  const auto checkTrailer = [&](Position at, std::string_view text, std::int64_t counted,
+                                std::string_view counts, std::string_view whole,
+                                std::string_view span, std::string_view opener,
+                                const std::string& opened) {
+    const std::string tag(text.substr(0, 3));
+    if (const std::string count = dataElement(text, 1); count != std::to_string(counted)) {
+      warnings.push_back(findingAt(
+          input, at,
+          fmt::format("the {} counts {} {}; {} {}{} (the converter does not read the count; a "
+                      "bank's gateway may refuse the file)",
+                      tag, printable(count), counts, whole, counted, span)));
+    }
+    if (const std::string reference = dataElement(text, 2); reference != opened) {
+      warnings.push_back(findingAt(
+          input, at,
+          fmt::format("the {}'s reference \"{}\" is not its {}'s \"{}\" (a bank's gateway may "
+                      "refuse the file)",
+                      tag, printable(reference), opener, printable(opened))));
+    }
+  };
   forEachSegment(input, [&](Segment segment) {
     const std::string_view text = input.substr(
         static_cast<std::size_t>(segment.start),
@@ -160,38 +181,11 @@ void warnAboutEnvelope(std::string_view input, std::vector<Finding>& warnings) {
       messageReference = dataElement(text, 1);
     } else if (tag == "UNT" && inMessage) {
       inMessage = false;
-      const std::string count = dataElement(text, 1);
-      if (count != std::to_string(segments)) {
-        warnings.push_back(findingAt(
-            input, segment.start,
-            fmt::format("the UNT counts {} segments; the message has {} from its UNH to its UNT "
-                        "(the converter does not read the count; a bank's gateway may refuse "
-                        "the file)",
-                        printable(count), segments)));
-      }
-      if (const std::string reference = dataElement(text, 2); reference != messageReference) {
-        warnings.push_back(findingAt(
-            input, segment.start,
-            fmt::format("the UNT's reference \"{}\" is not its UNH's \"{}\" (a bank's gateway "
-                        "may refuse the file)",
-                        printable(reference), printable(messageReference))));
-      }
+      checkTrailer(segment.start, text, segments, "segments", "the message has",
+                   " from its UNH to its UNT", "UNH", messageReference);
     } else if (tag == "UNZ" && unbSeen) {
-      const std::string count = dataElement(text, 1);
-      if (count != std::to_string(messages)) {
-        warnings.push_back(findingAt(
-            input, segment.start,
-            fmt::format("the UNZ counts {} messages; the interchange has {} (the converter does "
-                        "not read the count; a bank's gateway may refuse the file)",
-                        printable(count), messages)));
-      }
-      if (const std::string reference = dataElement(text, 2); reference != interchangeReference) {
-        warnings.push_back(findingAt(
-            input, segment.start,
-            fmt::format("the UNZ's reference \"{}\" is not its UNB's \"{}\" (a bank's gateway "
-                        "may refuse the file)",
-                        printable(reference), printable(interchangeReference))));
-      }
+      checkTrailer(segment.start, text, messages, "messages", "the interchange has", "", "UNB",
+                   interchangeReference);
     }
     return true;
   });

@@ -457,19 +457,28 @@ inline AmountBits amountBits(const char* bytes) {
           maskOf(c, '.') | maskOf(c, ','), maskOf(c, ' ')};
 }
 
-// Sixteen bytes at a time, the findings gathered and looked at once: records are a few
-// hundred bytes and seldom hold one. A byte is below 0x20 when min(byte, 0x1F) is itself.
-inline bool holdsControlByte(const char* bytes, std::size_t length) {
-  const __m128i below = _mm_set1_epi8(0x1f);
-  const __m128i deleted = _mm_set1_epi8(0x7f);
+// Whether a lane that `flagged` marks stands in bytes[0, length): sixteen bytes at a time,
+// the findings gathered and looked at once (records are a few hundred bytes and seldom hold
+// one), the last bytes by `rest`.
+template <typename Flagged>
+inline bool holdsFlaggedByte(const char* bytes, std::size_t length, Flagged flagged,
+                             bool (*rest)(const char*, std::size_t)) {
   __m128i found = _mm_setzero_si128();
   std::size_t at = 0;
-  for (; length - at >= 16; at += 16) {
-    const __m128i c = load(bytes + at);
-    found = _mm_or_si128(
-        found, _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(c, below), c), _mm_cmpeq_epi8(c, deleted)));
-  }
-  return _mm_movemask_epi8(found) != 0 || plain::holdsControlByte(bytes + at, length - at);
+  for (; length - at >= 16; at += 16) found = _mm_or_si128(found, flagged(load(bytes + at)));
+  return _mm_movemask_epi8(found) != 0 || rest(bytes + at, length - at);
+}
+
+// A byte is below 0x20 when min(byte, 0x1F) is itself.
+inline __m128i belowSpace(__m128i c) {
+  return _mm_cmpeq_epi8(_mm_min_epu8(c, _mm_set1_epi8(0x1f)), c);
+}
+
+inline bool holdsControlByte(const char* bytes, std::size_t length) {
+  return holdsFlaggedByte(
+      bytes, length,
+      [](__m128i c) { return _mm_or_si128(belowSpace(c), _mm_cmpeq_epi8(c, _mm_set1_epi8(0x7f))); },
+      plain::holdsControlByte);
 }
 
 // The same for bytes from 0x80 up, whose top bits are the mask itself: sixteen bytes at a
@@ -485,16 +494,12 @@ inline bool holdsHighByte(const char* bytes, std::size_t length) {
 // The same for bytes outside printable ASCII: a byte is 0x7F or more when max(byte, 0x7F)
 // is itself.
 inline bool holdsUnprintableByte(const char* bytes, std::size_t length) {
-  const __m128i below = _mm_set1_epi8(0x1f);
-  const __m128i above = _mm_set1_epi8(0x7f);
-  __m128i found = _mm_setzero_si128();
-  std::size_t at = 0;
-  for (; length - at >= 16; at += 16) {
-    const __m128i c = load(bytes + at);
-    found = _mm_or_si128(found, _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(c, below), c),
-                                             _mm_cmpeq_epi8(_mm_max_epu8(c, above), c)));
-  }
-  return _mm_movemask_epi8(found) != 0 || plain::holdsUnprintableByte(bytes + at, length - at);
+  return holdsFlaggedByte(
+      bytes, length,
+      [](__m128i c) {
+        return _mm_or_si128(belowSpace(c), _mm_cmpeq_epi8(_mm_max_epu8(c, _mm_set1_epi8(0x7f)), c));
+      },
+      plain::holdsUnprintableByte);
 }
 
 }  // namespace vector
