@@ -3,7 +3,10 @@
 // currency.
 #pragma once
 
-#include "afb/builders.hpp"
+#include "afb/placements.hpp"
+#include "afb/record_forms.hpp"
+#include "afb/record_layouts.hpp"
+#include "rules/record_builders.hpp"
 
 namespace remitconv {
 

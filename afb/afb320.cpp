@@ -106,7 +106,7 @@ bool buildHeader320(const SegmentImages& images, BuilderState& state, BuiltRecor
   if (holdsUnprintableByte({record, kAfb320RecordLength})) {
     return refuse(records, Refusal::kControlByte);
   }
-  std::copy_n(record, kAfb320RecordLength, state.headerRecord.begin());
+  std::copy_n(record, kAfb320RecordLength, state.fixed.header.begin());
   records.count = 1;
   return true;
 }
@@ -151,16 +151,16 @@ bool buildHeader320(const SegmentImages& images, BuilderState& state, BuiltRecor
     if (images.fiiImage.wasCut<6>()) return refuse(records, Refusal::kBicCut);
     if (!isBicShaped(images.fiiImage.element<6>())) return refuse(records, Refusal::kBicMalformed);
   }
-  if (state.recordNumber > kLastRecordNumber - 2) {
+  if (state.fixed.recordNumber > kLastRecordNumber - 2) {
     return refuse(records, Refusal::kRecordNumbersExhausted);
   }
 
   const char decimals = static_cast<char>('0' + exponent);
-  if (state.digitsOf != state.recordNumber) {
-    state.digits = sixDigitNumber(state.recordNumber);
-    state.digitsOf = state.recordNumber;
+  if (state.fixed.digitsOf != state.fixed.recordNumber) {
+    state.fixed.digits = sixDigitNumber(state.fixed.recordNumber);
+    state.fixed.digitsOf = state.fixed.recordNumber;
   }
-  const SixDigits first = nextSixDigits(state.digits);
+  const SixDigits first = nextSixDigits(state.fixed.digits);
   const SixDigits second = nextSixDigits(first);
   WorkedOut payment{.amount = {amount.data(), amount.size()},
                     .decimals = {&decimals, 1},
@@ -183,9 +183,9 @@ bool buildHeader320(const SegmentImages& images, BuilderState& state, BuiltRecor
   lookAtPlacedText<placements::kAfb320Bank>(recordAt(records, 1), look);
   if (look.holds()) return refuse(records, Refusal::kControlByte);
 
-  state.recordNumber += 2;
-  state.digits = second;
-  state.digitsOf = state.recordNumber;
+  state.fixed.recordNumber += 2;
+  state.fixed.digits = second;
+  state.fixed.digitsOf = state.fixed.recordNumber;
   state.paymentSum = addAmounts(state.paymentSum, value);
   records.count = 2;
   return true;
@@ -202,12 +202,12 @@ bool buildTotal320(const SegmentImages& images, BuilderState& state, BuiltRecord
     return refuse(records, why);
   }
   if (!(value == state.paymentSum)) return refuse(records, Refusal::kTotalMismatch);
-  if (state.recordNumber >= kLastRecordNumber) {
+  if (state.fixed.recordNumber >= kLastRecordNumber) {
     return refuse(records, Refusal::kRecordNumbersExhausted);
   }
   char* const record = recordAt(records, 0);
-  std::copy(state.headerRecord.begin(), state.headerRecord.end(), record);
-  const SixDigits number = sixDigitNumber(++state.recordNumber);
+  std::copy_n(state.fixed.header.begin(), kAfb320RecordLength, record);
+  const SixDigits number = sixDigitNumber(++state.fixed.recordNumber);
   placeFields<placements::kAfb320Total>(
       record, images,
       {.amount = {total.data(), total.size()}, .number = {number.data(), number.size()}});

@@ -2,11 +2,18 @@
 // record carries "PI" and a six-digit running number, the header being 000001.
 #pragma once
 
-#include "afb/builders.hpp"
+#include "afb/placements.hpp"
+#include "afb/record_forms.hpp"
+#include "afb/record_layouts.hpp"
+#include "rules/record_builders.hpp"
 
 namespace remitconv {
 
-// Record 03; a copy stays in the state as headerRecord for the total.
+// The largest record number: six digits.
+inline constexpr std::int32_t kLastRecordNumber = 999999;
+static_assert(kAfb320RecordLength * kMaxRecordsPerCall <= kMaxBuiltBytes);
+
+// Record 03; a copy stays in the state's fixed-record header for the total.
 bool buildHeader320(const SegmentImages& images, BuilderState& state, BuiltRecords& records);
 
 // Records 04 and 05 of the current payment. None, when its amount is not a plain number,

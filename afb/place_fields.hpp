@@ -7,13 +7,14 @@
 #include <cstring>
 #include <utility>
 
-#include "afb/builders.hpp"
 #include "afb/placements.hpp"
+#include "afb/record_forms.hpp"
 #include "afb/record_layouts.hpp"
 #include "edifact/byte_copy.hpp"
 #include "edifact/byte_scan.hpp"
 #include "rules/bank_characters.hpp"
 #include "rules/builder_checks.hpp"
+#include "rules/record_builders.hpp"
 
 namespace remitconv {
 

@@ -200,28 +200,6 @@ inline constexpr RecordPlacements kAfb320[] = {recordOf(kAfb320Header), recordOf
 inline constexpr RecordPlacements kAfb160[] = {recordOf(kAfb160Header), recordOf(kAfb160Payment),
                                                recordOf(kAfb160Total)};
 
-// The elements the builders' and the walk's checks read besides the placements: the
-// message type and release, amounts and currencies, accounts, and what decides record 05.
-// byAfb160 tells whether AFB 160's builders or the walk read it; the others are read by
-// AFB 320's builders (record 04's country, record 05's bank, BICs) and pain.001's.
-struct CheckedElement {
-  ElementRead read;
-  bool byAfb160 = true;
-};
-inline constexpr CheckedElement kElementsChecked[] = {
-    {{kUnh, 2}},         {{kUnh, 4}},         {{kBgm, 6}},
-    {{kDtm, 2}},         {{kDtm, 3}},         {{kBatchDtm, 1}},
-    {{kBatchDtm, 2}},    {{kBatchDtm, 3}},    {{kPaymentDtm, 1}},
-    {{kPaymentDtm, 2}},  {{kBatchMoa, 2}},    {{kBatchMoa, 3}},
-    {{kPaymentMoa, 2}},  {{kPaymentMoa, 3}},  {{kFii, 1}},
-    {{kFii, 2}},         {{kFii, 5}, false},  {{kFii, 6}, false},
-    {{kFii, 7}, false},  {{kFii, 8}, false},  {{kFii, 9}, false},
-    {{kFii, 14}, false}, {{kNad, 1}},         {{kNad, 5}},
-    {{kNad, 10}},        {{kNad, 24}, false}, {{kBatchFii, 1}},
-    {{kBatchFii, 2}},    {{kBatchFii, 5}},    {{kBatchFii, 14}, false},
-    {{kBatchNad, 1}},    {{kBatchNad, 5}},    {{kBatchNad, 10}},
-};
-
 }  // namespace placements
 
 // Every record layout a builder fills, in the order of the file.
@@ -232,34 +210,20 @@ constexpr std::span<const RecordPlacements> afb160Placements() {
   return placements::kAfb160;
 }
 
-// The elements a walk keeps in its images: those that any format reads (the checker and
-// pain.001 walk so), or only those that AFB 160's placements and checks read, fewer of the
-// FII and NAD.
-enum class KeptElements : std::uint8_t { kAnyFormat, kAfb160 };
-
-// The elements of an image that some placement, or some check of the builders or the
-// walk, reads, of the formats that `kept` names: bit k - 1 for element k. The walk keeps
-// only these.
-constexpr std::uint32_t elementsRead(ImageName image,
-                                     KeptElements kept = KeptElements::kAnyFormat) {
-  const bool any = kept == KeptElements::kAnyFormat;
-  std::uint32_t read = 0;
-  const std::array<std::span<const RecordPlacements>, 2> tables = {afb160Placements(),
-                                                                   afb320Placements()};
-  for (std::size_t t = 0; t < (any ? 2U : 1U); ++t) {
-    for (const RecordPlacements& record : tables[t]) {
-      for (const Placement& placement : record.placements) {
-        if (placement.image == image) read |= std::uint32_t{1} << (placement.element - 1);
-      }
+// The elements of an image that a format's placements read, and the checks of the builders
+// and the walk: AFB 320 reads the bank's identity (BICs, the bank's and the beneficiary's
+// countries), AFB 160 reads RIBs only.
+constexpr KeptElements keptBy(std::span<const RecordPlacements> records, bool bankIdentity) {
+  KeptElements kept = checkedElements(bankIdentity);
+  for (const RecordPlacements& record : records) {
+    for (const Placement& placement : record.placements) {
+      if (placement.image != ImageName::kNone) kept.keep({placement.image, placement.element});
     }
   }
-  for (const placements::CheckedElement& checked : placements::kElementsChecked) {
-    if (checked.read.image == image && (any || checked.byAfb160)) {
-      read |= std::uint32_t{1} << (checked.read.element - 1);
-    }
-  }
-  return read;
+  return kept;
 }
+inline constexpr KeptElements kAfb320Kept = keptBy(afb320Placements(), true);
+inline constexpr KeptElements kAfb160Kept = keptBy(afb160Placements(), false);
 
 // Whether a placement's condition holds for the images: record 05 names the beneficiary's
 // bank by its BIC when the FII gives code list 25 and agency 5, otherwise by its name,

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/process.hpp"
-#include "pain/pain001.hpp"
+#include "convert/pain_conversion.hpp"
 
 namespace {
 

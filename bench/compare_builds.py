@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
-"""Compares two builds of the converter on mutated interchanges.
+"""Compares two builds of the four programs on mutated interchanges.
 
     bench/compare_builds.py OLD_BUILD NEW_BUILD [--count N] [--seed S]
 
-Each build folder holds remitconv and bench/generate (the bench preset's). The new build's
-generator writes a small interchange of every kind; each is mutated N / kinds times (bytes
-changed to service characters or others, runs deleted, segments doubled or moved, the end
-cut) and converted by both builds in both modes. Any difference in exit status, standard
-output or output bytes is printed with the input kept, and the exit status is 1.
+Each build folder holds remitconv, remitconv-pain001 and remitconv-check, and bench/generate
+(the bench preset's). The new build's generator writes a small interchange of every kind;
+each is mutated N / kinds times (bytes changed to service characters or others, runs
+deleted, segments doubled or moved, the end cut) and given to both builds: remitconv in both
+modes, remitconv-pain001 with its three choices of schema and SEPA, and remitconv-check's
+JSON report with the payments. A program one of the builds lacks is left out. Any
+difference in exit status, standard output or output bytes is printed with the input kept,
+and the exit status is 1.
 """
 import argparse
 import concurrent.futures
@@ -47,11 +50,24 @@ def mutate(data: bytes, rng: random.Random) -> bytes:
     return bytes(data)
 
 
-def run(build: str, mode: str, path: str, out: str):
+# Each run: a name, the program, and its arguments before and after the input's path; "OUT"
+# stands for the output file. Only remitconv's results are tallied.
+RUNS = [
+    ("mode 0", "remitconv", ["0"], ["OUT"]),
+    ("mode 1", "remitconv", ["1"], ["OUT"]),
+    ("pain.001.001.09", "remitconv-pain001", [], ["OUT"]),
+    ("pain.001.001.09 --sepa", "remitconv-pain001", ["--sepa"], ["OUT"]),
+    ("pain.001.001.03", "remitconv-pain001", ["--schema", "03"], ["OUT"]),
+    ("check --json", "remitconv-check", ["--json", "--payments"], []),
+]
+
+
+def run(build: str, program: str, before, after, path: str, out: str):
     if os.path.exists(out):
         os.remove(out)
-    done = subprocess.run([os.path.join(build, "remitconv"), mode, path, out],
-                          capture_output=True, timeout=60)
+    argv = [os.path.join(build, program)] + before + [path] + [out if a == "OUT" else a
+                                                            for a in after]
+    done = subprocess.run(argv, capture_output=True, timeout=60)
     output = open(out, "rb").read() if os.path.exists(out) else None
     return done.returncode, done.stdout, output
 
@@ -60,13 +76,19 @@ def compare(job):
     old, new, path, scratch = job
     differences = []
     statuses = []
-    for mode in ("0", "1"):
-        a = run(old, mode, path, os.path.join(scratch, "old.out"))
-        b = run(new, mode, path, os.path.join(scratch, "new.out"))
-        statuses.append(a[0])
+    for name, program, before, after in RUNS:
+        if not all(os.path.exists(os.path.join(b, program)) for b in (old, new)):
+            continue
+        # The same output name for both builds: the checker's report and pain.001 name no
+        # file, but a stop reason may.
+        out = os.path.join(scratch, "out")
+        a = run(old, program, before, after, path, out)
+        b = run(new, program, before, after, path, out)
+        if program == "remitconv":
+            statuses.append(a[0])
         if a != b:
             what = "status" if a[0] != b[0] else "stdout" if a[1] != b[1] else "output"
-            differences.append(f"{path} mode {mode}: {what} differs ({a[0]} / {b[0]})")
+            differences.append(f"{path} {name}: {what} differs ({a[0]} / {b[0]})")
     return differences, statuses
 
 
@@ -102,7 +124,7 @@ def main() -> int:
                 tally[result] = tally.get(result, 0) + 1
     for line in differences[:50]:
         print(line)
-    print(f"{len(jobs)} inputs, {2 * len(jobs)} conversions per build: "
+    print(f"{len(jobs)} inputs, {len(RUNS)} runs each per build: "
           f"{len(differences)} differ; results of the old build: "
           + ", ".join(f"{result}: {count}" for result, count in sorted(tally.items())))
     if not differences:

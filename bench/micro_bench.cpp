@@ -69,7 +69,7 @@ void build(benchmark::State& state) {
   BuilderState builders;
   BuiltRecords records;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
-    builders.recordNumber = 1;
+    builders.fixed.recordNumber = 1;
     builders.paymentSum = exactAmount("425000", 2);  // the batch total equals one payment
     benchmark::DoNotOptimize(Build(images, builders, records));
     benchmark::ClobberMemory();

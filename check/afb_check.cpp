@@ -24,11 +24,12 @@ struct AfbFile {
 };
 
 RecordLayout layoutOf(const AfbFile& file, std::int32_t recordType) {
-  return file.format.layout(recordType);
+  return file.format.fixed->layout(recordType);
 }
 
 std::string fieldLabel(const AfbFile& file, std::int32_t recordType, std::int32_t field) {
-  return fmt::format("{:02}.{} {}", recordType, field, file.format.fieldName(recordType, field));
+  return fmt::format("{:02}.{} {}", recordType, field,
+                     file.format.fixed->fieldName(recordType, field));
 }
 
 // The text of a field of a record, by the layout of its type.
@@ -56,7 +57,7 @@ void fieldFinding(const AfbFile& file, bool error, std::int64_t record, std::int
   const Field& spec = layoutOf(file, recordType)[static_cast<std::size_t>(field)];
   addFinding(file, error, record, fieldLabel(file, recordType, field),
              fmt::format("record {} field {} ({}), positions {}-{}: {}", record, field,
-                         file.format.fieldName(recordType, field), spec.position,
+                         file.format.fixed->fieldName(recordType, field), spec.position,
                          spec.position + spec.length - 1, what));
 }
 
@@ -128,7 +129,7 @@ void dumpRecord(const AfbFile& file, std::int64_t record, std::string_view text,
   for (std::size_t field = 1; field < layout.size(); ++field) {
     const auto number = static_cast<std::int32_t>(field);
     dumped.fields.push_back({number, layout[field].position, layout[field].length,
-                             std::string(file.format.fieldName(recordType, number)),
+                             std::string(file.format.fixed->fieldName(recordType, number)),
                              printable(fieldText(file, text, recordType, number))});
   }
   file.report.dump.push_back(std::move(dumped));
@@ -291,7 +292,7 @@ void checkRule(const AfbFile& file, std::int64_t record, std::string_view text,
 // the minor unit of the file's currency, or in minor units where no field states them.
 ExactAmount addPayment(const AfbFile& file, std::int64_t record, std::string_view text,
                        std::string_view currency, const ExactAmount& sum) {
-  const RecordOrder& order = file.format.order;
+  const RecordOrder& order = file.format.fixed->order;
   const FieldPlace amountAt = order.amount;
   const FieldPlace decimalsAt = order.decimals;
   checkDigits(file, record, text, amountAt.recordType, amountAt.field);
@@ -319,7 +320,7 @@ ExactAmount addPayment(const AfbFile& file, std::int64_t record, std::string_vie
 // currency (ISO 4217; hundredths for a code the table does not list), or in minor units.
 void checkTotal(const AfbFile& file, std::int64_t record, std::string_view text,
                 std::string_view currency, std::int64_t payments, const ExactAmount& sum) {
-  const RecordOrder& order = file.format.order;
+  const RecordOrder& order = file.format.fixed->order;
   const FieldPlace at = order.totalAmount;
   checkDigits(file, record, text, at.recordType, at.field);
   const std::string_view total = fieldText(file, text, at.recordType, at.field);
@@ -342,7 +343,9 @@ const OutputFormat* afbFormatOf(std::string_view bytes) {
   // format's second field: an interchange never begins so.
   if (bytes.size() < 4 || bytes[0] != '0' || bytes[1] < '3' || bytes[1] > '8') return nullptr;
   for (const OutputFormat& format : outputFormats()) {
-    if (bytes.substr(2, 2) == format.operationCode) return &format;
+    if (format.fixed != nullptr && bytes.substr(2, 2) == format.fixed->operationCode) {
+      return &format;
+    }
   }
   return nullptr;
 }
@@ -364,7 +367,7 @@ FileReport checkAfbFile(std::string_view name, std::string_view bytes, const Out
   FileReport report;
   report.file = std::string(name);
   report.kind = std::string(format.key);
-  const RecordOrder& order = format.order;
+  const RecordOrder& order = format.fixed->order;
   const auto length = static_cast<std::size_t>(format.records.recordLength);
   const AfbFile file{bytes, format, length, report};
   // Records with line ends are read record by record, their line ends set aside.
@@ -410,10 +413,10 @@ FileReport checkAfbFile(std::string_view name, std::string_view bytes, const Out
     if (layoutOf(file, recordType).empty()) continue;  // no such record type: nothing to read
     if (options.dump) dumpRecord(file, record, text, recordType);
     const std::string_view operation = fieldText(file, text, recordType, 2);
-    if (operation != format.operationCode) {
-      fieldFinding(
-          file, true, record, recordType, 2,
-          fmt::format("\"{}\" instead of \"{}\"", printable(operation), format.operationCode));
+    if (operation != format.fixed->operationCode) {
+      fieldFinding(file, true, record, recordType, 2,
+                   fmt::format("\"{}\" instead of \"{}\"", printable(operation),
+                               format.fixed->operationCode));
     }
     if (order.numbered) {
       const std::string_view sequence = fieldText(file, text, recordType, 3);
@@ -441,7 +444,7 @@ FileReport checkAfbFile(std::string_view name, std::string_view bytes, const Out
     if (recordType == order.currency.recordType) {
       currency = std::string(trimmed(fieldText(file, text, recordType, order.currency.field)));
     }
-    for (const FieldCheck& check : format.checks) {
+    for (const FieldCheck& check : format.fixed->checks) {
       if (check.recordType == recordType) checkRule(file, record, text, check);
     }
     if (recordType == order.amount.recordType) {
@@ -466,7 +469,7 @@ FileReport checkAfbFile(std::string_view name, std::string_view bytes, const Out
       {"records", fmt::format("{}", records), static_cast<std::int64_t>(records), "records"},
       {"payments", fmt::format("{}", payments), payments, "payments"}};
   // AFB 160 writes a RIB without its key: the accounts' keys are not in the file.
-  if (std::none_of(format.checks.begin(), format.checks.end(),
+  if (std::none_of(format.fixed->checks.begin(), format.fixed->checks.end(),
                    [](const FieldCheck& check) { return check.rule == FieldRule::kAccount; })) {
     report.summary.push_back({"RIB keys",
                               "not in the file (the format leaves them out): "

@@ -74,6 +74,7 @@ bool CheckObserver::paymentRefused(WalkState& state, const WalkStop& problem) {
 bool CheckObserver::watch(const WalkState& state, const BuiltRecords& records, BuilderCall call) {
   FormatRun& run = run_;
   const OutputFormat& format = *run.format;
+  if (format.fixed == nullptr) return true;  // no fixed records to look at
   const auto length = static_cast<std::size_t>(format.records.recordLength);
   for (std::int32_t i = 0; i < records.count; ++i) {
     const std::string_view record(records.bytes.data() + static_cast<std::size_t>(i) * length,
@@ -81,7 +82,7 @@ bool CheckObserver::watch(const WalkState& state, const BuiltRecords& records, B
     const std::int32_t recordType = recordTypeOf(record);
     const std::int64_t number = state.report.records + i + 1;
     const std::int64_t payment = call == BuilderCall::kPayment ? state.report.payments : 0;
-    const RecordLayout layout = format.layout(recordType);
+    const RecordLayout layout = format.fixed->layout(recordType);
     const Occurrence occurrence{
         std::nullopt, payment > 0 ? std::optional<std::int64_t>(payment) : std::nullopt, number};
     auto place = [&](std::int32_t field, std::string message) {
@@ -90,11 +91,11 @@ bool CheckObserver::watch(const WalkState& state, const BuiltRecords& records, B
       finding.record = number;
       if (payment > 0) finding.payment = payment;
       finding.field =
-          fmt::format("{:02}.{} {}", recordType, field, format.fieldName(recordType, field));
+          fmt::format("{:02}.{} {}", recordType, field, format.fixed->fieldName(recordType, field));
       finding.formats = format.key;
       return finding;
     };
-    for (Placement placement : format.placementsOf(recordType)) {
+    for (Placement placement : format.fixed->placementsOf(recordType)) {
       if (placement.how == How::kName) {
         // The name comes from the FII, else from the NAD: watch the element it came from.
         const ElementRead source = nameSource(placement.image, state.images);
@@ -146,14 +147,15 @@ bool CheckObserver::watch(const WalkState& state, const BuiltRecords& records, B
           fmt::format("text {} {} {} {}", format.key, recordType, field,
                       static_cast<int>(found.problem)),
           [&] {
-            return place(field32,
-                         fmt::format("{}: record {:02} field {} ({}), positions {}-{}, holds {} "
-                                     "(\"{}\"); banks accept upper case, digits, space and / - ? "
-                                     ": ( ) . , ' +",
-                                     format.name, recordType, field,
-                                     format.fieldName(recordType, field32), layout[field].position,
-                                     layout[field].position + layout[field].length - 1,
-                                     describe(found.problem), printable(trimmed(value))));
+            return place(
+                field32,
+                fmt::format("{}: record {:02} field {} ({}), positions {}-{}, holds {} "
+                            "(\"{}\"); banks accept upper case, digits, space and / - ? "
+                            ": ( ) . , ' +",
+                            format.name, recordType, field,
+                            format.fixed->fieldName(recordType, field32), layout[field].position,
+                            layout[field].position + layout[field].length - 1,
+                            describe(found.problem), printable(trimmed(value))));
           },
           occurrence);
     }

@@ -11,26 +11,12 @@
 #include <string_view>
 #include <utility>
 
-#include "afb/builders.hpp"
-#include "afb/placements.hpp"
 #include "convert/file_access.hpp"
 #include "convert/outcome.hpp"
 #include "edifact/segment_reader.hpp"
+#include "rules/record_builders.hpp"
 
 namespace remitconv {
-
-// What the walk builds records with: the three builders of a format, its record length,
-// and whether one file holds several batches. A file of one batch (AFB) refuses a LIN or
-// UNH before a payment's SEQ; a file of several has a header and a total per batch group,
-// of every message of the interchange.
-struct RecordFormat {
-  RecordBuilder buildHeader;
-  RecordBuilder buildTransaction;
-  RecordBuilder buildTotal;
-  std::int32_t recordLength;
-  bool severalBatches = false;
-  KeptElements kept = KeptElements::kAnyFormat;  // what the converter's walk keeps
-};
 
 // What the walk was doing when it ended.
 enum class WalkPhase : std::uint8_t {

@@ -9,6 +9,7 @@
 
 #include <type_traits>
 
+#include "convert/formats.hpp"
 #include "convert/walk.hpp"
 #include "edifact/group_index.hpp"
 #include "edifact/segment_parse.hpp"
@@ -126,17 +127,19 @@ class Walker {
     WalkState& s = state_;
     auto& image = imageNamed<name>(s.images);
     using Image = std::remove_reference_t<decltype(image)>;
-    // The elements the format reads: AFB 160 reads fewer of an FII and a NAD. One walk for
-    // every format, so that the hot path is compiled once.
-    constexpr std::uint32_t kAny = elementsRead(name);
-    constexpr std::uint32_t kAfb160 = elementsRead(name, KeptElements::kAfb160);
+    // The format that reads fewer of an image (AFB 160 of an FII and a NAD) gets a parse of
+    // its own, chosen at compile time per image; one walk serves every format, so that the
+    // hot path is compiled once.
+    constexpr std::uint32_t kEvery = kEveryFormatKept.of(name);
+    constexpr std::size_t kFewerRow = rowKeepingFewer<name>();
     Parsed result{};
-    if constexpr (kAny != kAfb160) {
-      result = format_.kept == KeptElements::kAfb160
-                   ? parseSegment<Image, kAfb160>(s.input, segment, image)
-                   : parseSegment<Image, kAny>(s.input, segment, image);
+    if constexpr (kFewerRow < kOutputFormats.size()) {
+      constexpr const KeptElements& kFewer = *kOutputFormats[kFewerRow].get().records.kept;
+      result = format_.kept == &kFewer
+                   ? parseSegment<Image, kFewer.of(name)>(s.input, segment, image)
+                   : parseSegment<Image, kEvery>(s.input, segment, image);
     } else {
-      result = parseSegment<Image, kAny>(s.input, segment, image);
+      result = parseSegment<Image, kEvery>(s.input, segment, image);
     }
     next = result.next;
     if (!result.failed) {
@@ -146,6 +149,27 @@ class Walker {
     s.current.segment = segment;
     s.current.position = result.next - 1;
     return stop(s, phase, StopCause::kSyntaxError, kResultFileOrSyntax);
+  }
+
+  // The registry rows whose formats keep fewer elements of the image than every format
+  // reads, and the first of them (kOutputFormats.size() for none).
+  template <ImageName name>
+  static consteval std::size_t rowsKeepingFewer() {
+    std::size_t rows = 0;
+    for (const OutputFormat& format : kOutputFormats) {
+      const KeptElements* kept = format.records.kept;
+      if (kept != nullptr && kept->of(name) != kEveryFormatKept.of(name)) ++rows;
+    }
+    return rows;
+  }
+  template <ImageName name>
+  static consteval std::size_t rowKeepingFewer() {
+    static_assert(rowsKeepingFewer<name>() <= 1, "one parse apart per image at most");
+    for (std::size_t row = 0; row < kOutputFormats.size(); ++row) {
+      const KeptElements* kept = kOutputFormats[row].get().records.kept;
+      if (kept != nullptr && kept->of(name) != kEveryFormatKept.of(name)) return row;
+    }
+    return kOutputFormats.size();
   }
 
   // The parse of the segment at the cursor, which then stands after it: false on a syntax

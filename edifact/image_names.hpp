@@ -3,6 +3,8 @@
 // checks and the checker's messages name a value.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -26,6 +28,7 @@ enum class ImageName : std::int32_t {
   kBatchNad,    // batchNadImage
   kBatchFii,    // batchFiiImage
 };
+inline constexpr std::size_t kImageNameCount = static_cast<std::size_t>(ImageName::kBatchFii) + 1;
 
 // The tag of an image's segment ("MOA" for both MOA images).
 constexpr std::string_view tagOf(ImageName image) {
@@ -84,6 +87,25 @@ constexpr auto& imageNamed(Images& images) {
 struct ElementRead {
   ImageName image;
   std::int32_t element;
+};
+
+// A set of elements of each image, bit k - 1 for element k: those a format's placements
+// and checks read, which each format folder defines and the walk keeps in its images.
+struct KeptElements {
+  std::array<std::uint32_t, kImageNameCount> bits{};
+
+  constexpr std::uint32_t of(ImageName image) const {
+    return bits[static_cast<std::size_t>(image)];
+  }
+  constexpr void keep(ElementRead read) {
+    bits[static_cast<std::size_t>(read.image)] |= std::uint32_t{1} << (read.element - 1);
+  }
+  constexpr KeptElements with(const KeptElements& other) const {
+    KeptElements both = *this;
+    for (std::size_t i = 0; i < bits.size(); ++i) both.bits[i] |= other.bits[i];
+    return both;
+  }
+  constexpr bool operator==(const KeptElements&) const = default;
 };
 
 }  // namespace remitconv

@@ -48,13 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const MemoryFile output = memoryFile("output.afb");
 
   replaceContent(input, data, size);
-  for (const std::size_t length : {kAfb320RecordLength, kAfb160RecordLength}) {
+  for (const OutputFormat& format : outputFormats()) {
+    if (format.fixed == nullptr) continue;  // the fixed-record formats of remitconv
     FUZZ_CHECK(::ftruncate(output.handle, 0) == 0);
-    const ConversionResult result = length == kAfb320RecordLength
-                                        ? convertToAfb320(output.path.c_str(), input.path.c_str())
-                                        : convertToAfb160(output.path.c_str(), input.path.c_str());
+    const ConversionResult result =
+        convertToFormat(format, output.path.c_str(), input.path.c_str());
     FUZZ_CHECK(result <= 0 && result >= kResultIncomplete);
-    checkRecords(contentOf(output), length, result);
+    checkRecords(contentOf(output), static_cast<std::size_t>(format.records.recordLength), result);
   }
   return 0;
 }

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "check/pain_check.hpp"
+#include "convert/pain_conversion.hpp"
 #include "fuzz/fuzz_check.hpp"
-#include "pain/pain001.hpp"
 
 namespace remitconv {
 namespace {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "afb/placements.hpp"
+#include "convert/formats.hpp"
 #include "edifact/group_index.hpp"
 #include "edifact/segment_parse.hpp"
 #include "fuzz/fuzz_check.hpp"
@@ -71,12 +72,12 @@ void compareWithStepwise(std::string_view input, Position segment) {
 template <ImageName name, typename Image>
 void parseAt(std::string_view input, Position segment) {
   compareWithStepwise<name, Image, kEveryElement>(input, segment);
-  compareWithStepwise<name, Image, elementsRead(name)>(input, segment);
-  compareWithStepwise<name, Image, elementsRead(name, KeptElements::kAfb160)>(input, segment);
+  compareWithStepwise<name, Image, kEveryFormatKept.of(name)>(input, segment);
+  compareWithStepwise<name, Image, kAfb160Kept.of(name)>(input, segment);
   const auto all = std::make_unique<Image>();
   const auto kept = std::make_unique<Image>();
   const Parsed every = parseSegment<Image>(input, segment, *all);
-  constexpr std::uint32_t read = elementsRead(name);
+  constexpr std::uint32_t read = kEveryFormatKept.of(name);
   const Parsed some = parseSegment<Image, read>(input, segment, *kept);
   const auto size = static_cast<Position>(input.size());
   FUZZ_CHECK(every.next > segment + 4);

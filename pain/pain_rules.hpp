@@ -1,14 +1,16 @@
 // The rules a pain.001 payment must meet before it is written, and the builders the walk
 // calls for it: the money, account, date, name and order rules of the AFB formats, without
 // their field widths, record numbers or one currency per file. The builders write no bytes
-// (the writer of pain/pain001.cpp does, from the images and the input); they refuse as the
-// AFB builders do, so that the walk reports a refusal alike.
+// (the writer of convert/pain_conversion.cpp does, from the images and the input); they refuse as
+// the AFB builders do, so that the walk reports a refusal alike.
 #pragma once
 
+#include <string>
 #include <string_view>
 
-#include "convert/walk.hpp"
 #include "rules/builder_checks.hpp"
+#include "rules/output_format.hpp"
+#include "rules/record_builders.hpp"
 
 namespace remitconv::pain {
 
@@ -31,6 +33,25 @@ bool buildPainTotal(const SegmentImages& images, BuilderState& state, BuiltRecor
 // iso9362Bics (pain.001.001.03), a BIC must also keep ISO 9362's location code (its seventh
 // character not 0 or 1, its eighth not O), as that schema's pattern wants.
 const RecordFormat& painRecords(bool sepa, bool iso9362Bics);
+
+// The registry row of pain.001 (remitconv-pain001), with the builders of pain.001.001.09
+// without --sepa, as the checker explains a conversion. It writes no fixed records: its
+// records vary in length and its writer reads the images beyond its builders, so the walk
+// keeps every element any format reads.
+inline constexpr OutputFormat kPain001Format = {.key = "pain001",
+                                                .name = "pain.001",
+                                                .keySuffix = "Pain001",
+                                                .records = {.buildHeader = buildPainHeader,
+                                                            .buildTransaction = buildPainPayment,
+                                                            .buildTotal = buildPainTotal,
+                                                            .recordLength = 0,
+                                                            .severalBatches = true},
+                                                .mode = ModeChoice::kNone,
+                                                .paymentAmountWidth = 18,
+                                                .totalAmountWidth = 18,
+                                                .takesForeignAccounts = true,
+                                                .checkedByDefault = false,
+                                                .fixed = nullptr};
 
 // Whether the time of a message date is one: HHMM of format 203, HHMMSS of 204 (none for
 // 102 or a blank format).

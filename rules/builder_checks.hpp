@@ -24,6 +24,40 @@ inline bool namesBankByBic(const FiiImage& fii) {
   return fii.elementIs<7>("25 ") && (fii.elementIs<8>("5  ") || fii.elementIs<8>("17 "));
 }
 
+// The elements the builders' and the walk's checks read besides a format's placements: the
+// message type and release, amounts and currencies, accounts, and the bank's identity (its
+// BIC, name and place, the bank's and the beneficiary's countries), which only formats that
+// name banks abroad read.
+struct CheckedElement {
+  ElementRead read;
+  bool bankIdentity = false;
+};
+namespace checked {
+using enum ImageName;
+inline constexpr CheckedElement kElementsChecked[] = {
+    {{kUnh, 2}},        {{kUnh, 4}},        {{kBgm, 6}},
+    {{kDtm, 2}},        {{kDtm, 3}},        {{kBatchDtm, 1}},
+    {{kBatchDtm, 2}},   {{kBatchDtm, 3}},   {{kPaymentDtm, 1}},
+    {{kPaymentDtm, 2}}, {{kBatchMoa, 2}},   {{kBatchMoa, 3}},
+    {{kPaymentMoa, 2}}, {{kPaymentMoa, 3}}, {{kFii, 1}},
+    {{kFii, 2}},        {{kFii, 5}, true},  {{kFii, 6}, true},
+    {{kFii, 7}, true},  {{kFii, 8}, true},  {{kFii, 9}, true},
+    {{kFii, 14}, true}, {{kNad, 1}},        {{kNad, 5}},
+    {{kNad, 10}},       {{kNad, 24}, true}, {{kBatchFii, 1}},
+    {{kBatchFii, 2}},   {{kBatchFii, 5}},   {{kBatchFii, 14}, true},
+    {{kBatchNad, 1}},   {{kBatchNad, 5}},   {{kBatchNad, 10}},
+};
+}  // namespace checked
+
+// The elements the checks read, with or without the bank's identity.
+constexpr KeptElements checkedElements(bool bankIdentity) {
+  KeptElements kept;
+  for (const CheckedElement& element : checked::kElementsChecked) {
+    if (bankIdentity || !element.bankIdentity) kept.keep(element.read);
+  }
+  return kept;
+}
+
 // Whether a text is spaces only (or empty).
 bool isBlank(std::string_view text);
 

@@ -71,7 +71,7 @@ TEST_F(Afb320Records, HeaderCarriesDateAccountAndOrderReference) {
   EXPECT_EQ(field(r, 238, 70), spaces(70));
   EXPECT_EQ(field(r, 308, 10), "1120040709");
   EXPECT_EQ(field(r, 318, 3), "EUR");
-  EXPECT_EQ(std::string(builders.headerRecord.begin(), builders.headerRecord.end()), r);
+  EXPECT_EQ(std::string(builders.fixed.header.data(), 320), r);
 }
 
 TEST_F(Afb320Records, PaymentRecordsAreNumberedOnFromTheHeader) {
@@ -163,7 +163,7 @@ TEST_F(Afb320Records, APaymentWhoseAmountCannotBeWrittenBuildsNothing) {
     EXPECT_EQ(records.count, 0) << c.moa;
     EXPECT_EQ(records.refusal, c.refusal) << c.moa;
   }
-  EXPECT_EQ(builders.recordNumber, 1);
+  EXPECT_EQ(builders.fixed.recordNumber, 1);
   EXPECT_EQ(builders.paymentSum, ExactAmount{});
 }
 
@@ -319,10 +319,10 @@ TEST_F(Afb320Records, TheTotalMustEqualThePaymentsWritten) {
 
 TEST_F(Afb320Records, RecordNumbersEndAt999999) {
   images.linMoaImage = imageOf<MoaImage>("MOA+9:1000.25:EUR");
-  builders.recordNumber = 999996;
+  builders.fixed.recordNumber = 999996;
   EXPECT_EQ(field(transaction("FII+BF+ACC"), 1, 10), "04PI999997");
   EXPECT_EQ(transaction("FII+BF+ACC"), "");  // 05 would be numbered 1000000
-  EXPECT_EQ(builders.recordNumber, 999998);
+  EXPECT_EQ(builders.fixed.recordNumber, 999998);
   BuiltRecords records;
   ASSERT_TRUE(buildTotal320(images, builders, records));
   EXPECT_EQ(field({records.bytes.data(), 320}, 1, 10), "08PI999999");

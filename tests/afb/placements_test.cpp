@@ -17,8 +17,9 @@ namespace {
 
 TEST(Placements, EachFitsItsFieldAndReadsAnElementThatExists) {
   for (const OutputFormat& format : outputFormats()) {
-    for (const RecordPlacements& record : format.placements) {
-      const RecordLayout layout = format.layout(record.recordType);
+    if (format.fixed == nullptr) continue;
+    for (const RecordPlacements& record : format.fixed->placements) {
+      const RecordLayout layout = format.fixed->layout(record.recordType);
       ASSERT_FALSE(layout.empty());
       for (const Placement& p : record.placements) {
         const std::string where = std::to_string(record.recordType) + "." + std::to_string(p.field);
@@ -46,25 +47,24 @@ TEST(Placements, EachFitsItsFieldAndReadsAnElementThatExists) {
 TEST(Placements, TheWalkKeepsWhatTheTablesAndTheChecksRead) {
   // NAD: the party's qualifier, the unstructured name's first line, the party name and the
   // country.
-  EXPECT_EQ(elementsRead(ImageName::kNad), 1u | (1u << 4) | (1u << 9) | (1u << 23));
-  EXPECT_EQ(elementsRead(ImageName::kSeq), 0u);
-  EXPECT_EQ(elementsRead(ImageName::kLin), 0u);
-  EXPECT_EQ(elementsRead(ImageName::kRff), 0b10u);
-  EXPECT_EQ(elementsRead(ImageName::kUnh), 0b1010u);  // type and release, checked
-  EXPECT_EQ(elementsRead(ImageName::kPaymentMoa), 0b110u);
+  EXPECT_EQ(kEveryFormatKept.of(ImageName::kNad), 1u | (1u << 4) | (1u << 9) | (1u << 23));
+  EXPECT_EQ(kEveryFormatKept.of(ImageName::kSeq), 0u);
+  EXPECT_EQ(kEveryFormatKept.of(ImageName::kLin), 0u);
+  EXPECT_EQ(kEveryFormatKept.of(ImageName::kRff), 0b10u);
+  EXPECT_EQ(kEveryFormatKept.of(ImageName::kUnh), 0b1010u);  // type and release, checked
+  EXPECT_EQ(kEveryFormatKept.of(ImageName::kPaymentMoa), 0b110u);
   // FII: party, account, holder, currency, institution, code list, agency, branch, name,
   // place, country.
-  EXPECT_EQ(elementsRead(ImageName::kFii), 0b11100111110111u);
+  EXPECT_EQ(kEveryFormatKept.of(ImageName::kFii), 0b11100111110111u);
   // The batch's own FII and NAD: party, account, holder, currency, BIC and country; names.
-  EXPECT_EQ(elementsRead(ImageName::kBatchFii), 0b10000000110111u);
-  EXPECT_EQ(elementsRead(ImageName::kBatchNad), 1u | (1u << 4) | (1u << 9));
+  EXPECT_EQ(kEveryFormatKept.of(ImageName::kBatchFii), 0b10000000110111u);
+  EXPECT_EQ(kEveryFormatKept.of(ImageName::kBatchNad), 1u | (1u << 4) | (1u << 9));
   // AFB 160 reads of an FII its party, account and holder, of a NAD its party and names, and of the
   // batch's FII its currency too: no bank, BIC or country.
-  constexpr KeptElements k160 = KeptElements::kAfb160;
-  EXPECT_EQ(elementsRead(ImageName::kFii, k160), 0b111u);
-  EXPECT_EQ(elementsRead(ImageName::kNad, k160), 1u | (1u << 4) | (1u << 9));
-  EXPECT_EQ(elementsRead(ImageName::kBatchFii, k160), 0b10111u);
-  EXPECT_EQ(elementsRead(ImageName::kPaymentMoa, k160), elementsRead(ImageName::kPaymentMoa));
+  EXPECT_EQ(kAfb160Kept.of(ImageName::kFii), 0b111u);
+  EXPECT_EQ(kAfb160Kept.of(ImageName::kNad), 1u | (1u << 4) | (1u << 9));
+  EXPECT_EQ(kAfb160Kept.of(ImageName::kBatchFii), 0b10111u);
+  EXPECT_EQ(kAfb160Kept.of(ImageName::kPaymentMoa), kEveryFormatKept.of(ImageName::kPaymentMoa));
 }
 
 // Whether every condition gives the same answer on images that hold every element and on
@@ -92,9 +92,10 @@ TEST(Placements, ConditionsReadOnlyTheElementsTheWalkKeeps) {
         ASSERT_FALSE(parseSegment(fii, 0, full.fiiImage).failed) << fii;
         ASSERT_FALSE(parseSegment(nad, 0, full.nadImage).failed) << nad;
         ASSERT_FALSE(parseSegment(dtm, 0, full.batchDtmImage).failed) << dtm;
-        parseSegment<FiiImage, elementsRead(ImageName::kFii)>(fii, 0, kept.fiiImage);
-        parseSegment<NadImage, elementsRead(ImageName::kNad)>(nad, 0, kept.nadImage);
-        parseSegment<DtmImage, elementsRead(ImageName::kBatchDtm)>(dtm, 0, kept.batchDtmImage);
+        parseSegment<FiiImage, kEveryFormatKept.of(ImageName::kFii)>(fii, 0, kept.fiiImage);
+        parseSegment<NadImage, kEveryFormatKept.of(ImageName::kNad)>(nad, 0, kept.nadImage);
+        parseSegment<DtmImage, kEveryFormatKept.of(ImageName::kBatchDtm)>(dtm, 0,
+                                                                          kept.batchDtmImage);
         for (const When when : kConditions) {
           EXPECT_EQ(whenHolds(when, full), whenHolds(when, kept))
               << fii << " " << nad << " " << dtm << " condition " << static_cast<int>(when);

@@ -20,8 +20,9 @@ std::string converted(bool afb320, int payments) {
   testing::ScratchFolder folder;
   const auto input = folder.write("in.edi", testing::paymul(payments));
   const auto output = folder.path("out.afb");
-  const ConversionResult result = afb320 ? convertToAfb320(output.c_str(), input.c_str())
-                                         : convertToAfb160(output.c_str(), input.c_str());
+  const ConversionResult result =
+      afb320 ? convertToFormat(kAfb320Format, output.c_str(), input.c_str())
+             : convertToFormat(kAfb160Format, output.c_str(), input.c_str());
   EXPECT_EQ(result, 0);
   return *testing::readFile(output);
 }
@@ -31,7 +32,7 @@ FileReport check(const std::string& bytes, bool dump = false) {
   EXPECT_NE(format, nullptr);
   CheckOptions options;
   options.dump = dump;
-  return checkAfbFile("out.afb", bytes, format != nullptr ? *format : afb320(), options);
+  return checkAfbFile("out.afb", bytes, format != nullptr ? *format : kAfb320Format, options);
 }
 
 std::string allMessages(const std::vector<Finding>& findings) {
@@ -185,7 +186,7 @@ TEST(AfbCheck, TheLastDigitOfTheYearFitsAnyLeapYearAndTheSumMayNotOverflow) {
 
 TEST_P(AfbChecks, AFileWithoutItsHeaderIsStillCheckedAsAfb) {
   const std::string headless = clean.substr(length());
-  EXPECT_EQ(afbFormatOf(headless), GetParam() ? &remitconv::afb320() : &remitconv::afb160());
+  EXPECT_EQ(afbFormatOf(headless), GetParam() ? &kAfb320Format : &kAfb160Format);
   const FileReport report = check(headless);
   EXPECT_NE(allMessages(report.errors).find("where a header record 03 must stand"),
             std::string::npos)
@@ -235,13 +236,14 @@ INSTANTIATE_TEST_SUITE_P(BothFormats, AfbChecks, ::testing::Values(true, false),
 
 TEST(FieldNames, EveryFieldOfEveryLayoutHasAName) {
   for (const OutputFormat& format : outputFormats()) {
+    if (format.fixed == nullptr) continue;
     for (std::int32_t type = 3; type <= 8; ++type) {
-      const RecordLayout layout = format.layout(type);
+      const RecordLayout layout = format.fixed->layout(type);
       for (std::size_t field = 1; field < layout.size(); ++field) {
-        EXPECT_FALSE(format.fieldName(type, static_cast<std::int32_t>(field)).empty())
+        EXPECT_FALSE(format.fixed->fieldName(type, static_cast<std::int32_t>(field)).empty())
             << format.name << " " << type << "." << field;
       }
-      EXPECT_TRUE(format.fieldName(type, static_cast<std::int32_t>(layout.size())).empty());
+      EXPECT_TRUE(format.fixed->fieldName(type, static_cast<std::int32_t>(layout.size())).empty());
     }
   }
 }

@@ -451,7 +451,7 @@ TEST(CheckInterchange, RecordNumbersPastTheLimitAreExplained) {
   state.report.stop.phase = WalkPhase::kWritePayment;
   state.report.payments = 499999;
   state.report.seqPos = offsetOf(input, "SEQ++1");
-  const Finding finding = describeProblem(input, state, state.report.stop, afb320());
+  const Finding finding = describeProblem(input, state, state.report.stop, kAfb320Format);
   EXPECT_NE(finding.message.find("record numbers would pass 999999 at payment 499999"),
             std::string::npos)
       << finding.message;
@@ -532,11 +532,15 @@ TEST(CheckInterchange, AgreesWithTheConverterOnEveryFixture) {
     const std::string bytes = *testing::readFile(input);
     const FileReport report = checkInterchange(input.string(), bytes, {});
     ASSERT_EQ(report.results.size(), 2u);
-    EXPECT_EQ(report.results[0].result, convertToAfb320(output.c_str(), input.c_str())) << input;
+    EXPECT_EQ(report.results[0].result,
+              convertToFormat(kAfb320Format, output.c_str(), input.c_str()))
+        << input;
     const std::uintmax_t written =
         std::filesystem::exists(output) ? std::filesystem::file_size(output) : 0;
     EXPECT_EQ(report.results[0].records, static_cast<std::int64_t>(written / 320)) << input;
-    EXPECT_EQ(report.results[1].result, convertToAfb160(output.c_str(), input.c_str())) << input;
+    EXPECT_EQ(report.results[1].result,
+              convertToFormat(kAfb160Format, output.c_str(), input.c_str()))
+        << input;
     EXPECT_EQ(report.errors.empty(), report.results[0].result == 0 && report.results[1].result == 0)
         << input;
   }

@@ -39,8 +39,8 @@ std::string converted(const std::string& input, bool afb320) {
   testing::ScratchFolder folder;
   const auto in = folder.write("in.edi", input);
   const auto out = folder.path("out.afb");
-  const ConversionResult result =
-      afb320 ? convertToAfb320(out.c_str(), in.c_str()) : convertToAfb160(out.c_str(), in.c_str());
+  const ConversionResult result = afb320 ? convertToFormat(kAfb320Format, out.c_str(), in.c_str())
+                                         : convertToFormat(kAfb160Format, out.c_str(), in.c_str());
   EXPECT_EQ(result, 0) << input;
   return testing::readFile(out).value_or("");
 }

@@ -94,7 +94,7 @@ class FileCallFaults : public ::testing::Test {
   FileCallFaults() { faults = {}; }
 
   ConversionResult convertWithFaults() {
-    return convert(output.c_str(), input.c_str(), afb320Format(), kFaultyCalls);
+    return convert(output.c_str(), input.c_str(), kAfb320Format.records, kFaultyCalls);
   }
 
   ScratchFolder folder;
@@ -104,7 +104,7 @@ class FileCallFaults : public ::testing::Test {
 };
 
 TEST_F(FileCallFaults, InterruptedReadsAndShortWritesAreResumed) {
-  ASSERT_EQ(convertToAfb320(output.c_str(), input.c_str()), kResultSuccess);
+  ASSERT_EQ(convertToFormat(kAfb320Format, output.c_str(), input.c_str()), kResultSuccess);
   const auto expected = readFile(output);
   faults.interruptedReads = 3;
   faults.writeLimit = 7;

@@ -35,8 +35,9 @@ class Rules : public ::testing::TestWithParam<bool> {
   Outcome run(std::string_view input) const {
     const auto in = folder.write("in.edi", input);
     const auto out = folder.path("out.afb");
-    const ConversionResult result = afb320() ? convertToAfb320(out.c_str(), in.c_str())
-                                             : convertToAfb160(out.c_str(), in.c_str());
+    const ConversionResult result = afb320()
+                                        ? convertToFormat(kAfb320Format, out.c_str(), in.c_str())
+                                        : convertToFormat(kAfb160Format, out.c_str(), in.c_str());
     return {result, readFile(out).value_or("(no file)")};
   }
 

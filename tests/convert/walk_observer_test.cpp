@@ -94,9 +94,9 @@ class RecordBytes final {
 // AFB 160 keeps fewer elements of an FII and a NAD than the other formats read: its records
 // and results are those of a walk that keeps them all.
 TEST(WalkObserver, AFewerElementsKeptGiveTheSameAfb160Records) {
-  RecordFormat everything = afb160Format();
-  ASSERT_EQ(everything.kept, KeptElements::kAfb160);
-  everything.kept = KeptElements::kAnyFormat;
+  RecordFormat everything = kAfb160Format.records;
+  ASSERT_EQ(everything.kept, &kAfb160Kept);
+  everything.kept = nullptr;
   std::string refused = paymul(3);
   refused.replace(refused.find("FII+BF+"), 7, "FII+BF+X");  // no RIB: refused
   for (const std::string& input : {paymul(1), paymul(4), refused}) {
@@ -104,7 +104,7 @@ TEST(WalkObserver, AFewerElementsKeptGiveTheSameAfb160Records) {
     WalkState all;
     RecordBytes fewerRecords;
     RecordBytes allRecords;
-    EXPECT_EQ(examine(input, afb160Format(), fewer, fewerRecords),
+    EXPECT_EQ(examine(input, kAfb160Format.records, fewer, fewerRecords),
               examine(input, everything, all, allRecords));
     EXPECT_EQ(fewerRecords.bytes, allRecords.bytes);
     EXPECT_EQ(fewer.report.stop.refusal, all.report.stop.refusal);
@@ -159,7 +159,7 @@ TEST(WalkObserver, APaymentsProblemNamesTheElementAtFaultAndTheObserverDecidesWh
     for (const bool goOn : {true, false}) {
       WalkState state;
       Recorder recorder(input, goOn);
-      examine(input, afb320Format(), state, recorder);
+      examine(input, kAfb320Format.records, state, recorder);
       const std::vector<std::string> events = builtEvents(recorder.events);
       ASSERT_GE(events.size(), 3u) << c.name;
       EXPECT_EQ(events[2], c.refused) << c.name;
@@ -192,7 +192,7 @@ TEST(WalkObserver, AFormatOfSeveralBatchesWalksEveryBatchGroupOfEveryMessage) {
   const std::string message = other.substr(unh, other.find("UNZ+") - unh);
   input.insert(input.find("UNZ+"), message);
 
-  RecordFormat several = afb160Format();
+  RecordFormat several = kAfb160Format.records;
   several.severalBatches = true;
   WalkState state;
   Recorder recorder(input);
@@ -203,7 +203,7 @@ TEST(WalkObserver, AFormatOfSeveralBatchesWalksEveryBatchGroupOfEveryMessage) {
 
   WalkState one;
   Recorder single(input);
-  EXPECT_EQ(examine(input, afb160Format(), one, single), kResultIncomplete);
+  EXPECT_EQ(examine(input, kAfb160Format.records, one, single), kResultIncomplete);
   EXPECT_EQ(one.report.stop.cause, StopCause::kSecondBatch);
 }
 

@@ -37,8 +37,9 @@ class Walk : public ::testing::TestWithParam<Format> {
 
   ConversionResult convertPaths(const std::filesystem::path& output,
                                 const std::filesystem::path& input) const {
-    return GetParam() == Format::kAfb320 ? convertToAfb320(output.c_str(), input.c_str())
-                                         : convertToAfb160(output.c_str(), input.c_str());
+    return GetParam() == Format::kAfb320
+               ? convertToFormat(kAfb320Format, output.c_str(), input.c_str())
+               : convertToFormat(kAfb160Format, output.c_str(), input.c_str());
   }
 
   Outcome run(std::string_view input, bool existingOutput = false) const {

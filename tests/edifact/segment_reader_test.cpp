@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "afb/placements.hpp"
+#include "convert/formats.hpp"
 #include "edifact/segment_parse.hpp"
 #include "support/interchange.hpp"
 
@@ -444,8 +445,8 @@ void compareParsesOnRandomSegments(std::string_view tag, std::mt19937& random) {
     text += std::string(random() % 40, 'Z');
     const char filler = round % 2 == 0 ? '#' : ' ';
     expectBothParsesAgree<Image, kEveryElement>(text, filler);
-    expectBothParsesAgree<Image, elementsRead(name)>(text, filler);
-    expectBothParsesAgree<Image, elementsRead(name, KeptElements::kAfb160)>(text, filler);
+    expectBothParsesAgree<Image, kEveryFormatKept.of(name)>(text, filler);
+    expectBothParsesAgree<Image, kAfb160Kept.of(name)>(text, filler);
   }
 }
 
@@ -510,7 +511,7 @@ TEST(ParseSegment, TheSpanParseTakesReleasesBeforeServiceBytes) {
       std::string spoilt = text;
       spoilt.replace(at, run.size(), run);
       expectBothParsesAgree<FiiImage, kEveryElement>(spoilt, '#');
-      expectBothParsesAgree<FiiImage, elementsRead(ImageName::kFii)>(spoilt, ' ');
+      expectBothParsesAgree<FiiImage, kEveryFormatKept.of(ImageName::kFii)>(spoilt, ' ');
     }
   }
 }
@@ -537,7 +538,7 @@ TEST(ParseSegment, LongReleasedValuesAgreeWithTheStepwiseParse) {
         }
         text.append(tail, 'Z');
         expectBothParsesAgree<FiiImage, kEveryElement>(text, '#');
-        expectBothParsesAgree<FiiImage, elementsRead(ImageName::kFii)>(text, ' ');
+        expectBothParsesAgree<FiiImage, kEveryFormatKept.of(ImageName::kFii)>(text, ' ');
         // Read by the span parse with releases, not left to the stepwise one, when the input
         // goes on far enough (near its end, it depends on where the blocks fall).
         if (tail < 16) continue;

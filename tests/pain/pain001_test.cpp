@@ -1,8 +1,6 @@
 // remitconv-pain001's conversion: what it writes for each part of a PAYMUL, the amounts in
 // their currency's decimals, characters in both encodings, several batches and messages,
 // what it refuses; every file it writes validated against the official schema.
-#include "pain/pain001.hpp"
-
 #include <gtest/gtest.h>
 #include <libxml/xmlschemas.h>
 
@@ -13,6 +11,7 @@
 #include "check/interchange_check.hpp"
 #include "check/pain_check.hpp"
 #include "convert/formats.hpp"
+#include "convert/pain_conversion.hpp"
 #include "support/interchange.hpp"
 #include "support/process.hpp"
 

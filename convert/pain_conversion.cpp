@@ -1,4 +1,4 @@
-#include "pain/pain001.hpp"
+#include "convert/pain_conversion.hpp"
 
 #include <fcntl.h>
 #include <libxml/xmlwriter.h>

@@ -1,0 +1,91 @@
+// What the walk and every format's builders share: the records one builder call hands
+// over, why a call refused, the few values the builders keep from one call to the next,
+// and the row a format gives the walk (its three builders, its record length, the elements
+// it reads). Builders read the segment images and this state only; they know nothing of
+// files or of the walk.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "edifact/image_names.hpp"
+#include "edifact/segment_images.hpp"
+#include "rules/bank_characters.hpp"
+#include "rules/number_forms.hpp"
+#include "rules/refusal.hpp"
+
+namespace remitconv {
+
+// The most bytes one builder call fills: two records of 320 bytes (AFB 320's 04 and 05).
+// The walk offers this much room at the end of its output buffer for every call.
+inline constexpr std::int32_t kMaxRecordsPerCall = 2;
+inline constexpr std::size_t kMaxRecordBytes = 320;
+inline constexpr std::size_t kMaxBuiltBytes =
+    static_cast<std::size_t>(kMaxRecordsPerCall) * kMaxRecordBytes;
+
+// The records one builder call gives, in the order they are written: into bytes, which are
+// the call's own or, where the caller offers them, room at the end of its output buffer, so
+// that the records need not be copied there.
+struct BuiltRecords {
+  BuiltRecords() = default;
+  explicit BuiltRecords(std::span<char, kMaxBuiltBytes> room) : bytes(room) {}
+  BuiltRecords(const BuiltRecords&) = delete;  // bytes may point into the object itself
+  BuiltRecords& operator=(const BuiltRecords&) = delete;
+  ~BuiltRecords() = default;
+
+  std::array<char, kMaxBuiltBytes> own;
+  std::span<char, kMaxBuiltBytes> bytes{own};
+  std::int32_t count = 0;
+  Refusal refusal = Refusal::kNone;
+  // The element refused, where the refusal alone does not tell which (refusedElement
+  // gives it otherwise).
+  ElementRead fault{};
+};
+
+// What a format of numbered fixed records keeps between calls: the number of the last
+// record handed over, its digits as last written (counted on in place from one payment to
+// the next, worked out anew when the number was set to another), and the header's record,
+// from which the total is made.
+struct FixedRecordState {
+  std::int32_t recordNumber = 1;
+  std::array<char, 6> digits{};
+  std::int32_t digitsOf = -1;
+  std::array<char, kMaxRecordBytes> header{};
+};
+
+// What the builders keep between calls.
+struct BuilderState {
+  FixedRecordState fixed;                      // the numbered fixed-record formats' own
+  ExactAmount paymentSum{};                    // the values of the payment amounts written so far
+  TextCharset charset = TextCharset::kLatin1;  // the interchange's, as its UNB declares it
+};
+
+// A builder fills records from the images; false means it refused, with the reason in
+// records.refusal and no record handed over.
+using RecordBuilder = bool (*)(const SegmentImages& images, BuilderState& state,
+                               BuiltRecords& records);
+
+// Marks a call as refused: no record is handed over.
+inline bool refuse(BuiltRecords& records, Refusal why, ElementRead fault = {}) {
+  records.count = 0;
+  records.refusal = why;
+  records.fault = fault;
+  return false;
+}
+
+// What the walk builds records with: the three builders of a format, its record length
+// (0 for a format whose records vary in length), whether one file holds several batches,
+// and the elements its builders read. A file of one batch (AFB) refuses a LIN or UNH before
+// a payment's SEQ; a file of several has a header and a total per batch group, of every
+// message of the interchange. No kept elements: the walk keeps what any format reads.
+struct RecordFormat {
+  RecordBuilder buildHeader;
+  RecordBuilder buildTransaction;
+  RecordBuilder buildTotal;
+  std::int32_t recordLength;
+  bool severalBatches = false;
+  const KeptElements* kept = nullptr;
+};
+
+}  // namespace remitconv
