@@ -280,7 +280,4 @@ inline std::uint32_t conditionsHolding(const SegmentImages& images) {
 // Whether a placement applies to a record built from these images.
 bool placementApplies(const Placement& placement, const SegmentImages& images);
 
-// The text of an element as its image holds it (all its width); empty for kNone.
-std::string_view elementText(const SegmentImages& images, ImageName image, std::int32_t element);
-
 }  // namespace remitconv

@@ -9,7 +9,7 @@ each is mutated N / kinds times (bytes changed to service characters or others, 
 deleted, segments doubled or moved, the end cut) and given to both builds: remitconv in both
 modes, remitconv-pain001 with its three choices of schema and SEPA, and remitconv-check's
 JSON report with the payments. A program one of the builds lacks is left out. Any
-difference in exit status, standard output or output bytes is printed with the input kept,
+difference in exit status, standard output, standard error or output bytes is printed with the input kept,
 and the exit status is 1.
 """
 import argparse
@@ -69,7 +69,7 @@ def run(build: str, program: str, before, after, path: str, out: str):
                                                             for a in after]
     done = subprocess.run(argv, capture_output=True, timeout=60)
     output = open(out, "rb").read() if os.path.exists(out) else None
-    return done.returncode, done.stdout, output
+    return done.returncode, done.stdout, output, done.stderr
 
 
 def compare(job):
@@ -87,7 +87,8 @@ def compare(job):
         if program == "remitconv":
             statuses.append(a[0])
         if a != b:
-            what = "status" if a[0] != b[0] else "stdout" if a[1] != b[1] else "output"
+            what = ("status" if a[0] != b[0] else "stdout" if a[1] != b[1]
+                    else "output" if a[2] != b[2] else "stderr")
             differences.append(f"{path} {name}: {what} differs ({a[0]} / {b[0]})")
     return differences, statuses
 

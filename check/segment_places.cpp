@@ -34,9 +34,7 @@ namespace {
 struct Remembered {
   const char* data = nullptr;
   std::size_t size = 0;
-  std::size_t at = 0;     // the offset of the last line answer
-  std::int64_t line = 1;  // its line
-  std::size_t lineStart = 0;
+  CountedPlace line;          // the place of the last line answer
   Position segmentStart = 0;  // the last segment met by the last segment answer
   std::int64_t segments = 0;  // its number
   Position segmentEnd = 0;
@@ -61,22 +59,7 @@ void forgetPlaces() {
 }
 
 LineAndColumn lineAndColumn(std::string_view input, Position offset) {
-  const auto at = static_cast<std::size_t>(
-      std::clamp<Position>(offset, 0, static_cast<Position>(input.size())));
-  Remembered& last = remembered(input);
-  if (last.at > at) {
-    last.at = 0;
-    last.line = 1;
-    last.lineStart = 0;
-  }
-  for (std::size_t i = last.at; i < at; ++i) {
-    if (input[i] == '\n') {
-      ++last.line;
-      last.lineStart = i + 1;
-    }
-  }
-  last.at = at;
-  return {last.line, static_cast<std::int64_t>(at - last.lineStart) + 1};
+  return lineAndColumnFrom(input, offset, remembered(input).line);
 }
 
 namespace {

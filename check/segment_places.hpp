@@ -10,6 +10,7 @@
 
 #include "check/report.hpp"
 #include "edifact/element_reader.hpp"
+#include "edifact/input_places.hpp"
 
 namespace remitconv::check {
 
@@ -33,11 +34,7 @@ Finding findingAt(std::string_view input, Position offset, std::string message);
 // those of the file before, which may have stood at the same address with the same size.
 void forgetPlaces();
 
-// The line (from 1) and column (from 1, in bytes) of a byte.
-struct LineAndColumn {
-  std::int64_t line = 1;
-  std::int64_t column = 1;
-};
+// The line and column of a byte, counted on from the place of the last answer.
 LineAndColumn lineAndColumn(std::string_view input, Position offset);
 
 // The three bytes of the tag at position, shown as text; "" when fewer remain.

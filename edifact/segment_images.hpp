@@ -11,6 +11,7 @@
 
 #include "edifact/byte_copy.hpp"
 #include "edifact/byte_scan.hpp"
+#include "edifact/image_names.hpp"
 #include "edifact/segment_layouts.hpp"
 
 namespace remitconv {
@@ -110,5 +111,8 @@ struct SegmentImages {
   MoaImage seqMoaImage;  // the current payment's MOA
   RffImage rffImage;
 };
+
+// The text of an element as its image holds it (all its width); empty for kNone.
+std::string_view elementText(const SegmentImages& images, ImageName image, std::int32_t element);
 
 }  // namespace remitconv

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "edifact/byte_scan.hpp"
+#include "rules/refusal_table.hpp"
 
 namespace remitconv {
 
@@ -199,19 +200,23 @@ ElementRead refusedElement(Refusal refusal, BuilderCall call, const SegmentImage
   const ImageName moa = payment ? kPaymentMoa : kBatchMoa;
   const ImageName fii = call == BuilderCall::kHeader ? kBatchFii : kFii;
   const MoaImage& amount = payment ? images.seqMoaImage : images.linMoaImage;
-  switch (refusal) {
-    case Refusal::kAmountNotPlain:
-    case Refusal::kTooManyDecimals:
-    case Refusal::kAmountTooLarge:
-    case Refusal::kNotInMinorUnits:
-    case Refusal::kAmountZero:
-    case Refusal::kTotalMismatch:
+  const RefusalRow& row = refusalRow(refusal);
+  switch (row.at) {
+    case FaultAt::kNoElement:
+      return {kNone, 0};
+    case FaultAt::kCallAmount:
       return {moa, 2};
-    case Refusal::kCurrencyMismatch:
-    case Refusal::kNotEuro:
-    case Refusal::kNotIsoCurrency:
+    case FaultAt::kCallCurrency:
       return {moa, 3};
-    case Refusal::kValueCut:
+    case FaultAt::kCallAccount:
+      return {fii, 2};
+    case FaultAt::kCallName:
+      return {fii, 3};
+    case FaultAt::kCallBic:
+      return {fii, 6};
+    case FaultAt::kFixed:
+      return row.element;
+    case FaultAt::kCutValue:
       // A payment's and the total's builders look at the amount, then the currency, then
       // the account; the header's at the account (AFB 320 names the batch's currency
       // itself).
@@ -219,50 +224,13 @@ ElementRead refusedElement(Refusal refusal, BuilderCall call, const SegmentImage
       if (amount.wasCut<2>()) return {moa, 2};
       if (amount.wasCut<3>()) return {moa, 3};
       return {fii, 2};
-    case Refusal::kForeignIban:
-    case Refusal::kIbanCheckFails:
-    case Refusal::kNotRib:
-    case Refusal::kRibKeyWrong:
-    case Refusal::kAccountBlank:
-    case Refusal::kAccountTooLong:
-    case Refusal::kFrenchIbanLength:
-    case Refusal::kIbanLowerCase:
-    case Refusal::kIbanNotRegistered:
-      return {fii, 2};
-    case Refusal::kNameBlank:
-      return {fii, 3};
-    case Refusal::kBicMalformed:
-    case Refusal::kBicCut:
-      return {fii, 6};
-    case Refusal::kAccountNotEuro:
-    case Refusal::kAccountCurrencyNotIso:
-      return {kBatchFii, 5};
-    case Refusal::kNotSepa:
+    case FaultAt::kSepaValue:
       // Not in euros, else not to an IBAN of a SEPA country.
-      if (call == BuilderCall::kPayment && trimmed(amount.element<3>()) != "EUR") return {moa, 3};
+      if (payment && trimmed(amount.element<3>()) != "EUR") return {moa, 3};
       return {fii, 2};
-    case Refusal::kCountryBlank:
-      return {kNad, 24};
-    case Refusal::kCountryMalformed:
+    case FaultAt::kBadCountry:
       return isCountryAcceptable(images.fiiImage.element<14>()) ? ElementRead{kNad, 24}
                                                                 : ElementRead{kFii, 14};
-    case Refusal::kNotOriginal:
-      return {kBgm, 6};
-    case Refusal::kNotDate:
-      return {kDtm, 2};
-    case Refusal::kDateFormat:
-      return {kDtm, 3};
-    case Refusal::kExecutionNotDate:
-      return {kBatchDtm, 2};
-    case Refusal::kExecutionDateFormat:
-      return {kBatchDtm, 3};
-    case Refusal::kPaymentDateDiffers:
-      return {kPaymentDtm, 2};
-    case Refusal::kNone:
-    case Refusal::kRecordNumbersExhausted:
-    case Refusal::kControlByte:
-    case Refusal::kNotBankCharacter:  // the builder names the text it refused
-      break;
   }
   return {kNone, 0};
 }

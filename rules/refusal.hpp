@@ -2,6 +2,7 @@
 // calls it was.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace remitconv {
@@ -46,6 +47,10 @@ enum class Refusal : std::uint8_t {
   kNotBankCharacter,        // a text with a character the bank's character set cannot take
   kAccountCurrencyNotIso,   // AFB 320: the ordering account's currency is no ISO 4217 code
 };
+
+// How many refusals there are, kNone among them: the last one's value and one.
+inline constexpr std::size_t kRefusalCount =
+    static_cast<std::size_t>(Refusal::kAccountCurrencyNotIso) + 1;
 
 // The three builder calls of a format: the header's, a payment's and the total's.
 enum class BuilderCall : std::uint8_t { kHeader, kPayment, kTotal };
