@@ -17,6 +17,7 @@
 #include "check/segment_places.hpp"
 #include "check/stop_explanation.hpp"
 #include "convert/outcome.hpp"
+#include "convert/output_file.hpp"
 #include "edifact/segment_parse.hpp"
 
 namespace remitconv::check {
@@ -315,48 +316,32 @@ std::int64_t removeEarlierParts(int folder, const std::string& folderName,
   return static_cast<std::int64_t>(names.size());
 }
 
-void writeAllBytes(int handle, std::string_view bytes, const std::string& name) {
-  while (!bytes.empty()) {
-    const ssize_t wrote = ::write(handle, bytes.data(), bytes.size());
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) {
-      throw Failure{fmt::format("cannot write {}: {}", printable(name),
-                                systemReason(wrote < 0 ? errno : ENOSPC))};
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(wrote));
+// Writes a part whole under a temporary name beside it, then gives it its name: without
+// --force only if no file has it (a link to it, planted or not, is never followed).
+void writePartFile(int folder, const std::string& shown, const std::string& name, bool replace,
+                   std::string_view input, const SplitResult& split, const SplitPart& part) {
+  const FileCalls& files = systemFileCalls();
+  Replacement replacement;
+  if (const int error = createReplacement(files, folder, name, replacement); error != 0) {
+    throw Failure{fmt::format("cannot create {}: {}", shown, systemReason(error))};
   }
-}
-
-// Writes a part under a temporary name that no other file has, then gives it its name:
-// without --force only if no file has it (a link to it, planted or not, is never followed).
-void writePartFile(int folder, const std::string& shown, const std::string& name,
-                   const std::string& temporary, bool replace, std::string_view input,
-                   const SplitResult& split, const SplitPart& part) {
-  const int handle = ::openat(folder, temporary.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (handle < 0) throw Failure{fmt::format("cannot create {}: {}", shown, systemReason(errno))};
   try {
-    writePart(input, split, part,
-              [&](std::string_view piece) { writeAllBytes(handle, piece, shown); });
-    if (::fsync(handle) != 0 && errno != EINVAL) {
-      throw Failure{fmt::format("cannot write {}: {}", shown, systemReason(errno))};
-    }
+    writePart(input, split, part, [&](std::string_view piece) {
+      errno = 0;
+      if (!writeAll(files, replacement.handle, piece.data(), piece.size())) {
+        throw Failure{fmt::format("cannot write {}: {}", printable(shown),
+                                  systemReason(errno != 0 ? errno : ENOSPC))};
+      }
+    });
   } catch (...) {
-    ::close(handle);
-    ::unlinkat(folder, temporary.c_str(), 0);
+    abandonReplacement(files, replacement);
     throw;
   }
-  const int closed = ::close(handle);
-  const int error = errno;
-  const bool named =
-      closed == 0 && (replace ? ::renameat(folder, temporary.c_str(), folder, name.c_str()) == 0
-                              : ::linkat(folder, temporary.c_str(), folder, name.c_str(), 0) == 0);
-  const int nameError = closed != 0 ? error : errno;
-  if (!named || !replace) ::unlinkat(folder, temporary.c_str(), 0);
-  if (!named) {
-    throw Failure{nameError == EEXIST
-                      ? fmt::format("{} exists; give --force to replace it", shown)
-                      : fmt::format("cannot write {}: {}", shown, systemReason(nameError))};
+  const int error =
+      commitReplacement(files, replacement, replace ? Naming::kReplace : Naming::kOnlyNew);
+  if (error != 0) {
+    throw Failure{error == EEXIST ? fmt::format("{} exists; give --force to replace it", shown)
+                                  : fmt::format("cannot write {}: {}", shown, systemReason(error))};
   }
 }
 
@@ -405,13 +390,11 @@ int split(const Options& options, std::FILE* out, std::FILE* err) {
       }
     }
   }
-  const std::string temporaryTag = fmt::format(".tmp-{}", ::getpid());
   std::size_t written = 0;
   try {
     for (; written < parts.parts.size(); ++written) {
       const std::string& name = names[written];
-      writePartFile(folder, shown(name), name, fmt::format(".{}{}", name, temporaryTag),
-                    options.force, input, parts, parts.parts[written]);
+      writePartFile(folder, shown(name), name, options.force, input, parts, parts.parts[written]);
     }
   } catch (...) {
     // A failed run leaves none of its parts: a job that converts NAME.*.edi sends nothing.

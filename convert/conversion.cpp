@@ -3,16 +3,13 @@
 // output buffer that the records are built into and flushed from.
 #include "convert/conversion.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <memory>
 #include <new>
 #include <string_view>
 
+#include "convert/output_file.hpp"
 #include "convert/stop_reason.hpp"
 #include "convert/walk_steps.hpp"
 
@@ -52,48 +49,15 @@ bool readInput(Conversion& c, const char* inputPath) {
   return true;
 }
 
-// Opens the output for writing. A FIFO is opened for writing only, so that the run waits
-// until a reader holds it: opened for reading and writing too, it would take the records
-// at once, with nobody to read them. Anything else is created if missing.
-int openOutputHandle(const FileCalls& files, const char* outputPath) {
-  struct stat named {};
-  if (::stat(outputPath, &named) == 0 && S_ISFIFO(named.st_mode)) {
-    return files.open(outputPath, O_WRONLY | O_CLOEXEC, 0);
-  }
-  const int handle = files.open(outputPath, O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
-  struct stat opened {};
-  if (handle >= 0 && ::fstat(handle, &opened) == 0 && S_ISFIFO(opened.st_mode)) {
-    files.close(handle);  // became a FIFO since it was looked at
-    return files.open(outputPath, O_WRONLY | O_CLOEXEC, 0);
-  }
-  return handle;
-}
-
-// Creates or truncates the output, read and write for the owner only. The file is opened
-// before it is truncated so that an output path naming the input (directly or through a
-// link) is refused with the input untouched.
+// Creates or truncates the output, to be written in place.
 bool openOutput(Conversion& c, const char* outputPath) {
-  if (namesAnInterchange(outputPath)) {
-    errno = 0;
-    failFile(c, WalkPhase::kOpenOutput, StopCause::kOutputIsInterchange, kResultFileOrSyntax);
+  const OutputOpening opening = openInPlace(*c.files, outputPath, c.input);
+  if (!opening.opened()) {
+    errno = opening.systemError;
+    failFile(c, WalkPhase::kOpenOutput, opening.cause, kResultFileOrSyntax);
     return false;
   }
-  c.outputHandle = openOutputHandle(*c.files, outputPath);
-  if (c.outputHandle < 0) c.outputHandle = kNoHandle;
-  struct stat info {};
-  if (c.outputHandle == kNoHandle || ::fstat(c.outputHandle, &info) != 0) {
-    failFile(c, WalkPhase::kOpenOutput, StopCause::kOutputFile, kResultFileOrSyntax);
-    return false;
-  }
-  if (info.st_dev == c.input.device && info.st_ino == c.input.inode) {
-    errno = EEXIST;
-    failFile(c, WalkPhase::kOpenOutput, StopCause::kOutputFile, kResultFileOrSyntax);
-    return false;
-  }
-  if (S_ISREG(info.st_mode) && ::ftruncate(c.outputHandle, 0) != 0) {
-    failFile(c, WalkPhase::kOpenOutput, StopCause::kOutputFile, kResultFileOrSyntax);
-    return false;
-  }
+  c.outputHandle = opening.handle;
   return true;
 }
 

@@ -144,6 +144,14 @@ bool namesAnInterchange(const char* path) {
   return bytes.starts_with("UNA") || bytes.starts_with("UNB");
 }
 
+int systemOpenAt(int folder, const char* path, int flags, mode_t mode) {
+  return ::openat(folder, path, flags, mode);
+}
+
+int systemLinkAt(int folder, const char* from, const char* to) {
+  return ::linkat(folder, from, folder, to, 0);
+}
+
 const FileCalls& systemFileCalls() {
   static constexpr FileCalls kSystem{openFile, fileSize, ::read, ::write, ::close};
   return kSystem;

@@ -1,16 +1,18 @@
-// The disk access of a conversion, behind a small interface of five calls: open, size,
-// read, write and close. The program uses the system's own; tests hand in calls that fail,
-// are interrupted or move fewer bytes, and show what the user then gets. The input is read
-// whole into one buffer of its size, as the converter, the checker and the splitter all
-// read it; records leave through one output buffer, flushed when the next records would
-// not fit and when the walk ends.
+// The disk access of a conversion, behind a small interface of file calls: open, size,
+// read, write and close, and those that replace a file whole. The program uses the system's own;
+// tests hand in calls that fail, are interrupted or move fewer bytes, and show what the user then
+// gets. The input is read whole into one buffer of its size, as the converter, the checker and the
+// splitter all read it; records leave through one output buffer, flushed when the next records
+// would not fit and when the walk ends.
 #pragma once
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string_view>
 
@@ -18,15 +20,26 @@
 
 namespace remitconv {
 
+// The calls of a replacement (convert/output_file.hpp) default to the system's own, so
+// that a test replaces only those it makes fail.
+int systemOpenAt(int folder, const char* path, int flags, mode_t mode);
+int systemLinkAt(int folder, const char* from, const char* to);
+
 struct FileCalls {
   int (*open)(const char* path, int flags, mode_t mode);
   off_t (*size)(int handle);  // the file's length in bytes, the position back at its start
   ssize_t (*read)(int handle, void* bytes, std::size_t length);
   ssize_t (*write)(int handle, const void* bytes, std::size_t length);
   int (*close)(int handle);
+  int (*openAt)(int folder, const char* path, int flags, mode_t mode) = systemOpenAt;
+  int (*sync)(int handle) = ::fsync;
+  int (*renameAt)(int folder, const char* from, int toFolder, const char* to) = ::renameat;
+  int (*linkAt)(int folder, const char* from, const char* to) = systemLinkAt;
+  int (*unlinkAt)(int folder, const char* path, int flags) = ::unlinkat;
 };
 
-// open(2), the length by lseek(2), read(2), write(2) and close(2).
+// open(2), the length by lseek(2), read(2), write(2) and close(2); openat(2), fsync(2),
+// renameat(2), linkat(2) and unlinkat(2).
 const FileCalls& systemFileCalls();
 
 // Inputs of 2^31 bytes or more do not fit the signed 32-bit sizes of the format.

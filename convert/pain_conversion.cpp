@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "convert/file_access.hpp"
+#include "convert/output_file.hpp"
 #include "convert/stop_reason.hpp"
 #include "convert/walk_steps.hpp"
 #include "edifact/element_reader.hpp"
@@ -429,27 +430,23 @@ bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& /*record
   return !x.failed();
 }
 
-// A temporary file beside the output, created for its owner only and never through a link.
-struct TemporaryFile {
-  std::string path;
-  int handle = -1;
+// Where libxml2's output goes: the temporary file, through the file calls.
+struct XmlSink {
+  const FileCalls* files;
+  int handle;
 };
 
-TemporaryFile createBeside(const std::string& output) {
-  const std::size_t slash = output.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? std::string() : output.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? output : output.substr(slash + 1);
-  TemporaryFile file;
-  std::string pattern = folder + "." + name + ".XXXXXX";
-  file.handle = ::mkstemp(pattern.data());
-  if (file.handle >= 0) file.path = pattern;
-  return file;
+int writeToSink(void* context, const char* bytes, int length) {
+  const auto* sink = static_cast<const XmlSink*>(context);
+  if (length <= 0) return 0;
+  return writeAll(*sink->files, sink->handle, bytes, static_cast<std::size_t>(length)) ? length
+                                                                                       : -1;
 }
 
 // The second walk, writing the file under its temporary name; false when a write failed.
-bool writeDocument(std::string_view input, const Options& options, FileFacts& facts, int handle) {
-  xmlOutputBufferPtr buffer = xmlOutputBufferCreateFd(handle, nullptr);
+bool writeDocument(std::string_view input, const Options& options, FileFacts& facts,
+                   XmlSink& sink) {
+  xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(writeToSink, nullptr, &sink, nullptr);
   if (buffer == nullptr) return false;
   const std::unique_ptr<xmlTextWriter, void (*)(xmlTextWriterPtr)> writer(xmlNewTextWriter(buffer),
                                                                           xmlFreeTextWriter);
@@ -474,14 +471,15 @@ bool writeDocument(std::string_view input, const Options& options, FileFacts& fa
 }  // namespace
 
 ConversionResult convertToPain001(const char* outputPath, const char* inputPath,
-                                  const Options& options, std::FILE* reasons) {
+                                  const Options& options, std::FILE* reasons,
+                                  const FileCalls& files) {
   const std::unique_ptr<WalkState> walk = std::make_unique<WalkState>();
   WalkState& s = *walk;
   const auto failed = [&](ConversionResult result) {
     if (reasons != nullptr) writeStopReason(reasons, s, inputPath, outputPath, "remitconv-pain001");
     return result;
   };
-  Outcome<InputBytes> read = readInputFile(systemFileCalls(), inputPath);
+  Outcome<InputBytes> read = readInputFile(files, inputPath);
   if (!read.succeeded()) {
     return failed(stopForFile(
         s, WalkPhase::kReadInput,
@@ -525,27 +523,20 @@ ConversionResult convertToPain001(const char* outputPath, const char* inputPath,
   }
 
   // The second walk writes, under a temporary name renamed over the output when whole.
-  const TemporaryFile temporary = createBeside(outputPath);
-  if (temporary.handle < 0) {
+  Replacement replacement;
+  if (const int error = createReplacement(files, AT_FDCWD, outputPath, replacement); error != 0) {
     return failed(
-        stopForFile(s, WalkPhase::kOpenOutput, StopCause::kOutputFile, kResultFileOrSyntax, errno));
+        stopForFile(s, WalkPhase::kOpenOutput, StopCause::kOutputFile, kResultFileOrSyntax, error));
   }
-  bool written = writeDocument(input, options, facts, temporary.handle);
-  int error = written ? 0 : (errno != 0 ? errno : EIO);
-  if (written && ::fsync(temporary.handle) != 0) {
-    written = false;
-    error = errno;
+  XmlSink sink{&files, replacement.handle};
+  errno = 0;
+  if (!writeDocument(input, options, facts, sink)) {
+    const int error = errno != 0 ? errno : EIO;
+    abandonReplacement(files, replacement);
+    return failed(stopForFile(s, WalkPhase::kWriteOutput, StopCause::kOutputFile,
+                              kResultFileOrSyntax, error));
   }
-  if (::close(temporary.handle) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (written && ::rename(temporary.path.c_str(), outputPath) != 0) {
-    written = false;
-    error = errno;
-  }
-  if (!written) {
-    ::unlink(temporary.path.c_str());
+  if (const int error = commitReplacement(files, replacement, Naming::kReplace); error != 0) {
     return failed(stopForFile(s, WalkPhase::kWriteOutput, StopCause::kOutputFile,
                               kResultFileOrSyntax, error));
   }

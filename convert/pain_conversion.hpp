@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "convert/file_access.hpp"
 #include "convert/outcome.hpp"
 
 namespace remitconv::pain {
@@ -19,8 +20,9 @@ struct Options {
 };
 
 // The result codes and their meanings are the converter's; the reason of any result but 0
-// goes to `reasons`, one line, when given.
+// goes to `reasons`, one line, when given. The file is replaced whole, through `files`.
 ConversionResult convertToPain001(const char* outputPath, const char* inputPath,
-                                  const Options& options, std::FILE* reasons = nullptr);
+                                  const Options& options, std::FILE* reasons = nullptr,
+                                  const FileCalls& files = systemFileCalls());
 
 }  // namespace remitconv::pain
