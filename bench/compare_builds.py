@@ -99,6 +99,7 @@ def main() -> int:
     parser.add_argument("new")
     parser.add_argument("--count", type=int, default=10000)
     parser.add_argument("--seed", type=int, default=20261219)
+    parser.add_argument("--show", type=int, default=50, help="differences printed at most")
     args = parser.parse_args()
     rng = random.Random(args.seed)
     root = tempfile.mkdtemp(prefix="remitconv-compare.")
@@ -123,7 +124,7 @@ def main() -> int:
             for status in statuses:
                 result = status - 256 if status > 127 else status
                 tally[result] = tally.get(result, 0) + 1
-    for line in differences[:50]:
+    for line in differences[:args.show]:
         print(line)
     print(f"{len(jobs)} inputs, {len(RUNS)} runs each per build: "
           f"{len(differences)} differ; results of the old build: "

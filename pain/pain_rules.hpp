@@ -49,6 +49,7 @@ inline constexpr OutputFormat kPain001Format = {.key = "pain001",
                                                 .mode = ModeChoice::kNone,
                                                 .paymentAmountWidth = 18,
                                                 .totalAmountWidth = 18,
+                                                .mostDecimals = 9,
                                                 .takesForeignAccounts = true,
                                                 .checkedByDefault = false,
                                                 .fixed = nullptr};

@@ -29,6 +29,7 @@ struct OutputFormat {
   ModeChoice mode;
   std::int32_t paymentAmountWidth;  // digits of a payment's amount
   std::int32_t totalAmountWidth;    // digits of the total's amount
+  std::int32_t mostDecimals;        // decimals a payment's amount may have
   bool takesForeignAccounts;        // accounts outside France are written as they are
   bool checkedByDefault;            // remitconv-check explains it without --mode
   const FixedRecords* fixed;        // nullptr: the format writes no fixed records
