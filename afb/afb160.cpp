@@ -13,7 +13,7 @@ namespace remitconv {
 
 namespace {
 
-constexpr std::int32_t kAmountWidth = 16;
+constexpr std::int32_t kAmountWidth = kAfb160AmountWidth;
 constexpr std::int32_t kMostDecimals = kAmountWidth;  // AFB 160 states no decimals
 
 char* freshRecord(BuiltRecords& records) {

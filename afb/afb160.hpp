@@ -10,6 +10,9 @@
 
 namespace remitconv {
 
+// The digits of every amount, in its currency's minor unit: AFB 160 states no decimals.
+inline constexpr std::int32_t kAfb160AmountWidth = 16;
+
 // Record 03; none when the ordering account is an IBAN that carries no French RIB.
 bool buildHeader160(const SegmentImages& images, BuilderState& state, BuiltRecords& records);
 

@@ -13,9 +13,9 @@ namespace remitconv {
 
 namespace {
 
-constexpr std::int32_t kTransactionAmountWidth = 14;
-constexpr std::int32_t kTotalAmountWidth = 18;
-constexpr std::int32_t kMostDecimals = 9;  // record 04 states the decimals in one digit
+constexpr std::int32_t kTransactionAmountWidth = kAfb320AmountWidth;
+constexpr std::int32_t kTotalAmountWidth = kAfb320TotalWidth;
+constexpr std::int32_t kMostDecimals = kAfb320MostDecimals;
 constexpr std::int32_t kTotalMostDecimals = kTotalAmountWidth;  // record 08 states none
 constexpr std::size_t kLongestAccount = 34;  // records 03 field 11 and 04 field 5
 

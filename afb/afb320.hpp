@@ -9,6 +9,12 @@
 
 namespace remitconv {
 
+// The digits of a payment's amount (record 04) and of the total's (record 08), and the
+// decimals a payment's amount may have: record 04 states them in one digit.
+inline constexpr std::int32_t kAfb320AmountWidth = 14;
+inline constexpr std::int32_t kAfb320TotalWidth = 18;
+inline constexpr std::int32_t kAfb320MostDecimals = 9;
+
 // The largest record number: six digits.
 inline constexpr std::int32_t kLastRecordNumber = 999999;
 static_assert(kAfb320RecordLength * kMaxRecordsPerCall <= kMaxBuiltBytes);

@@ -9,6 +9,7 @@
 #include "check/bank_text.hpp"
 #include "check/segment_places.hpp"
 #include "edifact/byte_scan.hpp"
+#include "edifact/interchange_start.hpp"
 
 namespace remitconv::check {
 
@@ -21,14 +22,11 @@ std::string characters(std::size_t count) {
 }  // namespace
 
 void warnAboutStart(std::string_view input, std::vector<Finding>& warnings) {
-  std::string_view start = input;
-  if (start.starts_with("\xEF\xBB\xBF")) start.remove_prefix(3);
-  while (!start.empty() && (start.front() == '\r' || start.front() == '\n')) start.remove_prefix(1);
-  if (!start.empty() && !start.starts_with("UNA") && !start.starts_with("UNB") &&
-      !start.starts_with("UNH")) {
+  const std::string_view start = firstSegmentOn(input);
+  if (!start.empty() && !opensInterchange(start) && !start.starts_with("UNH")) {
     warnings.push_back(findingAt(input, 0, "the file does not begin with UNA, UNB or UNH"));
   }
-  if (input.starts_with("\xEF\xBB\xBF")) {
+  if (input.starts_with(kUtf8ByteOrderMark)) {
     warnings.push_back(findingAt(input, 0,
                                  "the file begins with a byte order mark, which the "
                                  "converter reads as part of the first segment"));
@@ -37,7 +35,7 @@ void warnAboutStart(std::string_view input, std::vector<Finding>& warnings) {
   // A UNA that begins the file is the converter's to read: other service characters than the
   // standard ones end the conversion, and the explanation says so. One after a byte order
   // mark is read as a segment of no meaning, and the converter reads the standard ones.
-  if (!input.starts_with("\xEF\xBB\xBF")) return;
+  if (!input.starts_with(kUtf8ByteOrderMark)) return;
   if (!start.starts_with("UNA") || start.size() < 9) return;
   struct Role {
     std::size_t at;

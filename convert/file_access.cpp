@@ -11,6 +11,8 @@
 #include <cstring>
 #include <new>
 
+#include "edifact/interchange_start.hpp"
+
 namespace remitconv {
 
 namespace {
@@ -136,12 +138,7 @@ bool namesAnInterchange(const char* path) {
     } while (got < 0 && errno == EINTR);
   }
   ::close(handle);
-  std::string_view bytes(start.data(), got > 0 ? static_cast<std::size_t>(got) : 0);
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  const std::size_t first = bytes.find_first_not_of(" \r\n");
-  if (first == std::string_view::npos) return false;
-  bytes.remove_prefix(first);
-  return bytes.starts_with("UNA") || bytes.starts_with("UNB");
+  return opensInterchange({start.data(), got > 0 ? static_cast<std::size_t>(got) : 0});
 }
 
 int systemOpenAt(int folder, const char* path, int flags, mode_t mode) {

@@ -15,8 +15,7 @@ constexpr std::array<std::string_view, 41> kSepaCountries = {
     "GB", "GI", "GR", "HR", "HU", "IE", "IS", "IT", "LI", "LT", "LU", "LV", "MC", "MD",
     "ME", "MK", "MT", "NL", "NO", "PL", "PT", "RO", "SE", "SI", "SK", "SM", "VA"};
 
-// The most decimals an amount may state: the finest minor unit of ISO 4217 has 4.
-constexpr std::int32_t kMostDecimals = 9;
+constexpr std::int32_t kMostDecimals = kPainMostDecimals;
 
 bool isIso9362Bic(std::string_view bic) {
   const char location = bic.size() > 7 ? bic[6] : '\0';

@@ -34,25 +34,29 @@ bool buildPainTotal(const SegmentImages& images, BuilderState& state, BuiltRecor
 // character not 0 or 1, its eighth not O), as that schema's pattern wants.
 const RecordFormat& painRecords(bool sepa, bool iso9362Bics);
 
+// The most decimals an amount may state: the finest minor unit of ISO 4217 has 4.
+inline constexpr std::int32_t kPainMostDecimals = 9;
+
 // The registry row of pain.001 (remitconv-pain001), with the builders of pain.001.001.09
 // without --sepa, as the checker explains a conversion. It writes no fixed records: its
 // records vary in length and its writer reads the images beyond its builders, so the walk
 // keeps every element any format reads.
-inline constexpr OutputFormat kPain001Format = {.key = "pain001",
-                                                .name = "pain.001",
-                                                .keySuffix = "Pain001",
-                                                .records = {.buildHeader = buildPainHeader,
-                                                            .buildTransaction = buildPainPayment,
-                                                            .buildTotal = buildPainTotal,
-                                                            .recordLength = 0,
-                                                            .severalBatches = true},
-                                                .mode = ModeChoice::kNone,
-                                                .paymentAmountWidth = 18,
-                                                .totalAmountWidth = 18,
-                                                .mostDecimals = 9,
-                                                .takesForeignAccounts = true,
-                                                .checkedByDefault = false,
-                                                .fixed = nullptr};
+inline constexpr OutputFormat kPain001Format = {
+    .key = "pain001",
+    .name = "pain.001",
+    .keySuffix = "Pain001",
+    .records = {.buildHeader = buildPainHeader,
+                .buildTransaction = buildPainPayment,
+                .buildTotal = buildPainTotal,
+                .recordLength = 0,
+                .severalBatches = true},
+    .mode = ModeChoice::kNone,
+    .paymentAmountWidth = static_cast<std::int32_t>(kMoaAmountWidth),
+    .totalAmountWidth = static_cast<std::int32_t>(kMoaAmountWidth),
+    .mostDecimals = kPainMostDecimals,
+    .takesForeignAccounts = true,
+    .checkedByDefault = false,
+    .fixed = nullptr};
 
 // Whether the time of a message date is one: HHMM of format 203, HHMMSS of 204 (none for
 // 102 or a blank format).
