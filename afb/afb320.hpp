@@ -17,7 +17,7 @@ inline constexpr std::int32_t kAfb320MostDecimals = 9;
 
 // The largest record number: six digits.
 inline constexpr std::int32_t kLastRecordNumber = 999999;
-static_assert(kAfb320RecordLength * kMaxRecordsPerCall <= kMaxBuiltBytes);
+static_assert(static_cast<std::size_t>(kAfb320RecordLength) * kMaxRecordsPerCall <= kMaxBuiltBytes);
 
 // Record 03; a copy stays in the state's fixed-record header for the total.
 bool buildHeader320(const SegmentImages& images, BuilderState& state, BuiltRecords& records);

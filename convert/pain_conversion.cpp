@@ -150,22 +150,6 @@ struct FileFacts {
 };
 
 // The amount and currency of the payment the walk has just read.
-struct Amount {
-  ExactAmount value;
-  std::string currency;
-  std::int32_t decimals = 0;
-};
-
-Amount paymentAmount(const SegmentImages& images) {
-  Amount amount;
-  const MoaImage& moa = images.seqMoaImage;
-  amount.currency = std::string(trimmed(moa.element<3>()));
-  amount.decimals = currencyExponent(moa.element<3>());
-  MoaAmountDigits digits{};
-  minorUnitAmount(moa, moa.element<3>(), false, 9, digits, amount.value);
-  return amount;
-}
-
 // Writes the elements of pain.001 with libxml2's writer; any failing call is remembered.
 // Without a writer it writes nothing: the first walk composes the same texts, to check them.
 class Xml {
@@ -213,7 +197,7 @@ class PainObserver final {
 
   static char* room() { return nullptr; }
   bool headerBuilt(const WalkState& s, const BuiltRecords& /*records*/);
-  bool paymentBuilt(const WalkState& s, const BuiltRecords& /*records*/);
+  bool paymentBuilt(const WalkState& s, const BuiltRecords& records);
   bool totalBuilt(const WalkState& /*s*/, const BuiltRecords& /*records*/) {
     if (batchWritten_) xml_->end();  // PmtInf
     return true;
@@ -392,29 +376,30 @@ bool PainObserver::headerBuilt(const WalkState& s, const BuiltRecords& /*records
   return !x.failed();
 }
 
-bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& /*records*/) {
+bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& records) {
   const WalkReport& r = s.report;
   const SegmentImages& images = s.images;
   const Party creditor =
       partyOf(values_, r.paymentFiiPos, r.paymentNadPos, images.fiiImage, images.nadImage);
   const std::string reference = values_.text(r.paymentRffPos, rffLayout, 2);
-  const Amount amount = paymentAmount(images);
+  const WorkedOutPayment& amount = records.payment;  // pain.001's builders work it out
   if (xml_->dry()) {
     BatchFacts& batch = facts_.batches.back();
     for (BatchFacts* facts : {&batch, &facts_.file}) {
       ++facts->payments;
-      facts->sum = addAmounts(facts->sum, amount.value);
+      facts->sum = addAmounts(facts->sum, amount.amount);
       facts->decimals = std::max(facts->decimals, amount.decimals);
     }
-    batch.sepa = batch.sepa && isSepaPayment(images);
+    // With --sepa the builders refused every payment that is no SEPA credit transfer.
+    batch.sepa = batch.sepa && (options_.sepa || isSepaPayment(images));
   }
   Xml& x = *xml_;
   x.start("CdtTrfTxInf");
   x.nested("PmtId", "EndToEndId", identifier(reference, kIdentifierLength));
   x.start("Amt");
   x.start("InstdAmt");
-  x.attribute("Ccy", amount.currency);
-  x.text(amountWithDecimals(amount.value, amount.decimals));
+  x.attribute("Ccy", std::string(amount.currency));
+  x.text(amountWithDecimals(amount.amount, amount.decimals));
   x.end();
   x.end();
   const bool byBic = namesBankByBic(images.fiiImage);

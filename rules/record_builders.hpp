@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "edifact/image_names.hpp"
 #include "edifact/segment_images.hpp"
@@ -23,6 +24,16 @@ inline constexpr std::int32_t kMaxRecordsPerCall = 2;
 inline constexpr std::size_t kMaxRecordBytes = 320;
 inline constexpr std::size_t kMaxBuiltBytes =
     static_cast<std::size_t>(kMaxRecordsPerCall) * kMaxRecordBytes;
+
+// What a payment's builder worked out besides its records, handed over with them so that
+// an observer (pain.001's writer) does not work it out again: the amount's value in the
+// currency's minor unit and its decimals, and its currency as the MOA gives it. Filled by
+// the builders of formats that write no fixed records.
+struct WorkedOutPayment {
+  ExactAmount amount;
+  std::int32_t decimals;
+  std::string_view currency;  // in the images, as they stand for the call
+};
 
 // The records one builder call gives, in the order they are written: into bytes, which are
 // the call's own or, where the caller offers them, room at the end of its output buffer, so
@@ -41,6 +52,10 @@ struct BuiltRecords {
   // The element refused, where the refusal alone does not tell which (refusedElement
   // gives it otherwise).
   ElementRead fault{};
+  // A payment's builder that fills it says so; left unset (and unread) by the others, so
+  // that the builders of fixed records pay nothing for it.
+  bool workedOut = false;
+  WorkedOutPayment payment;
 };
 
 // What a format of numbered fixed records keeps between calls: the number of the last
