@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "check/segment_places.hpp"
 #include "check/warnings.hpp"
 #include "convert/formats.hpp"
 #include "convert/walk.hpp"
@@ -18,7 +19,7 @@ struct FormatRun {
   std::unique_ptr<WalkState> state = std::make_unique<WalkState>();
   ConversionResult result = 0;
   Warnings* warnings = nullptr;
-  std::string_view input;
+  CheckedInput input;
   // The payments' problems the walk went past, in order, and whether one of them leaves
   // the sum of the payments unknown (an amount or currency refused), so that the total
   // cannot be checked against it.

@@ -21,7 +21,8 @@ namespace remitconv::check {
 
 FileReport checkInterchange(std::string_view name, std::string_view bytes,
                             const CheckOptions& options) {
-  forgetPlaces();
+  // One place count for the whole examination: its findings are asked in the input's order.
+  const CheckedInput input(bytes);
   FileReport report;
   report.file = std::string(name);
   report.kind = "edifact";
@@ -35,20 +36,20 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
   runs.front().listPayments = options.payments;
   for (FormatRun& run : runs) {
     run.warnings = &repeated;
-    run.input = bytes;
+    run.input = input;
     CheckObserver observer(run);
     // The checker keeps every element any format reads: its explanations and payment list
     // read more than one format's builders do (a BIC an AFB 160 file does not hold), and
     // keeping more changes no result.
     RecordFormat records = run.format->records;
     records.kept = nullptr;
-    run.result = examine(bytes, records, *run.state, observer);
+    run.result = examine(input, records, *run.state, observer);
     report.results.push_back({std::string(run.format->key), std::string(run.format->name),
                               run.result, run.state->report.records});
   }
 
-  const std::int64_t seqSegments = warnAboutLongElements(bytes, repeated);
-  summarize(bytes, seqSegments, runs, report);
+  const std::int64_t seqSegments = warnAboutLongElements(input, repeated);
+  summarize(input, seqSegments, runs, report);
 
   // Every payment's problem, then what ended the walk; one error per cause: the formats
   // that stop alike share it.
@@ -61,7 +62,7 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
     const WalkState& s = *run.state;
     const WalkStop& last = findings.empty() ? s.report.stop : s.current;
     if (last.cause != StopCause::kFinished) {
-      Finding finding = describeProblem(bytes, s, last, *run.format);
+      Finding finding = describeProblem(input, s, last, *run.format);
       finding.formats = run.format->key;
       if (last.cause == StopCause::kRefused && last.refusal == Refusal::kTotalMismatch &&
           run.sumUnknown) {
@@ -98,16 +99,16 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
     }
   }
 
-  warnAboutStart(bytes, report.warnings);
-  warnAboutEnvelope(bytes, report.warnings);
+  warnAboutStart(input, report.warnings);
+  warnAboutEnvelope(input, report.warnings);
   for (Finding& warning : totalUnchecked) report.warnings.push_back(std::move(warning));
   repeated.moveInto(report.warnings);
   const FormatRun* finished = nullptr;
   for (const FormatRun& run : runs) {
     if (run.result == 0) finished = &run;
   }
-  if (finished != nullptr) warnAboutTrailer(bytes, finished->state->report.cursor, report.warnings);
-  report.input = bytes;
+  if (finished != nullptr) warnAboutTrailer(input, finished->state->report.cursor, report.warnings);
+  report.input = input;
   report.listSegments = options.segments;
   report.listPayments = options.payments;
   report.payments = std::move(runs.front().payments);

@@ -21,7 +21,7 @@ std::string characters(std::size_t count) {
 
 }  // namespace
 
-void warnAboutStart(std::string_view input, std::vector<Finding>& warnings) {
+void warnAboutStart(const CheckedInput& input, std::vector<Finding>& warnings) {
   const std::string_view start = firstSegmentOn(input);
   if (!start.empty() && !opensInterchange(start) && !start.starts_with("UNH")) {
     warnings.push_back(findingAt(input, 0, "the file does not begin with UNA, UNB or UNH"));
@@ -57,7 +57,7 @@ void warnAboutStart(std::string_view input, std::vector<Finding>& warnings) {
 }
 
 // Returns the number of SEQ segments, counted on the way.
-std::int64_t warnAboutLongElements(std::string_view input, Warnings& warnings) {
+std::int64_t warnAboutLongElements(const CheckedInput& input, Warnings& warnings) {
   std::int64_t seqSegments = 0;
 
   const char* const bytes = input.data();
@@ -135,7 +135,7 @@ std::string dataElement(std::string_view segment, std::int32_t k) {
 
 }  // namespace
 
-void warnAboutEnvelope(std::string_view input, std::vector<Finding>& warnings) {
+void warnAboutEnvelope(const CheckedInput& input, std::vector<Finding>& warnings) {
   std::string interchangeReference;
   bool unbSeen = false;
   std::int64_t messages = 0;
@@ -190,7 +190,7 @@ void warnAboutEnvelope(std::string_view input, std::vector<Finding>& warnings) {
 }
 
 // Segments after the last payment that the converter never looks at.
-void warnAboutTrailer(std::string_view input, Position from, std::vector<Finding>& warnings) {
+void warnAboutTrailer(const CheckedInput& input, Position from, std::vector<Finding>& warnings) {
   std::int64_t ignored = 0;
   Position first = kNoSegment;
   forEachSegment(

@@ -9,22 +9,23 @@
 #include <vector>
 
 #include "check/report.hpp"
+#include "check/segment_places.hpp"
 #include "check/warnings.hpp"
 #include "edifact/segment_reader.hpp"
 
 namespace remitconv::check {
 
-void warnAboutStart(std::string_view input, std::vector<Finding>& warnings);
+void warnAboutStart(const CheckedInput& input, std::vector<Finding>& warnings);
 
 // Returns the number of SEQ segments, counted on the way.
-std::int64_t warnAboutLongElements(std::string_view input, Warnings& warnings);
+std::int64_t warnAboutLongElements(const CheckedInput& input, Warnings& warnings);
 
 // The envelope's counts and references, which the converter does not read and a bank's
 // gateway may: each UNT's segment count (UNH to UNT) and reference (its UNH's), the UNZ's
 // count of messages and reference (the UNB's).
-void warnAboutEnvelope(std::string_view input, std::vector<Finding>& warnings);
+void warnAboutEnvelope(const CheckedInput& input, std::vector<Finding>& warnings);
 
 // The segments from `from` (where a finished walk stopped) on.
-void warnAboutTrailer(std::string_view input, Position from, std::vector<Finding>& warnings);
+void warnAboutTrailer(const CheckedInput& input, Position from, std::vector<Finding>& warnings);
 
 }  // namespace remitconv::check

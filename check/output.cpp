@@ -207,7 +207,7 @@ void writeFindings(JsonWriter& json, const char* key, const std::vector<Finding>
   json.endArray();
 }
 
-void writeSegments(JsonWriter& json, std::string_view input) {
+void writeSegments(JsonWriter& json, const CheckedInput& input) {
   json.key("segments");
   json.beginArray();
   forEachListedSegment(input, [&json](const ListedSegment& segment) {

@@ -12,7 +12,7 @@ namespace remitconv::check {
 namespace {
 
 // The value of an element of the segment at position, as the checker shows it.
-std::string valueAt(std::string_view input, Position segment, SegmentLayout layout,
+std::string valueAt(const CheckedInput& input, Position segment, SegmentLayout layout,
                     std::int32_t element) {
   if (segment == kNoSegment) return {};
   return printable(trimmed(elementValue(input, segment, layout, element).text));
@@ -20,7 +20,7 @@ std::string valueAt(std::string_view input, Position segment, SegmentLayout layo
 
 }  // namespace
 
-PaymentLine paymentLine(std::string_view input, const WalkState& s) {
+PaymentLine paymentLine(const CheckedInput& input, const WalkState& s) {
   const WalkReport& r = s.report;
   // Each segment from the payment's own SEQ group, whether the walk read it or not.
   const Position groupEnd = s.groupEnd != kNoSegment && s.groupEnd > r.seqPos

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "check/report.hpp"
+#include "check/segment_places.hpp"
 #include "convert/walk.hpp"
 
 namespace remitconv::check {
@@ -16,6 +17,6 @@ namespace remitconv::check {
 // Its execution date is its own DTM's, else the batch's DTM+203 as the walk read it; its
 // beneficiary is the group's first FII+BF, and the bank's BIC is shown when the converter
 // names the bank by it.
-PaymentLine paymentLine(std::string_view input, const WalkState& state);
+PaymentLine paymentLine(const CheckedInput& input, const WalkState& state);
 
 }  // namespace remitconv::check

@@ -73,7 +73,7 @@ std::string dateReason(std::string_view date, DateProblem problem) {
 // The first byte below 0x20, or 0x7F, inside a segment from `from` to `end` (line breaks
 // between segments are none of the records' business), else the first above 0x7F there
 // (which only names and references may hold), or `from`.
-Position controlByteAt(std::string_view input, Position from, Position end) {
+Position controlByteAt(const CheckedInput& input, Position from, Position end) {
   Position control = kNoSegment;
   Position high = kNoSegment;
   forEachSegment(
@@ -132,14 +132,14 @@ Position segmentOfImage(const WalkReport& r, ImageName image) {
 }
 
 // The value of the element the walk names at fault, as the input holds it.
-ElementValue faultValue(std::string_view input, const WalkState& s, const WalkStop& stop) {
+ElementValue faultValue(const CheckedInput& input, const WalkState& s, const WalkStop& stop) {
   const Position segment = segmentOfImage(s.report, stop.fault.image);
   if (segment == kNoSegment) return ElementValue{};
   return elementValue(input, segment, layoutOfTag(tagOf(stop.fault.image)), stop.fault.element);
 }
 
 // A finding on the value at fault, else on its segment, else on the batch's LIN.
-Finding findingAtFault(std::string_view input, const WalkState& s, const WalkStop& stop,
+Finding findingAtFault(const CheckedInput& input, const WalkState& s, const WalkStop& stop,
                        std::string message) {
   const ElementValue value = faultValue(input, s, stop);
   const Position segment = segmentOfImage(s.report, stop.fault.image);
@@ -158,7 +158,7 @@ BuilderCall refusingCall(const WalkStop& stop) {
 // What the messages of a refusal share: the call that refused, whose values, the format
 // that refused, and a finding placed on the element the walk names at fault.
 struct Refused {
-  std::string_view input;
+  const CheckedInput& input;
   const WalkState& s;
   const WalkStop& stop;
   const OutputFormat& format;
@@ -608,7 +608,7 @@ static_assert(everyRefusalDescribedInOrder());
 
 }  // namespace
 
-Finding describeRefusal(std::string_view input, const WalkState& s, const WalkStop& stop,
+Finding describeRefusal(const CheckedInput& input, const WalkState& s, const WalkStop& stop,
                         const OutputFormat& format) {
   const BuilderCall call = refusingCall(stop);
   const bool payment = call == BuilderCall::kPayment;

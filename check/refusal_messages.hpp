@@ -5,13 +5,14 @@
 #include <string_view>
 
 #include "check/report.hpp"
+#include "check/segment_places.hpp"
 #include "convert/walk.hpp"
 #include "rules/output_format.hpp"
 
 namespace remitconv::check {
 
 // The error a builder's refusal stands for, placed on the value at fault.
-Finding describeRefusal(std::string_view input, const WalkState& s, const WalkStop& stop,
+Finding describeRefusal(const CheckedInput& input, const WalkState& s, const WalkStop& stop,
                         const OutputFormat& format);
 
 }  // namespace remitconv::check

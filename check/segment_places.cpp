@@ -9,7 +9,7 @@
 
 namespace remitconv::check {
 
-void forEachSegment(std::string_view input, const std::function<bool(Segment)>& visit,
+void forEachSegment(const CheckedInput& input, const std::function<bool(Segment)>& visit,
                     Position from) {
   const auto size = static_cast<Position>(input.size());
   Position position = from;
@@ -26,40 +26,8 @@ void forEachSegment(std::string_view input, const std::function<bool(Segment)>& 
   }
 }
 
-namespace {
-
-// Places are asked for in the order of the input, one finding after the other, on inputs of
-// any size: the last answer is kept, and a later offset in the same input counts on from it
-// instead of from the start.
-struct Remembered {
-  const char* data = nullptr;
-  std::size_t size = 0;
-  CountedPlace line;          // the place of the last line answer
-  Position segmentStart = 0;  // the last segment met by the last segment answer
-  std::int64_t segments = 0;  // its number
-  Position segmentEnd = 0;
-};
-
-thread_local Remembered rememberedPlaces;
-
-Remembered& remembered(std::string_view input) {
-  Remembered& last = rememberedPlaces;
-  if (last.data != input.data() || last.size != input.size()) {
-    last = Remembered{};
-    last.data = input.data();
-    last.size = input.size();
-  }
-  return last;
-}
-
-}  // namespace
-
-void forgetPlaces() {
-  rememberedPlaces = Remembered{};
-}
-
-LineAndColumn lineAndColumn(std::string_view input, Position offset) {
-  return lineAndColumnFrom(input, offset, remembered(input).line);
+LineAndColumn lineAndColumn(const CheckedInput& input, Position offset) {
+  return lineAndColumnFrom(input, offset, input.places.line);
 }
 
 namespace {
@@ -71,8 +39,8 @@ struct Around {
 
 // The segment that holds the byte at offset, as the searches step: counted on from the
 // segment of the last answer when the offset lies after its start.
-Around segmentAround(std::string_view input, Position offset) {
-  Remembered& last = remembered(input);
+Around segmentAround(const CheckedInput& input, Position offset) {
+  CheckedInput::Remembered& last = input.places;
   if (last.segments == 0 || last.segmentStart > offset) {
     last.segments = 0;
     last.segmentStart = 0;
@@ -102,7 +70,7 @@ Around segmentAround(std::string_view input, Position offset) {
 
 }  // namespace
 
-Finding findingAt(std::string_view input, Position offset, std::string message) {
+Finding findingAt(const CheckedInput& input, Position offset, std::string message) {
   Finding finding;
   finding.message = std::move(message);
   const LineAndColumn place = lineAndColumn(input, offset);
@@ -127,7 +95,7 @@ Finding findingAt(std::string_view input, Position offset, std::string message) 
   return finding;
 }
 
-std::string tagAt(std::string_view input, Position position) {
+std::string tagAt(const CheckedInput& input, Position position) {
   if (position < 0 || position + 3 > static_cast<Position>(input.size())) return "";
   return printable(input.substr(static_cast<std::size_t>(position), 3));
 }

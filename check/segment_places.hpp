@@ -14,6 +14,27 @@
 
 namespace remitconv::check {
 
+// An interchange being checked, with the places its findings were last asked for: they are
+// asked in the order of the input, one finding after the other, so that a later one counts
+// on from the last instead of from the start. Each examination holds its own (a copy views
+// the same bytes, so what it remembers holds for it too).
+class CheckedInput : public std::string_view {
+ public:
+  CheckedInput() = default;
+  CheckedInput(std::string_view bytes) : std::string_view(bytes) {}    // NOLINT(*-explicit-*)
+  CheckedInput(const std::string& bytes) : std::string_view(bytes) {}  // NOLINT(*-explicit-*)
+  CheckedInput(const char* bytes) : std::string_view(bytes) {}         // NOLINT(*-explicit-*)
+
+  // The last answers: the line of a byte, and the segment around one.
+  struct Remembered {
+    CountedPlace line;
+    Position segmentStart = 0;  // the last segment met by the last segment answer
+    std::int64_t segments = 0;  // its number
+    Position segmentEnd = 0;
+  };
+  mutable Remembered places;
+};
+
 struct Segment {
   Position start;
   Position end;  // after its terminator, or the end of the input for an unterminated one
@@ -22,23 +43,18 @@ struct Segment {
 // Calls visit(segment) for each segment from `from`, stepping as the converter's searches
 // step: over line breaks before a tag, then over one segment (or the UNA header). A visit
 // that returns false ends the walk.
-void forEachSegment(std::string_view input, const std::function<bool(Segment)>& visit,
+void forEachSegment(const CheckedInput& input, const std::function<bool(Segment)>& visit,
                     Position from = 0);
 
 // A finding at a byte of the interchange, with its line, column, segment, the segment's
 // text and a caret under the byte.
-Finding findingAt(std::string_view input, Position offset, std::string message);
-
-// Places are remembered from one answer to the next within the examination of one file
-// (they are asked for in the order of the input): each examination starts by forgetting
-// those of the file before, which may have stood at the same address with the same size.
-void forgetPlaces();
+Finding findingAt(const CheckedInput& input, Position offset, std::string message);
 
 // The line and column of a byte, counted on from the place of the last answer.
-LineAndColumn lineAndColumn(std::string_view input, Position offset);
+LineAndColumn lineAndColumn(const CheckedInput& input, Position offset);
 
 // The three bytes of the tag at position, shown as text; "" when fewer remain.
-std::string tagAt(std::string_view input, Position position);
+std::string tagAt(const CheckedInput& input, Position position);
 
 // Element k of a tag's layout by its EDIFACT place and meaning: "MOA 1.2 (amount)".
 std::string elementLabel(std::string_view tag, std::int32_t element);

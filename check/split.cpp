@@ -27,14 +27,14 @@ namespace {
 // Parses a segment of a kind the converter reads, as the converter parses it: false on a
 // syntax error, with the byte at fault.
 template <typename Image>
-bool parsesAs(std::string_view input, Position start, Position& fault) {
+bool parsesAs(const CheckedInput& input, Position start, Position& fault) {
   Image image;
   const Parsed parsed = parseSegment<Image>(input, start, image);
   fault = parsed.next - 1;
   return !parsed.failed;
 }
 
-bool parses(std::string_view input, std::string_view tag, Position start, Position& fault) {
+bool parses(const CheckedInput& input, std::string_view tag, Position start, Position& fault) {
   if (tag == "UNH") return parsesAs<UnhImage>(input, start, fault);
   if (tag == "BGM") return parsesAs<BgmImage>(input, start, fault);
   if (tag == "DTM") return parsesAs<DtmImage>(input, start, fault);
@@ -53,7 +53,7 @@ bool isBlankTail(std::string_view text) {
 
 // Why a segment keeps the input from being split, or "": a NUL byte, an end inside the
 // segment, or a syntax error where the converter would see one.
-std::string segmentProblem(std::string_view input, const Segment& segment, Position& at) {
+std::string segmentProblem(const CheckedInput& input, const Segment& segment, Position& at) {
   const std::string_view bytes =
       input.substr(static_cast<std::size_t>(segment.start),
                    static_cast<std::size_t>(segment.end - segment.start));
@@ -91,8 +91,7 @@ bool endsBatch(std::string_view tag) {
 
 }  // namespace
 
-SplitResult splitInterchange(std::string_view input) {
-  forgetPlaces();
+SplitResult splitInterchange(const CheckedInput& input) {
   SplitResult result;
   enum class Phase : std::uint8_t { kOutside, kHeader, kBatch, kAfterBatches };
   Phase phase = Phase::kOutside;
@@ -211,7 +210,7 @@ namespace {
 // The pieces of a part in the order they are written: the prefix segments, each followed
 // by the input's line end, the header and the batch as they stand, a UNT and a UNZ.
 template <typename Write>
-void writePart(std::string_view input, const SplitResult& split, const SplitPart& part,
+void writePart(const CheckedInput& input, const SplitResult& split, const SplitPart& part,
                Write&& write) {
   const auto span = [&](Span s) {
     write(
@@ -231,7 +230,7 @@ void writePart(std::string_view input, const SplitResult& split, const SplitPart
 
 }  // namespace
 
-std::string partText(std::string_view input, const SplitResult& split, const SplitPart& part) {
+std::string partText(const CheckedInput& input, const SplitResult& split, const SplitPart& part) {
   std::string text;
   writePart(input, split, part, [&](std::string_view piece) { text += piece; });
   return text;
@@ -319,7 +318,7 @@ std::int64_t removeEarlierParts(int folder, const std::string& folderName,
 // Writes a part whole under a temporary name beside it, then gives it its name: without
 // --force only if no file has it (a link to it, planted or not, is never followed).
 void writePartFile(int folder, const std::string& shown, const std::string& name, bool replace,
-                   std::string_view input, const SplitResult& split, const SplitPart& part) {
+                   const CheckedInput& input, const SplitResult& split, const SplitPart& part) {
   const FileCalls& files = systemFileCalls();
   Replacement replacement;
   if (const int error = createReplacement(files, folder, name, replacement); error != 0) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "check/segment_places.hpp"
 #include "edifact/segment_reader.hpp"
 
 namespace remitconv::check {
@@ -53,10 +54,10 @@ struct SplitResult {
 
 // The parts of an interchange; a syntax error in a segment of a kind the converter reads, a
 // NUL byte, or an input that ends inside a segment is a problem, as is having no batch.
-SplitResult splitInterchange(std::string_view input);
+SplitResult splitInterchange(const CheckedInput& input);
 
 // The bytes of a part, as they are written.
-std::string partText(std::string_view input, const SplitResult& split, const SplitPart& part);
+std::string partText(const CheckedInput& input, const SplitResult& split, const SplitPart& part);
 
 // The program: remitconv-split [--force] IN DIR. Writes DIR/NAME.1.edi, NAME.2.edi, ...
 // (NAME: IN without its folder and its last extension) and prints one line per part;

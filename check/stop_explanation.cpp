@@ -18,7 +18,7 @@ namespace {
 
 // Which element of a segment holds the byte at `fault`, as the layout of the segment's tag
 // numbers them.
-std::string elementAt(std::string_view input, Position segment, Position fault) {
+std::string elementAt(const CheckedInput& input, Position segment, Position fault) {
   const ElementPlace place = elementPlaceAt(input, segment, fault);
   const std::string tag = tagAt(input, segment);
   const SegmentLayout layout = layoutOfTag(tag);
@@ -29,7 +29,7 @@ std::string elementAt(std::string_view input, Position segment, Position fault) 
                      place.component);
 }
 
-std::string syntaxMessage(std::string_view input, const WalkStop& stop) {
+std::string syntaxMessage(const CheckedInput& input, const WalkStop& stop) {
   const std::string tag = tagAt(input, stop.segment);
   if (stop.position >= static_cast<Position>(input.size())) {
     return fmt::format("the input ends inside the {} segment (no terminator \"'\")", tag);
@@ -60,7 +60,7 @@ std::string syntaxMessage(std::string_view input, const WalkStop& stop) {
   return fmt::format("syntax error in {}: {}", element, reason);
 }
 
-std::string segmentName(std::string_view input, Position position) {
+std::string segmentName(const CheckedInput& input, Position position) {
   if (position >= static_cast<Position>(input.size())) return "the end of the input";
   const std::string tag = tagAt(input, position);
   return tag.empty() ? "the end of the input" : tag;
@@ -68,7 +68,7 @@ std::string segmentName(std::string_view input, Position position) {
 
 }  // namespace
 
-Finding describeProblem(std::string_view input, const WalkState& s, const WalkStop& stop,
+Finding describeProblem(const CheckedInput& input, const WalkState& s, const WalkStop& stop,
                         const OutputFormat& format) {
   const auto size = static_cast<Position>(input.size());
   const std::int32_t payment = s.report.payments;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "check/report.hpp"
+#include "check/segment_places.hpp"
 #include "convert/formats.hpp"
 #include "convert/walk.hpp"
 
@@ -12,7 +13,7 @@ namespace remitconv::check {
 
 // The error that a stop of a walk over input stands for: the walk's own end, or a problem it
 // noted and went past, with the state as it stood then.
-Finding describeProblem(std::string_view input, const WalkState& state, const WalkStop& problem,
+Finding describeProblem(const CheckedInput& input, const WalkState& state, const WalkStop& problem,
                         const OutputFormat& format);
 
 }  // namespace remitconv::check

@@ -12,7 +12,7 @@
 
 namespace remitconv::check {
 
-void forEachListedSegment(std::string_view input,
+void forEachListedSegment(const CheckedInput& input,
                           const std::function<void(const ListedSegment&)>& visit) {
   std::int64_t number = 0;
   std::int64_t line = 1;
@@ -50,8 +50,8 @@ std::optional<std::int64_t> inMinorUnits(const ExactAmount& amount, std::string_
 
 }  // namespace
 
-void summarize(std::string_view input, std::int64_t seqSegments, const std::vector<FormatRun>& runs,
-               FileReport& report) {
+void summarize(const CheckedInput& input, std::int64_t seqSegments,
+               const std::vector<FormatRun>& runs, FileReport& report) {
   const FormatRun& run = runs.front();
   const WalkState& s = *run.state;
   const SegmentImages& at = s.images;  // the message's and the batch's own images

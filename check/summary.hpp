@@ -10,14 +10,15 @@
 
 #include "check/format_run.hpp"
 #include "check/report.hpp"
+#include "check/segment_places.hpp"
 
 namespace remitconv::check {
 
 // The summary, with the payments each format converted and their sum; a declared total or
 // a sum that the converter could not read (cut, not a plain number, a payment's amount
 // refused) is shown as unknown, never as a number.
-void summarize(std::string_view input, std::int64_t seqSegments, const std::vector<FormatRun>& runs,
-               FileReport& report);
+void summarize(const CheckedInput& input, std::int64_t seqSegments,
+               const std::vector<FormatRun>& runs, FileReport& report);
 
 // The segments one a line, numbered, with offset and line, as the searches step.
 struct ListedSegment {
@@ -26,7 +27,7 @@ struct ListedSegment {
   std::int64_t line;
   std::string text;
 };
-void forEachListedSegment(std::string_view input,
+void forEachListedSegment(const CheckedInput& input,
                           const std::function<void(const ListedSegment&)>& visit);
 
 }  // namespace remitconv::check
