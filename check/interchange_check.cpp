@@ -19,40 +19,13 @@
 
 namespace remitconv::check {
 
-FileReport checkInterchange(std::string_view name, std::string_view bytes,
-                            const CheckOptions& options) {
-  // One place count for the whole examination: its findings are asked in the input's order.
-  const CheckedInput input(bytes);
-  FileReport report;
-  report.file = std::string(name);
-  report.kind = "edifact";
-  Warnings repeated;
+namespace {
 
-  std::vector<FormatRun> runs;
-  for (const OutputFormat& format : outputFormats()) {
-    if (options.format == nullptr ? format.checkedByDefault : options.format == &format)
-      runs.emplace_back().format = &format;
-  }
-  runs.front().listPayments = options.payments;
-  for (FormatRun& run : runs) {
-    run.warnings = &repeated;
-    run.input = input;
-    CheckObserver observer(run);
-    // The checker keeps every element any format reads: its explanations and payment list
-    // read more than one format's builders do (a BIC an AFB 160 file does not hold), and
-    // keeping more changes no result.
-    RecordFormat records = run.format->records;
-    records.kept = nullptr;
-    run.result = examine(input, records, *run.state, observer);
-    report.results.push_back({std::string(run.format->key), std::string(run.format->name),
-                              run.result, run.state->report.records});
-  }
-
-  const std::int64_t seqSegments = warnAboutLongElements(input, repeated);
-  summarize(input, seqSegments, runs, report);
-
-  // Every payment's problem, then what ended the walk; one error per cause: the formats
-  // that stop alike share it.
+// Every payment's problem, then what ended the walk, into the report's errors; one error
+// per cause: the formats that stop alike share it. A total that cannot be checked (a
+// payment's amount unread) is no error: those findings are returned, for the warnings.
+std::vector<Finding> gatherErrors(const CheckedInput& input, std::vector<FormatRun>& runs,
+                                  FileReport& report) {
   std::vector<Finding> totalUnchecked;
   // Each error once, by its message and place: the index of the first like it.
   std::unordered_map<std::string, std::size_t> seen;
@@ -98,6 +71,45 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
       error.message = fmt::format("{}: {}", alone->name, error.message);
     }
   }
+
+  return totalUnchecked;
+}
+
+}  // namespace
+
+FileReport checkInterchange(std::string_view name, std::string_view bytes,
+                            const CheckOptions& options) {
+  // One place count for the whole examination: its findings are asked in the input's order.
+  const CheckedInput input(bytes);
+  FileReport report;
+  report.file = std::string(name);
+  report.kind = "edifact";
+  Warnings repeated;
+
+  std::vector<FormatRun> runs;
+  for (const OutputFormat& format : outputFormats()) {
+    if (options.format == nullptr ? format.checkedByDefault : options.format == &format)
+      runs.emplace_back().format = &format;
+  }
+  runs.front().listPayments = options.payments;
+  for (FormatRun& run : runs) {
+    run.warnings = &repeated;
+    run.input = input;
+    CheckObserver observer(run);
+    // The checker keeps every element any format reads: its explanations and payment list
+    // read more than one format's builders do (a BIC an AFB 160 file does not hold), and
+    // keeping more changes no result.
+    RecordFormat records = run.format->records;
+    records.kept = nullptr;
+    run.result = examine(input, records, *run.state, observer);
+    report.results.push_back({std::string(run.format->key), std::string(run.format->name),
+                              run.result, run.state->report.records});
+  }
+
+  const std::int64_t seqSegments = warnAboutLongElements(input, repeated);
+  summarize(input, seqSegments, runs, report);
+
+  std::vector<Finding> totalUnchecked = gatherErrors(input, runs, report);
 
   warnAboutStart(input, report.warnings);
   warnAboutEnvelope(input, report.warnings);
