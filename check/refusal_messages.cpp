@@ -94,43 +94,6 @@ Position controlByteAt(const CheckedInput& input, Position from, Position end) {
   return control != kNoSegment ? control : high != kNoSegment ? high : from;
 }
 
-// The segment the walk parsed an image from, as its report notes it.
-Position segmentOfImage(const WalkReport& r, ImageName image) {
-  switch (image) {
-    case ImageName::kNone:
-      break;
-    case ImageName::kUnh:
-      return r.unhPos;
-    case ImageName::kBgm:
-      return r.bgmPos;
-    case ImageName::kDtm:
-      return r.dtmPos;
-    case ImageName::kLin:
-      return r.linPos;
-    case ImageName::kBatchMoa:
-      return r.batchMoaPos;
-    case ImageName::kNad:
-      return r.paymentNadPos;
-    case ImageName::kFii:
-      return r.paymentFiiPos;
-    case ImageName::kSeq:
-      return r.seqPos;
-    case ImageName::kPaymentMoa:
-      return r.paymentMoaPos;
-    case ImageName::kRff:
-      return r.paymentRffPos;
-    case ImageName::kBatchDtm:
-      return r.batchDtmPos;
-    case ImageName::kPaymentDtm:
-      return r.paymentDtmPos;
-    case ImageName::kBatchNad:
-      return r.batchNadPos;
-    case ImageName::kBatchFii:
-      return r.batchFiiPos;
-  }
-  return kNoSegment;
-}
-
 // The value of the element the walk names at fault, as the input holds it.
 ElementValue faultValue(const CheckedInput& input, const WalkState& s, const WalkStop& stop) {
   const Position segment = segmentOfImage(s.report, stop.fault.image);

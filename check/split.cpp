@@ -34,17 +34,23 @@ bool parsesAs(const CheckedInput& input, Position start, Position& fault) {
   return !parsed.failed;
 }
 
+// A segment of a tag the converter reads is parsed into the image of the first name with
+// that tag (both MOA images, say, are one type); any other needs no parse.
+template <std::size_t... i>
+bool parsesByTag(const CheckedInput& input, std::string_view tag, Position start, Position& fault,
+                 std::index_sequence<i...> /*names after kNone*/) {
+  bool parsed = true;
+  const auto tryOne = [&]<ImageName name>() {
+    if (tagOf(name) != tag) return false;
+    parsed = parsesAs<ImageOf<name>>(input, start, fault);
+    return true;
+  };
+  (tryOne.template operator()<static_cast<ImageName>(i + 1)>() || ...);
+  return parsed;
+}
+
 bool parses(const CheckedInput& input, std::string_view tag, Position start, Position& fault) {
-  if (tag == "UNH") return parsesAs<UnhImage>(input, start, fault);
-  if (tag == "BGM") return parsesAs<BgmImage>(input, start, fault);
-  if (tag == "DTM") return parsesAs<DtmImage>(input, start, fault);
-  if (tag == "LIN") return parsesAs<LinImage>(input, start, fault);
-  if (tag == "MOA") return parsesAs<MoaImage>(input, start, fault);
-  if (tag == "SEQ") return parsesAs<SeqImage>(input, start, fault);
-  if (tag == "NAD") return parsesAs<NadImage>(input, start, fault);
-  if (tag == "FII") return parsesAs<FiiImage>(input, start, fault);
-  if (tag == "RFF") return parsesAs<RffImage>(input, start, fault);
-  return true;
+  return parsesByTag(input, tag, start, fault, std::make_index_sequence<kImageNameCount - 1>{});
 }
 
 bool isBlankTail(std::string_view text) {

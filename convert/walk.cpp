@@ -125,14 +125,10 @@ NextPayment findPayment(WalkState& s, Position& seq, bool severalBatches) {
 }
 
 void forgetBatch(WalkState& s) {
-  s.images.linMoaImage.clear();
-  s.images.batchDtmImage.clear();
-  s.images.batchNadImage.clear();
-  s.images.batchFiiImage.clear();
-  s.report.batchMoaPos = kNoSegment;
-  s.report.batchDtmPos = kNoSegment;
-  s.report.batchNadPos = kNoSegment;
-  s.report.batchFiiPos = kNoSegment;
+  forEachImageOf<ImageGroup::kBatchGroup>(s.images, [&](ImageName name, auto& image) {
+    image.clear();
+    segmentOfImage(s.report, name) = kNoSegment;
+  });
   s.builders.paymentSum = ExactAmount{};
 }
 

@@ -8,6 +8,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -88,6 +89,35 @@ struct WalkReport {
   Position paymentFiiPos = kNoSegment;
   Position paymentNadPos = kNoSegment;
 };
+
+// Where the segment of each image stands in the report, in the order of ImageName.
+inline constexpr Position WalkReport::*kImagePositions[] = {
+    nullptr,                     // kNone
+    &WalkReport::unhPos,         // kUnh
+    &WalkReport::bgmPos,         // kBgm
+    &WalkReport::dtmPos,         // kDtm
+    &WalkReport::linPos,         // kLin
+    &WalkReport::batchMoaPos,    // kBatchMoa
+    &WalkReport::paymentNadPos,  // kNad
+    &WalkReport::paymentFiiPos,  // kFii
+    &WalkReport::seqPos,         // kSeq
+    &WalkReport::paymentMoaPos,  // kPaymentMoa
+    &WalkReport::paymentRffPos,  // kRff
+    &WalkReport::batchDtmPos,    // kBatchDtm
+    &WalkReport::paymentDtmPos,  // kPaymentDtm
+    &WalkReport::batchNadPos,    // kBatchNad
+    &WalkReport::batchFiiPos,    // kBatchFii
+};
+static_assert(std::size(kImagePositions) == kImageNameCount);
+
+// The segment the walk parsed an image from, as its report notes it; kNoSegment for none.
+constexpr Position segmentOfImage(const WalkReport& report, ImageName image) {
+  const Position WalkReport::*position = kImagePositions[static_cast<std::size_t>(image)];
+  return position == nullptr ? kNoSegment : report.*position;
+}
+constexpr Position& segmentOfImage(WalkReport& report, ImageName image) {
+  return report.*kImagePositions[static_cast<std::size_t>(image)];
+}
 
 // What the walk works with.
 struct WalkState {

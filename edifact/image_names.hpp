@@ -6,7 +6,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
+#include <utility>
 
 namespace remitconv {
 
@@ -30,36 +32,54 @@ enum class ImageName : std::int32_t {
 };
 inline constexpr std::size_t kImageNameCount = static_cast<std::size_t>(ImageName::kBatchFii) + 1;
 
+// Where an image belongs: the message header, the batch's LIN, the batch group (between
+// LIN and the first SEQ, forgotten with the batch), or the current payment.
+enum class ImageGroup : std::uint8_t { kNoGroup, kMessage, kBatch, kBatchGroup, kPayment };
+
+// One row per image, in the order of ImageName: its segment's tag and its group.
+struct ImageRow {
+  ImageName name;
+  std::string_view tag;
+  ImageGroup group;
+};
+namespace image_rows {
+using enum ImageName;
+using enum ImageGroup;
+inline constexpr ImageRow kRows[] = {
+    {ImageName::kNone, "", kNoGroup},
+    {kUnh, "UNH", kMessage},
+    {kBgm, "BGM", kMessage},
+    {kDtm, "DTM", kMessage},
+    {kLin, "LIN", kBatch},
+    {kBatchMoa, "MOA", kBatchGroup},
+    {kNad, "NAD", kPayment},
+    {kFii, "FII", kPayment},
+    {kSeq, "SEQ", kPayment},
+    {kPaymentMoa, "MOA", kPayment},
+    {kRff, "RFF", kPayment},
+    {kBatchDtm, "DTM", kBatchGroup},
+    {kPaymentDtm, "DTM", kPayment},
+    {kBatchNad, "NAD", kBatchGroup},
+    {kBatchFii, "FII", kBatchGroup},
+};
+static_assert(std::size(kRows) == kImageNameCount);
+}  // namespace image_rows
+
+constexpr bool imageRowsInOrder() {
+  for (std::size_t i = 0; i < kImageNameCount; ++i) {
+    if (static_cast<std::size_t>(image_rows::kRows[i].name) != i) return false;
+  }
+  return true;
+}
+static_assert(imageRowsInOrder());
+
+constexpr const ImageRow& imageRow(ImageName image) {
+  return image_rows::kRows[static_cast<std::size_t>(image)];
+}
+
 // The tag of an image's segment ("MOA" for both MOA images).
 constexpr std::string_view tagOf(ImageName image) {
-  switch (image) {
-    case ImageName::kUnh:
-      return "UNH";
-    case ImageName::kBgm:
-      return "BGM";
-    case ImageName::kDtm:
-    case ImageName::kBatchDtm:
-    case ImageName::kPaymentDtm:
-      return "DTM";
-    case ImageName::kLin:
-      return "LIN";
-    case ImageName::kBatchMoa:
-    case ImageName::kPaymentMoa:
-      return "MOA";
-    case ImageName::kNad:
-    case ImageName::kBatchNad:
-      return "NAD";
-    case ImageName::kFii:
-    case ImageName::kBatchFii:
-      return "FII";
-    case ImageName::kSeq:
-      return "SEQ";
-    case ImageName::kRff:
-      return "RFF";
-    case ImageName::kNone:
-      break;
-  }
-  return {};
+  return imageRow(image).tag;
 }
 
 // The image a name stands for: the one place that pairs names and images, so that a parse
@@ -81,6 +101,21 @@ constexpr auto& imageNamed(Images& images) {
   if constexpr (name == kPaymentDtm) return images.paymentDtmImage;
   if constexpr (name == kBatchNad) return images.batchNadImage;
   if constexpr (name == kBatchFii) return images.batchFiiImage;
+}
+
+// Calls visit(name, image) for every image of the group, in the order of ImageName.
+template <ImageGroup group, typename Images, typename Visit>
+constexpr void forEachImageOf(Images& images, Visit visit) {
+  [&]<std::size_t... i>(std::index_sequence<i...>) {
+    const auto one = [&]<std::size_t index>() {
+      constexpr ImageRow row = image_rows::kRows[index];
+      if constexpr (row.group == group && row.name != ImageName::kNone) {
+        visit(row.name, imageNamed<row.name>(images));
+      }
+    };
+    (one.template operator()<i>(), ...);
+  }
+  (std::make_index_sequence<kImageNameCount>{});
 }
 
 // Element `element` (counted from 1) of the image `image`: {kNone, 0} for none.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "edifact/byte_copy.hpp"
 #include "edifact/byte_scan.hpp"
@@ -111,6 +112,10 @@ struct SegmentImages {
   MoaImage seqMoaImage;  // the current payment's MOA
   RffImage rffImage;
 };
+
+// The image type of a name.
+template <ImageName name>
+using ImageOf = std::remove_reference_t<decltype(imageNamed<name>(std::declval<SegmentImages&>()))>;
 
 // The text of an element as its image holds it (all its width); empty for kNone.
 std::string_view elementText(const SegmentImages& images, ImageName image, std::int32_t element);
