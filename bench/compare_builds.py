@@ -3,14 +3,14 @@
 
     bench/compare_builds.py OLD_BUILD NEW_BUILD [--count N] [--seed S]
 
-Each build folder holds remitconv, remitconv-pain001 and remitconv-check, and bench/generate
-(the bench preset's). The new build's generator writes a small interchange of every kind;
-each is mutated N / kinds times (bytes changed to service characters or others, runs
-deleted, segments doubled or moved, the end cut) and given to both builds: remitconv in both
-modes, remitconv-pain001 with its three choices of schema and SEPA, and remitconv-check's
-JSON report with the payments. A program one of the builds lacks is left out. Any
-difference in exit status, standard output, standard error or output bytes is printed with the input kept,
-and the exit status is 1.
+Each build folder holds the four programs (remitconv, remitconv-pain001, remitconv-check,
+remitconv-split) and bench/generate (the bench preset's). The new build's generator writes a
+small interchange of every kind; each is mutated N / kinds times (bytes changed to service
+characters or others, runs deleted, segments doubled or moved, the end cut) and given to both
+builds: remitconv in both modes, remitconv-pain001 with its three choices of schema and SEPA,
+remitconv-check's JSON report with the payments, and remitconv-split's parts. A program one
+of the builds lacks is left out. Any difference in exit status, standard output, standard
+error or output bytes is printed with the input kept, and the exit status is 1.
 """
 import argparse
 import concurrent.futures
@@ -59,16 +59,23 @@ RUNS = [
     ("pain.001.001.09 --sepa", "remitconv-pain001", ["--sepa"], ["OUT"]),
     ("pain.001.001.03", "remitconv-pain001", ["--schema", "03"], ["OUT"]),
     ("check --json", "remitconv-check", ["--json", "--payments"], []),
+    ("split", "remitconv-split", ["--force"], ["DIR"]),
 ]
 
 
 def run(build: str, program: str, before, after, path: str, out: str):
-    if os.path.exists(out):
-        os.remove(out)
-    argv = [os.path.join(build, program)] + before + [path] + [out if a == "OUT" else a
-                                                            for a in after]
+    """One run; "DIR" stands for a folder of parts, whose files are the output."""
+    folder = out + ".parts"
+    subprocess.run(["rm", "-rf", out, folder])
+    argv = [os.path.join(build, program)] + before + [path] + [
+        out if a == "OUT" else folder if a == "DIR" else a for a in after]
     done = subprocess.run(argv, capture_output=True, timeout=60)
-    output = open(out, "rb").read() if os.path.exists(out) else None
+    if "DIR" in after:
+        output = {name: open(os.path.join(folder, name), "rb").read()
+                  for name in sorted(os.listdir(folder))} if os.path.isdir(folder) else None
+        # The parts' folder is named in the messages: the same for both builds.
+    else:
+        output = open(out, "rb").read() if os.path.exists(out) else None
     return done.returncode, done.stdout, output, done.stderr
 
 
