@@ -362,6 +362,71 @@ std::size_t lineEndOf(std::string_view bytes, std::size_t length) {
 
 }  // namespace
 
+namespace {
+
+// Records with line ends are read record by record, their line ends set aside: the bytes of
+// the records alone, in `joined` when there were line ends.
+std::string_view withoutLineEnds(const AfbFile& file, std::string_view bytes, std::string& joined) {
+  const std::size_t length = file.recordLength;
+  const std::size_t lineEnd = lineEndOf(bytes, length);
+  if (lineEnd == 0) return bytes;
+  const std::size_t stride = length + lineEnd;
+  addFinding(file, false, 1, "",
+             fmt::format("records end with {}; some banks want them without line ends",
+                         lineEnd == 2 ? "CR LF" : "LF"));
+  joined.reserve(bytes.size());
+  for (std::size_t at = 0; at < bytes.size(); at += stride) {
+    joined.append(bytes.substr(at, length));
+    const std::string_view end = bytes.substr(std::min(bytes.size(), at + length), lineEnd);
+    if (at + length < bytes.size() && end != (lineEnd == 2 ? "\r\n" : "\n")) {
+      addFinding(
+          file, true, static_cast<std::int64_t>(at / stride + 1), "",
+          fmt::format("record {} does not end with the line end the others have", at / stride + 1));
+      joined.append(bytes.substr(at + length));
+      break;
+    }
+  }
+  return joined;
+}
+
+// What every record must hold whatever its type: the format's operation code, its number
+// where records are numbered, the characters banks take, and no control byte.
+void checkRecordBytes(const AfbFile& file, std::int64_t record, std::string_view text,
+                      std::int32_t recordType) {
+  const FixedRecords& fixed = *file.format.fixed;
+  const std::string_view operation = fieldText(file, text, recordType, 2);
+  if (operation != fixed.operationCode) {
+    fieldFinding(
+        file, true, record, recordType, 2,
+        fmt::format("\"{}\" instead of \"{}\"", printable(operation), fixed.operationCode));
+  }
+  if (fixed.order.numbered) {
+    const std::string_view sequence = fieldText(file, text, recordType, 3);
+    const std::string expected = fmt::format("{:06}", record);
+    if (sequence != expected) {
+      fieldFinding(file, true, record, recordType, 3,
+                   fmt::format("number \"{}\" where {} follows on from 000001", printable(sequence),
+                               expected));
+    }
+  }
+  checkCharacters(file, record, text, recordType);
+  if (holdsControlByte(text)) {
+    const auto at = std::find_if(text.begin(), text.end(), scan::isControlByte);
+    addFinding(file, true, record, "",
+               fmt::format("record {} holds the control byte \\x{:02X} at position {}: a "
+                           "bank's reader splits or refuses the record there",
+                           record, static_cast<unsigned char>(*at), at - text.begin() + 1));
+  } else if (holdsUnprintableByte(text)) {
+    const auto at = std::find_if(text.begin(), text.end(), scan::isUnprintableByte);
+    addFinding(file, true, record, "",
+               fmt::format("record {} holds the byte \\x{:02X} at position {}: AFB records "
+                           "carry ASCII; write accented letters without their accents",
+                           record, static_cast<unsigned char>(*at), at - text.begin() + 1));
+  }
+}
+
+}  // namespace
+
 FileReport checkAfbFile(std::string_view name, std::string_view bytes, const OutputFormat& format,
                         const CheckOptions& options) {
   FileReport report;
@@ -370,28 +435,8 @@ FileReport checkAfbFile(std::string_view name, std::string_view bytes, const Out
   const RecordOrder& order = format.fixed->order;
   const auto length = static_cast<std::size_t>(format.records.recordLength);
   const AfbFile file{bytes, format, length, report};
-  // Records with line ends are read record by record, their line ends set aside.
-  const std::size_t lineEnd = lineEndOf(bytes, length);
-  const std::size_t stride = length + lineEnd;
   std::string joined;
-  if (lineEnd > 0) {
-    addFinding(file, false, 1, "",
-               fmt::format("records end with {}; some banks want them without line ends",
-                           lineEnd == 2 ? "CR LF" : "LF"));
-    joined.reserve(bytes.size());
-    for (std::size_t at = 0; at < bytes.size(); at += stride) {
-      joined.append(bytes.substr(at, length));
-      const std::string_view end = bytes.substr(std::min(bytes.size(), at + length), lineEnd);
-      if (at + length < bytes.size() && end != (lineEnd == 2 ? "\r\n" : "\n")) {
-        addFinding(file, true, static_cast<std::int64_t>(at / stride + 1), "",
-                   fmt::format("record {} does not end with the line end the others have",
-                               at / stride + 1));
-        joined.append(bytes.substr(at + length));
-        break;
-      }
-    }
-    bytes = joined;
-  }
+  bytes = withoutLineEnds(file, bytes, joined);
   const std::size_t records = bytes.size() / length;
   std::string currency;  // the header's, whose decimals the amounts are read with
 
@@ -412,35 +457,7 @@ FileReport checkAfbFile(std::string_view name, std::string_view bytes, const Out
     const std::int32_t recordType = allDigits(code) ? number(code) : 0;
     if (layoutOf(file, recordType).empty()) continue;  // no such record type: nothing to read
     if (options.dump) dumpRecord(file, record, text, recordType);
-    const std::string_view operation = fieldText(file, text, recordType, 2);
-    if (operation != format.fixed->operationCode) {
-      fieldFinding(file, true, record, recordType, 2,
-                   fmt::format("\"{}\" instead of \"{}\"", printable(operation),
-                               format.fixed->operationCode));
-    }
-    if (order.numbered) {
-      const std::string_view sequence = fieldText(file, text, recordType, 3);
-      const std::string expected = fmt::format("{:06}", record);
-      if (sequence != expected) {
-        fieldFinding(file, true, record, recordType, 3,
-                     fmt::format("number \"{}\" where {} follows on from 000001",
-                                 printable(sequence), expected));
-      }
-    }
-    checkCharacters(file, record, text, recordType);
-    if (holdsControlByte(text)) {
-      const auto at = std::find_if(text.begin(), text.end(), scan::isControlByte);
-      addFinding(file, true, record, "",
-                 fmt::format("record {} holds the control byte \\x{:02X} at position {}: a "
-                             "bank's reader splits or refuses the record there",
-                             record, static_cast<unsigned char>(*at), at - text.begin() + 1));
-    } else if (holdsUnprintableByte(text)) {
-      const auto at = std::find_if(text.begin(), text.end(), scan::isUnprintableByte);
-      addFinding(file, true, record, "",
-                 fmt::format("record {} holds the byte \\x{:02X} at position {}: AFB records "
-                             "carry ASCII; write accented letters without their accents",
-                             record, static_cast<unsigned char>(*at), at - text.begin() + 1));
-    }
+    checkRecordBytes(file, record, text, recordType);
     if (recordType == order.currency.recordType) {
       currency = std::string(trimmed(fieldText(file, text, recordType, order.currency.field)));
     }
