@@ -50,6 +50,50 @@ std::optional<std::int64_t> inMinorUnits(const ExactAmount& amount, std::string_
 
 }  // namespace
 
+namespace {
+
+// The items of the summary: shown as text, a count, or a value left unknown.
+SummaryItem item(std::string key, std::string shown, std::string jsonKey) {
+  return SummaryItem{std::move(key), std::move(shown), std::nullopt, std::move(jsonKey), false};
+}
+SummaryItem count(std::string key, std::int64_t value, std::string jsonKey) {
+  return SummaryItem{std::move(key), fmt::format("{}", value), value, std::move(jsonKey), false};
+}
+SummaryItem unknown(std::string key, std::string shown, std::string jsonKey) {
+  return SummaryItem{std::move(key), std::move(shown), std::nullopt, std::move(jsonKey), true};
+}
+
+// Each format's own count and sums, in the currency of the batch.
+void addFormatSums(const std::vector<FormatRun>& runs, std::string_view currency,
+                   FileReport& report) {
+  // Each format's own count and sum: they differ when one format refuses what the other takes.
+  for (const FormatRun& each : runs) {
+    const std::string name = runs.size() > 1 ? fmt::format(" ({})", each.format->name) : "";
+    const std::string suffix(each.format->keySuffix);
+    const ExactAmount& sum = each.state->builders.paymentSum;
+    report.summary.push_back(
+        count("payments converted" + name, paymentsWritten(each), "paymentsConverted" + suffix));
+    const ExactAmount converted = addAmounts(each.convertedSum, each.batchConverted);
+    report.summary.push_back(item("sum of the payments converted" + name, amountText(converted),
+                                  "sumConverted" + suffix));
+    // Every payment of the message, converted or not: what its declared total must equal.
+    if (each.sumUnknown) {
+      report.summary.push_back(unknown("sum of the message's payments" + name,
+                                       "unknown (a payment's amount or currency was refused)",
+                                       "sumOfPayments" + suffix));
+      report.summary.push_back(unknown("", "", "sumInMinorUnits" + suffix));
+      continue;
+    }
+    report.summary.push_back(
+        item("sum of the message's payments" + name, amountText(sum), "sumOfPayments" + suffix));
+    const auto minor = inMinorUnits(sum, currency);
+    report.summary.push_back(minor ? SummaryItem{"", "", *minor, "sumInMinorUnits" + suffix, false}
+                                   : unknown("", "", "sumInMinorUnits" + suffix));
+  }
+}
+
+}  // namespace
+
 void summarize(const CheckedInput& input, std::int64_t seqSegments,
                const std::vector<FormatRun>& runs, FileReport& report) {
   const FormatRun& run = runs.front();
@@ -75,15 +119,6 @@ void summarize(const CheckedInput& input, std::int64_t seqSegments,
       s.report.batchMoaPos == kNoSegment
           ? std::string(declared)
           : printable(elementValue(input, s.report.batchMoaPos, moaLayout, 2).text);
-  const auto item = [](std::string key, std::string shown, std::string jsonKey) {
-    return SummaryItem{std::move(key), std::move(shown), std::nullopt, std::move(jsonKey), false};
-  };
-  const auto count = [](std::string key, std::int64_t value, std::string jsonKey) {
-    return SummaryItem{std::move(key), fmt::format("{}", value), value, std::move(jsonKey), false};
-  };
-  const auto unknown = [](std::string key, std::string shown, std::string jsonKey) {
-    return SummaryItem{std::move(key), std::move(shown), std::nullopt, std::move(jsonKey), true};
-  };
   report.summary = {
       item("message",
            s.report.unhPos == kNoSegment
@@ -120,30 +155,7 @@ void summarize(const CheckedInput& input, std::int64_t seqSegments,
       declaredMinor ? SummaryItem{"declared total in minor units", "", *declaredMinor,
                                   "declaredTotalInMinorUnits", false}
                     : unknown("declared total in minor units", "", "declaredTotalInMinorUnits"));
-  // Each format's own count and sum: they differ when one format refuses what the other takes.
-  for (const FormatRun& each : runs) {
-    const std::string name = runs.size() > 1 ? fmt::format(" ({})", each.format->name) : "";
-    const std::string suffix(each.format->keySuffix);
-    const ExactAmount& sum = each.state->builders.paymentSum;
-    report.summary.push_back(
-        count("payments converted" + name, paymentsWritten(each), "paymentsConverted" + suffix));
-    const ExactAmount converted = addAmounts(each.convertedSum, each.batchConverted);
-    report.summary.push_back(item("sum of the payments converted" + name, amountText(converted),
-                                  "sumConverted" + suffix));
-    // Every payment of the message, converted or not: what its declared total must equal.
-    if (each.sumUnknown) {
-      report.summary.push_back(unknown("sum of the message's payments" + name,
-                                       "unknown (a payment's amount or currency was refused)",
-                                       "sumOfPayments" + suffix));
-      report.summary.push_back(unknown("", "", "sumInMinorUnits" + suffix));
-      continue;
-    }
-    report.summary.push_back(
-        item("sum of the message's payments" + name, amountText(sum), "sumOfPayments" + suffix));
-    const auto minor = inMinorUnits(sum, currency);
-    report.summary.push_back(minor ? SummaryItem{"", "", *minor, "sumInMinorUnits" + suffix, false}
-                                   : unknown("", "", "sumInMinorUnits" + suffix));
-  }
+  addFormatSums(runs, currency, report);
   if (declared.empty()) {
     report.declaredTotal = "0";
   } else if (totalReadable) {

@@ -38,29 +38,29 @@ enum class ImageGroup : std::uint8_t { kNoGroup, kMessage, kBatch, kBatchGroup, 
 
 // One row per image, in the order of ImageName: its segment's tag and its group.
 struct ImageRow {
-  ImageName name;
   std::string_view tag;
+  ImageName name;
   ImageGroup group;
 };
 namespace image_rows {
 using enum ImageName;
 using enum ImageGroup;
 inline constexpr ImageRow kRows[] = {
-    {ImageName::kNone, "", kNoGroup},
-    {kUnh, "UNH", kMessage},
-    {kBgm, "BGM", kMessage},
-    {kDtm, "DTM", kMessage},
-    {kLin, "LIN", kBatch},
-    {kBatchMoa, "MOA", kBatchGroup},
-    {kNad, "NAD", kPayment},
-    {kFii, "FII", kPayment},
-    {kSeq, "SEQ", kPayment},
-    {kPaymentMoa, "MOA", kPayment},
-    {kRff, "RFF", kPayment},
-    {kBatchDtm, "DTM", kBatchGroup},
-    {kPaymentDtm, "DTM", kPayment},
-    {kBatchNad, "NAD", kBatchGroup},
-    {kBatchFii, "FII", kBatchGroup},
+    {"", ImageName::kNone, kNoGroup},
+    {"UNH", kUnh, kMessage},
+    {"BGM", kBgm, kMessage},
+    {"DTM", kDtm, kMessage},
+    {"LIN", kLin, kBatch},
+    {"MOA", kBatchMoa, kBatchGroup},
+    {"NAD", kNad, kPayment},
+    {"FII", kFii, kPayment},
+    {"SEQ", kSeq, kPayment},
+    {"MOA", kPaymentMoa, kPayment},
+    {"RFF", kRff, kPayment},
+    {"DTM", kBatchDtm, kBatchGroup},
+    {"DTM", kPaymentDtm, kPayment},
+    {"NAD", kBatchNad, kBatchGroup},
+    {"FII", kBatchFii, kBatchGroup},
 };
 static_assert(std::size(kRows) == kImageNameCount);
 }  // namespace image_rows
