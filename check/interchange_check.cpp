@@ -100,7 +100,7 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
     // read more than one format's builders do (a BIC an AFB 160 file does not hold), and
     // keeping more changes no result.
     RecordFormat records = run.format->records;
-    records.kept = nullptr;
+    records.kept = &kWhatAnyFormatReads;
     run.result = examine(input, records, *run.state, observer);
     report.results.push_back({std::string(run.format->key), std::string(run.format->name),
                               run.result, run.state->report.records});

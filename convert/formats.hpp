@@ -28,7 +28,7 @@ inline constexpr std::array<std::reference_wrapper<const OutputFormat>, 3> kOutp
 constexpr KeptElements everyFormatKept() {
   KeptElements every;
   for (const OutputFormat& format : kOutputFormats) {
-    if (format.records.kept != nullptr) every = every.with(*format.records.kept);
+    if (!format.records.kept->anyFormat) every = every.with(*format.records.kept);
   }
   return every;
 }

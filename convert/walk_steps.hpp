@@ -158,7 +158,7 @@ class Walker {
     std::size_t rows = 0;
     for (const OutputFormat& format : kOutputFormats) {
       const KeptElements* kept = format.records.kept;
-      if (kept != nullptr && kept->of(name) != kEveryFormatKept.of(name)) ++rows;
+      if (!kept->anyFormat && kept->of(name) != kEveryFormatKept.of(name)) ++rows;
     }
     return rows;
   }
@@ -167,7 +167,7 @@ class Walker {
     static_assert(rowsKeepingFewer<name>() <= 1, "one parse apart per image at most");
     for (std::size_t row = 0; row < kOutputFormats.size(); ++row) {
       const KeptElements* kept = kOutputFormats[row].get().records.kept;
-      if (kept != nullptr && kept->of(name) != kEveryFormatKept.of(name)) return row;
+      if (!kept->anyFormat && kept->of(name) != kEveryFormatKept.of(name)) return row;
     }
     return kOutputFormats.size();
   }

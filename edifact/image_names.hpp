@@ -128,6 +128,8 @@ struct ElementRead {
 // and checks read, which each format folder defines and the walk keeps in its images.
 struct KeptElements {
   std::array<std::uint32_t, kImageNameCount> bits{};
+  // The set of a format that names none of its own: the walk keeps what any format reads.
+  bool anyFormat = false;
 
   constexpr std::uint32_t of(ImageName image) const {
     return bits[static_cast<std::size_t>(image)];
@@ -142,5 +144,6 @@ struct KeptElements {
   }
   constexpr bool operator==(const KeptElements&) const = default;
 };
+inline constexpr KeptElements kWhatAnyFormatReads{.bits = {}, .anyFormat = true};
 
 }  // namespace remitconv

@@ -93,14 +93,14 @@ inline bool refuse(BuiltRecords& records, Refusal why, ElementRead fault = {}) {
 // (0 for a format whose records vary in length), whether one file holds several batches,
 // and the elements its builders read. A file of one batch (AFB) refuses a LIN or UNH before
 // a payment's SEQ; a file of several has a header and a total per batch group, of every
-// message of the interchange. No kept elements: the walk keeps what any format reads.
+// message of the interchange. kWhatAnyFormatReads: the walk keeps what any format reads.
 struct RecordFormat {
   RecordBuilder buildHeader;
   RecordBuilder buildTransaction;
   RecordBuilder buildTotal;
   std::int32_t recordLength;
   bool severalBatches = false;
-  const KeptElements* kept = nullptr;
+  const KeptElements* kept = &kWhatAnyFormatReads;
 };
 
 }  // namespace remitconv

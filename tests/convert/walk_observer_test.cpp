@@ -96,7 +96,7 @@ class RecordBytes final {
 TEST(WalkObserver, AFewerElementsKeptGiveTheSameAfb160Records) {
   RecordFormat everything = kAfb160Format.records;
   ASSERT_EQ(everything.kept, &kAfb160Kept);
-  everything.kept = nullptr;
+  everything.kept = &kWhatAnyFormatReads;
   std::string refused = paymul(3);
   refused.replace(refused.find("FII+BF+"), 7, "FII+BF+X");  // no RIB: refused
   for (const std::string& input : {paymul(1), paymul(4), refused}) {
