@@ -62,6 +62,22 @@ class Values {
     return value.substr(first, value.find_last_not_of(' ') + 1 - first);
   }
 
+  // The control reference (UNB 0020) of the interchange a message at `unh` belongs to: the
+  // last UNB before it.
+  std::string interchangeReference(Position unh) const {
+    Position unb = kNoSegment;
+    for (Position at = findSegment(input_, "UNB", 0, unh); at != kNoSegment && at < unh;
+         at = findSegment(input_, "UNB", at + 3, unh)) {
+      unb = at;
+    }
+    if (unb == kNoSegment) return {};
+    const std::string value =
+        decoded(dataElementText(input_, unb, static_cast<Position>(input_.size()), 5));
+    const std::size_t first = value.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return value.substr(first, value.find_last_not_of(' ') + 1 - first);
+  }
+
  private:
   // Where each element of one segment stands, [start, end) in the input.
   static constexpr std::size_t kMostElements = 24;
@@ -221,6 +237,16 @@ class PainObserver final {
     while (!id.empty() && id.back() == ' ') id.pop_back();
     return id.empty() ? std::string(kNotProvided) : id;
   }
+  // The message's order number (BGM 2); without one, the interchange's control reference
+  // and the message's reference (UNB 0020, UNH 0062), so that no two files share one.
+  std::string orderIdentifier(const WalkReport& r) const {
+    std::string order = values_.text(r.bgmPos, bgmLayout, 5);
+    if (!order.empty()) return order;
+    const std::string message = values_.text(r.unhPos, unhLayout, 1);
+    const std::string interchange = values_.interchangeReference(r.unhPos);
+    if (interchange.empty()) return message;
+    return message.empty() ? interchange : interchange + "-" + message;
+  }
   void writeGroupHeader(const WalkState& s, const Party& initiator);
   void writeParty(const char* tag, const Party& party);
   void writeAccount(const char* tag, const FiiImage& fii);
@@ -234,7 +260,9 @@ class PainObserver final {
   std::size_t batch_ = 0;      // batches begun
   bool batchWritten_ = false;  // the current batch has payments, so a PmtInf
   bool sepaBatch_ = false;
-  std::string messageId_;
+  std::string messageId_;          // the group's: the first message's order
+  std::string orderId_;            // the current message's, from which its PmtInfIds are made
+  Position orderOf_ = kNoSegment;  // the BGM orderId_ was read from
 };
 
 std::string isoDate(std::string_view ccyymmdd) {
@@ -341,8 +369,12 @@ bool PainObserver::headerBuilt(const WalkState& s, const BuiltRecords& /*records
   }
   const BatchFacts& batch = facts_.batches[batch_];
   sepaBatch_ = batch.sepa;
+  if (orderOf_ != r.bgmPos) {  // a batch of another message
+    orderId_ = identifier(orderIdentifier(r), kIdentifierLength);
+    orderOf_ = r.bgmPos;
+  }
   if (batch_ == 0) {
-    messageId_ = identifier(values_.text(r.bgmPos, bgmLayout, 5), kIdentifierLength);
+    messageId_ = orderId_;
     writeGroupHeader(s, debtor);
   }
   ++batch_;
@@ -352,8 +384,8 @@ bool PainObserver::headerBuilt(const WalkState& s, const BuiltRecords& /*records
   Xml& x = *xml_;
   x.start("PmtInf");
   const std::string suffix = "-" + std::to_string(batch_);
-  x.element("PmtInfId", cutToCharacters(messageId_, kIdentifierLength -
-                                                        static_cast<std::int32_t>(suffix.size())) +
+  x.element("PmtInfId", cutToCharacters(orderId_, kIdentifierLength -
+                                                      static_cast<std::int32_t>(suffix.size())) +
                             suffix);
   x.element("PmtMtd", "TRF");
   x.element("NbOfTxs", std::to_string(batch.payments));
@@ -402,8 +434,9 @@ bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& records)
   x.text(amountWithDecimals(amount.amount, amount.decimals));
   x.end();
   x.end();
-  const bool byBic = namesBankByBic(images.fiiImage);
+  // The creditor's BIC is read as the debtor's: whenever the FII gives one.
   const FiiImage& fii = images.fiiImage;
+  const bool byBic = !trimmed(fii.element<6>()).empty();
   writeAgent("CdtrAgt", byBic ? std::string(trimmed(fii.element<6>())) : std::string(),
              byBic ? std::string() : values_.text(r.paymentFiiPos, fiiLayout, 12),
              byBic ? std::string() : values_.text(r.paymentFiiPos, fiiLayout, 13),

@@ -23,10 +23,9 @@ bool isIso9362Bic(std::string_view bic) {
   return location != '0' && location != '1' && second != 'O';
 }
 
-// A party's FII: its name, account, BIC and country. A BIC that is written (the debtor's
-// agent always, the creditor's when the FII names its bank by BIC) is never a cut one.
-Refusal partyRefusal(const FiiImage& fii, std::string_view name, bool iso9362Bics,
-                     bool bicWritten) {
+// A party's FII: its name, account, BIC and country. A BIC is written for both agents
+// whenever the FII gives one (whatever its code list says), so it is never a cut one.
+Refusal partyRefusal(const FiiImage& fii, std::string_view name, bool iso9362Bics) {
   if (isBlank(name)) return Refusal::kNameBlank;
   if (!fii.wasCut<2>() && trimmed(fii.element<2>()).empty()) return Refusal::kAccountBlank;
   CompactText compact;
@@ -35,7 +34,7 @@ Refusal partyRefusal(const FiiImage& fii, std::string_view name, bool iso9362Bic
   // pain.001 writes an account as Max34Text, the length of the longest IBAN.
   if (account.written.size() > kLongestIban) return Refusal::kAccountTooLong;
   if (holdsControlByte(account.written)) return Refusal::kControlByte;
-  if (bicWritten && fii.wasCut<6>()) return Refusal::kBicCut;
+  if (fii.wasCut<6>()) return Refusal::kBicCut;
   const std::string_view bic = trimmed(fii.element<6>());
   if (!bic.empty() && (!isBicShaped(bic) || (iso9362Bics && !isIso9362Bic(bic)))) {
     return Refusal::kBicMalformed;
@@ -63,7 +62,7 @@ bool buildHeader(const SegmentImages& images, BuilderState& /*state*/, BuiltReco
   }
   if (!hasValidTime(images.dtmImage)) return refuse(records, Refusal::kNotDate);
   const std::string_view name = partyName(images.batchFiiImage, images.batchNadImage);
-  if (const Refusal why = partyRefusal(images.batchFiiImage, name, iso9362Bics, true);
+  if (const Refusal why = partyRefusal(images.batchFiiImage, name, iso9362Bics);
       why != Refusal::kNone) {
     return refuse(records, why);
   }
@@ -91,9 +90,7 @@ bool buildPayment(const SegmentImages& images, BuilderState& state, BuiltRecords
   if (const Refusal why = paymentRefusal(images, value, name); why != Refusal::kNone) {
     return refuse(records, why);
   }
-  if (const Refusal why =
-          partyRefusal(images.fiiImage, name, iso9362Bics, namesBankByBic(images.fiiImage));
-      why != Refusal::kNone) {
+  if (const Refusal why = partyRefusal(images.fiiImage, name, iso9362Bics); why != Refusal::kNone) {
     return refuse(records, why);
   }
   if (!isCountryAcceptable(images.nadImage.element<24>())) {

@@ -188,6 +188,35 @@ TEST_F(Pain001, SeveralBatchesAndMessagesBecomeSeveralPmtInf) {
   EXPECT_NE(c.xml.find("<PmtInfId>PAYORDER0001-3</PmtInfId>"), std::string::npos);
 }
 
+// The group's MsgId is the first message's order number, each PmtInfId its own message's;
+// without an order number, the interchange's and the message's references stand for it.
+TEST_F(Pain001, IdentifiersComeFromEachMessagesOrder) {
+  std::string input = paymul(1);
+  std::string other = replaced(paymul(1), "BGM+452+PAYORDER0001", "BGM+452+PAYORDER0002");
+  other = replaced(other, "UNH+1+", "UNH+2+");
+  const std::size_t unh = other.find("UNH+");
+  input.insert(input.find("UNZ+"), other.substr(unh, other.find("UNZ+") - unh));
+  const Converted two = convert(input);
+  ASSERT_EQ(two.result, kResultSuccess);
+  EXPECT_NE(two.xml.find("<MsgId>PAYORDER0001</MsgId>"), std::string::npos) << two.xml;
+  EXPECT_NE(two.xml.find("<PmtInfId>PAYORDER0001-1</PmtInfId>"), std::string::npos);
+  EXPECT_NE(two.xml.find("<PmtInfId>PAYORDER0002-2</PmtInfId>"), std::string::npos) << two.xml;
+
+  const Converted blank = convert(replaced(paymul(1), "BGM+452+PAYORDER0001+9", "BGM+452++9"));
+  ASSERT_EQ(blank.result, kResultSuccess);
+  EXPECT_EQ(blank.xml.find("NOTPROVIDED"), std::string::npos) << blank.xml;
+  EXPECT_NE(blank.xml.find("<MsgId>ICREF1-1</MsgId>"), std::string::npos) << blank.xml;
+  EXPECT_NE(blank.xml.find("<PmtInfId>ICREF1-1-1</PmtInfId>"), std::string::npos);
+}
+
+// The creditor agent's BIC is taken as the debtor agent's is, whatever the code list says.
+TEST_F(Pain001, TheCreditorsBicIsTakenWithoutItsCodeList) {
+  const Converted c = convert(replaced(paymul(1), "CRLYFRPPXXX:25:5::::LCL:LYON", "CRLYFRPPXXX"));
+  ASSERT_EQ(c.result, kResultSuccess);
+  EXPECT_NE(c.xml.find("<BICFI>CRLYFRPPXXX</BICFI>"), std::string::npos) << c.xml;
+  EXPECT_NE(c.xml.find("<BICFI>BNPAFRPPXXX</BICFI>"), std::string::npos);
+}
+
 TEST_F(Pain001, ABatchWithoutPaymentsHasNoPmtInfAndAFileWithoutAnyIsRefused) {
   // A first batch of no payment, declaring 0, before the batch of paymul(1).
   const std::string empty = replaced(
