@@ -242,7 +242,7 @@ class PainObserver final {
   std::string orderIdentifier(const WalkReport& r) const {
     std::string order = values_.text(r.bgmPos, bgmLayout, 5);
     if (!order.empty()) return order;
-    const std::string message = values_.text(r.unhPos, unhLayout, 1);
+    std::string message = values_.text(r.unhPos, unhLayout, 1);
     const std::string interchange = values_.interchangeReference(r.unhPos);
     if (interchange.empty()) return message;
     return message.empty() ? interchange : interchange + "-" + message;
