@@ -436,8 +436,9 @@ bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& records)
   x.end();
   // The creditor's BIC is read as the debtor's: whenever the FII gives one.
   const FiiImage& fii = images.fiiImage;
-  const bool byBic = !trimmed(fii.element<6>()).empty();
-  writeAgent("CdtrAgt", byBic ? std::string(trimmed(fii.element<6>())) : std::string(),
+  const std::string_view bic = trimmed(fii.element<6>());
+  const bool byBic = !bic.empty();
+  writeAgent("CdtrAgt", std::string(bic),
              byBic ? std::string() : values_.text(r.paymentFiiPos, fiiLayout, 12),
              byBic ? std::string() : values_.text(r.paymentFiiPos, fiiLayout, 13),
              byBic ? std::string() : values_.text(r.paymentFiiPos, fiiLayout, 9), false);

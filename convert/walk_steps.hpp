@@ -152,24 +152,25 @@ class Walker {
   }
 
   // The registry rows whose formats keep fewer elements of the image than every format
-  // reads, and the first of them (kOutputFormats.size() for none).
-  template <ImageName name>
-  static consteval std::size_t rowsKeepingFewer() {
+  // reads: how many, and the first of them (kOutputFormats.size() for none).
+  struct FewerKept {
     std::size_t rows = 0;
-    for (const OutputFormat& format : kOutputFormats) {
-      const KeptElements* kept = format.records.kept;
-      if (!kept->anyFormat && kept->of(name) != kEveryFormatKept.of(name)) ++rows;
+    std::size_t first = kOutputFormats.size();
+  };
+  template <ImageName name>
+  static consteval FewerKept keepingFewer() {
+    FewerKept fewer;
+    for (std::size_t row = 0; row < kOutputFormats.size(); ++row) {
+      const KeptElements* kept = kOutputFormats[row].get().records.kept;
+      if (kept->anyFormat || kept->of(name) == kEveryFormatKept.of(name)) continue;
+      if (fewer.rows++ == 0) fewer.first = row;
     }
-    return rows;
+    return fewer;
   }
   template <ImageName name>
   static consteval std::size_t rowKeepingFewer() {
-    static_assert(rowsKeepingFewer<name>() <= 1, "one parse apart per image at most");
-    for (std::size_t row = 0; row < kOutputFormats.size(); ++row) {
-      const KeptElements* kept = kOutputFormats[row].get().records.kept;
-      if (!kept->anyFormat && kept->of(name) != kEveryFormatKept.of(name)) return row;
-    }
-    return kOutputFormats.size();
+    static_assert(keepingFewer<name>().rows <= 1, "one parse apart per image at most");
+    return keepingFewer<name>().first;
   }
 
   // The parse of the segment at the cursor, which then stands after it: false on a syntax

@@ -98,7 +98,6 @@ bool buildPayment(const SegmentImages& images, BuilderState& state, BuiltRecords
   }
   if (sepa && !isSepaPayment(images)) return refuse(records, Refusal::kNotSepa);
   state.paymentSum = addAmounts(state.paymentSum, value);
-  records.workedOut = true;
   records.payment = {.amount = value,
                      .decimals = currencyExponent(moa.element<3>()),
                      .currency = trimmed(moa.element<3>())};

@@ -52,9 +52,8 @@ struct BuiltRecords {
   // The element refused, where the refusal alone does not tell which (refusedElement
   // gives it otherwise).
   ElementRead fault{};
-  // A payment's builder that fills it says so; left unset (and unread) by the others, so
-  // that the builders of fixed records pay nothing for it.
-  bool workedOut = false;
+  // Filled by the payment builders of formats that write no fixed records; left unset by
+  // the others, so that the builders of fixed records pay nothing for it.
   WorkedOutPayment payment;
 };
 
