@@ -384,6 +384,70 @@ Finding notSepa(const Refused& r) {
       r.party()));
 }
 
+// pain.001's own: characters, control sums, currencies and SEPA's rules.
+
+// The value the builder named at fault and its element's label.
+std::string faultShown(const Refused& r) {
+  return shown(elementText(r.s.images, r.stop.fault.image, r.stop.fault.element));
+}
+std::string faultLabel(const Refused& r) {
+  return elementLabel(tagOf(r.stop.fault.image), r.stop.fault.element);
+}
+
+Finding notXmlCharacter(const Refused& r) {
+  return r.at(fmt::format(
+      "{} the text {} ({}) holds a character XML cannot carry: a control character (a tab or "
+      "line break among them), U+FFFE or U+FFFF; remove it",
+      r.party(), faultShown(r), faultLabel(r)));
+}
+
+Finding iso8859Control(const Refused& r) {
+  return r.at(fmt::format(
+      "{} the text {} ({}) holds a byte from 0x80 to 0x9F, a control character in the ISO 8859 "
+      "set the interchange declares (UNB 1.1): the file is most likely Windows-1252 (0x80 is "
+      "its \"€\", 0x92 its \"’\"); write the text in that set, or in UTF-8 under UNOW",
+      r.party(), faultShown(r), faultLabel(r)));
+}
+
+Finding sumTooLarge(const Refused& r) {
+  return r.at(fmt::format(
+      "the batch total {}: the payments written so far add up to more than the 18 digits of a "
+      "{} control sum (CtrlSum); split the interchange",
+      amountOf(r.moa()), r.format.name));
+}
+
+Finding currencyNotBatchs(const Refused& r) {
+  const std::string_view batch = trimmed(r.s.images.linMoaImage.element<3>());
+  return r.at(fmt::format(
+      "payment {}, {}: its currency {} is not the batch's {}: a batch's total adds up payments "
+      "of one currency; put the payments of each currency in a batch of their own",
+      r.number, elementLabel("MOA", 3), shown(r.moa().element<3>()),
+      batch.empty() ? std::string("(its first payment's)") : shown(batch)));
+}
+
+Finding sepaAmountTooLarge(const Refused& r) {
+  return r.at(fmt::format(
+      "{} the amount {} is above 999,999,999.99 EUR, the most a SEPA credit transfer carries: "
+      "pay it without --sepa",
+      r.party(), amountOf(r.moa())));
+}
+
+Finding sepaReference(const Refused& r) {
+  return r.at(fmt::format(
+      "{} the reference {} ({}) begins or ends with \"/\" or holds \"//\": SEPA takes no such "
+      "identifier, and the sender's reference is not changed for it",
+      r.party(), faultShown(r), faultLabel(r)));
+}
+
+Finding notTime(const Refused& r) {
+  const DtmImage& dtm = r.s.images.dtmImage;
+  return r.at(fmt::format(
+      "the message date, {}: {} holds no time of day: format {} wants {} after the date, hours "
+      "00-23 and minutes 00-59",
+      elementLabel("DTM", 2), shown(dtm.element<2>()), shown(dtm.element<3>()),
+      trimmed(dtm.element<3>()) == "204" ? "HHMMSS" : "HHMM"));
+}
+
 // Parties, banks and countries.
 
 Finding nameBlank(const Refused& r) {
@@ -559,6 +623,13 @@ constexpr DescriberRow kDescriberRows[] = {
     {Refusal::kBicCut, bicCut},
     {Refusal::kNotBankCharacter, notBankCharacter},
     {Refusal::kAccountCurrencyNotIso, accountCurrencyNotIso},
+    {Refusal::kNotXmlCharacter, notXmlCharacter},
+    {Refusal::kIso8859Control, iso8859Control},
+    {Refusal::kSumTooLarge, sumTooLarge},
+    {Refusal::kCurrencyNotBatchs, currencyNotBatchs},
+    {Refusal::kSepaAmountTooLarge, sepaAmountTooLarge},
+    {Refusal::kSepaReference, sepaReference},
+    {Refusal::kNotTime, notTime},
 };
 
 constexpr bool everyRefusalDescribedInOrder() {

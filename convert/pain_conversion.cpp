@@ -28,6 +28,7 @@ namespace {
 // The schema lengths of the texts written, in characters.
 constexpr std::int32_t kIdentifierLength = 35;
 constexpr std::int32_t kNameLength = 140;
+constexpr std::int32_t kSepaNameLength = 70;  // the EPC's rule for every name
 constexpr std::int32_t kStreetLength = 70;
 constexpr std::int32_t kTownLength = 35;
 constexpr std::int32_t kPostCodeLength = 16;
@@ -73,6 +74,8 @@ class Values {
     if (unb == kNoSegment) return {};
     const std::string value =
         decoded(dataElementText(input_, unb, static_cast<Position>(input_.size()), 5));
+    // A reference is letters and digits (an..14): one holding anything else is not used.
+    if (textFault(value) != TextFault::kNone) return {};
     const std::size_t first = value.find_first_not_of(' ');
     if (first == std::string::npos) return {};
     return value.substr(first, value.find_last_not_of(' ') + 1 - first);
@@ -227,7 +230,7 @@ class PainObserver final {
   // character in it is noted: the conversion is then refused. The first walk writes
   // nothing, so it only looks for control characters.
   std::string shown(const std::string& text, std::int32_t length) const {
-    if (holdsControlByte(text)) facts_.controlByte = true;
+    if (textFault(text) != TextFault::kNone) facts_.controlByte = true;
     if (xml_->dry()) return text;
     return cutToCharacters(sepaBatch_ ? sepaText(text) : text, length);
   }
@@ -303,9 +306,25 @@ void PainObserver::writeGroupHeader(const WalkState& s, const Party& initiator) 
 void PainObserver::writeParty(const char* tag, const Party& party) {
   Xml& x = *xml_;
   x.start(tag);
-  x.element("Nm", shown(party.name, kNameLength));
-  if (!party.street.empty() || !party.postCode.empty() || !party.town.empty() ||
-      !party.country.empty()) {
+  x.element("Nm", shown(party.name, sepaBatch_ ? kSepaNameLength : kNameLength));
+  if (options_.schema == Schema::k03 && sepaBatch_) {
+    // The EPC's subset of pain.001.001.03 takes a country and two unstructured lines.
+    const std::string place = party.postCode.empty() || party.town.empty()
+                                  ? party.postCode + party.town
+                                  : party.postCode + " " + party.town;
+    if (!party.street.empty() || !place.empty() || !party.country.empty()) {
+      x.start("PstlAdr");
+      if (!party.country.empty()) x.element("Ctry", party.country);
+      if (!party.street.empty()) x.element("AdrLine", shown(party.street, kStreetLength));
+      if (!place.empty()) x.element("AdrLine", shown(place, kStreetLength));
+      x.end();
+    }
+  } else if (options_.schema == Schema::k03
+                 ? !party.street.empty() || !party.postCode.empty() || !party.town.empty() ||
+                       !party.country.empty()
+                 : !party.town.empty() && !party.country.empty()) {
+    // In .09 an address names at least its town and country, as banks ask of structured
+    // addresses; one without is left out.
     x.start("PstlAdr");
     if (!party.street.empty()) x.element("StrtNm", shown(party.street, kStreetLength));
     if (!party.postCode.empty()) x.element("PstCd", shown(party.postCode, kPostCodeLength));
@@ -318,20 +337,22 @@ void PainObserver::writeParty(const char* tag, const Party& party) {
 
 void PainObserver::writeAccount(const char* tag, const FiiImage& fii) {
   Xml& x = *xml_;
-  CompactText compact;
-  const AccountReading account = readAccount(fii, compact);
+  const PainAccount account = painAccount(fii, false);
   x.start(tag);
   x.start("Id");
   if (account.iban) {
-    x.element("IBAN", std::string(account.written));
+    x.element("IBAN", std::string(account.text()));
   } else {
     // An account is written as it is, never cut or transliterated: the rules refuse one
     // longer than the schema's 34 characters.
-    x.nested("Othr", "Id", values_.decoded(account.written));
+    x.nested("Othr", "Id", values_.decoded(account.text()));
   }
   x.end();
+  // A SEPA credit transfer names no account currency: the scheme's is the euro.
   const std::string_view currency = trimmed(fii.element<5>());
-  if (!currency.empty() && isIsoCurrency(currency)) x.element("Ccy", std::string(currency));
+  if (!sepaBatch_ && !currency.empty() && isIsoCurrency(currency)) {
+    x.element("Ccy", std::string(currency));
+  }
   x.end();
 }
 
@@ -339,6 +360,8 @@ void PainObserver::writeAgent(const char* tag, const std::string& bic, const std
                               const std::string& town, const std::string& branch, bool always) {
   Xml& x = *xml_;
   if (bic.empty() && name.empty() && town.empty() && branch.empty() && !always) return;
+  // A SEPA batch names the creditor's bank by its BIC or not at all.
+  if (sepaBatch_ && bic.empty() && !always) return;
   x.start(tag);
   x.start("FinInstnId");
   if (!bic.empty()) {
@@ -478,6 +501,7 @@ bool writeDocument(std::string_view input, const Options& options, FileFacts& fa
   Xml xml(writer.get());
   bool written = xmlTextWriterStartDocument(writer.get(), "1.0", "UTF-8", nullptr) >= 0;
   const std::unique_ptr<WalkState> state = std::make_unique<WalkState>();
+  state->builders.blankInSepa = isBlankInSepa;
   PainObserver observer(input, options, facts, xml);
   written = examine(input, painRecords(options.sepa, options.schema == Schema::k03), *state,
                     observer) == kResultSuccess &&
@@ -522,12 +546,13 @@ ConversionResult convertToPain001(const char* outputPath, const char* inputPath,
   Xml checking(nullptr);
   PainObserver counter(input, options, facts, checking);
   s.input = input;
+  s.builders.blankInSepa = isBlankInSepa;
   ConversionResult result =
       examine(input, painRecords(options.sepa, options.schema == Schema::k03), s, counter);
   if (facts.controlByte) {
     s.report.stop = s.current;
     s.report.stop.cause = StopCause::kRefused;
-    s.report.stop.refusal = Refusal::kControlByte;
+    s.report.stop.refusal = Refusal::kNotXmlCharacter;
     s.error = result = kResultIncomplete;
   }
   if (result != kResultSuccess) return failed(result);

@@ -62,18 +62,22 @@ bool hasStandardServiceCharacters(WalkState& s) {
   return true;
 }
 
-TextCharset interchangeCharset(std::string_view input, Position from, Position unh) {
+std::string_view interchangeSyntax(std::string_view input, Position from, Position unh) {
   const Position unb = findSegment(input, "UNB"sv, from, unh);
-  if (unb == kNoSegment) return TextCharset::kLatin1;
+  if (unb == kNoSegment) return {};
   // UNB+, the syntax identifier's four bytes, and the separator that ends it.
   const auto at = static_cast<std::size_t>(unb) + 4;
-  if (at + 5 > input.size()) return TextCharset::kNone;
+  if (at + 5 > input.size()) return "?";
   const char after = input[at + 4];
   if (input[at - 1] != kElementSeparator ||
       (after != kComponentSeparator && after != kElementSeparator && after != kSegmentTerminator)) {
-    return TextCharset::kNone;
+    return "?";
   }
-  return charsetOfSyntax(input.substr(at, 4));
+  return input.substr(at, 4);
+}
+
+TextCharset interchangeCharset(std::string_view syntax) {
+  return syntax.empty() ? TextCharset::kLatin1 : charsetOfSyntax(syntax);
 }
 
 bool stop(WalkState& s, WalkPhase phase, StopCause cause, ConversionResult result) {

@@ -34,9 +34,11 @@ bool notFound(WalkState& s, WalkPhase phase, std::string_view tag, Position from
 // are not looked at).
 bool hasStandardServiceCharacters(WalkState& s);
 
-// The character set the interchange's text is in, named by the first UNB from `from` up to
-// the message's UNH (ISO 8859-1 when there is none).
-TextCharset interchangeCharset(std::string_view input, Position from, Position unh);
+// The syntax identifier (UNB 1.1) of the first UNB from `from` to the UNH, as the input
+// holds it: empty without a UNB, "?" for a UNB that does not begin with one.
+std::string_view interchangeSyntax(std::string_view input, Position from, Position unh);
+// The character set it declares: ISO 8859-1 without a UNB.
+TextCharset interchangeCharset(std::string_view syntax);
 
 // The end of a batch group that has no SEQ: the first LIN, UNH or UNT after the LIN
 // segment, or the end of the input.
@@ -242,8 +244,10 @@ class Walker {
     const Position unh = findSegment(s.input, "UNH", s.cursor, endOf(s));
     if (unh == kNoSegment) return notFound(s, WalkPhase::kFindMessage, "UNH", s.cursor, endOf(s));
     // The interchange's UNB stands before its first message.
-    if (s.report.unhPos == kNoSegment)
-      s.builders.charset = interchangeCharset(s.input, s.cursor, unh);
+    if (s.report.unhPos == kNoSegment) {
+      s.builders.syntax = interchangeSyntax(s.input, s.cursor, unh);
+      s.builders.charset = interchangeCharset(s.builders.syntax);
+    }
     s.report.unhPos = unh;
     s.cursor = unh;
     if (!parsedAtCursor<ImageName::kUnh>(WalkPhase::kReadMessageHeader)) return false;

@@ -14,42 +14,57 @@ std::string_view elementAt(const Image& image, std::int32_t element) {
           static_cast<std::size_t>(elementWidth(Image::kLayout, element))};
 }
 
-}  // namespace
-
-std::string_view elementText(const SegmentImages& images, ImageName image, std::int32_t element) {
+// Calls use(image) with the image of a name.
+template <typename Use>
+auto withImage(const SegmentImages& images, ImageName image, Use use) {
   switch (image) {
     case ImageName::kUnh:
-      return elementAt(imageNamed<ImageName::kUnh>(images), element);
+      return use(imageNamed<ImageName::kUnh>(images));
     case ImageName::kBgm:
-      return elementAt(imageNamed<ImageName::kBgm>(images), element);
+      return use(imageNamed<ImageName::kBgm>(images));
     case ImageName::kDtm:
-      return elementAt(imageNamed<ImageName::kDtm>(images), element);
+      return use(imageNamed<ImageName::kDtm>(images));
     case ImageName::kLin:
-      return elementAt(imageNamed<ImageName::kLin>(images), element);
+      return use(imageNamed<ImageName::kLin>(images));
     case ImageName::kBatchMoa:
-      return elementAt(imageNamed<ImageName::kBatchMoa>(images), element);
+      return use(imageNamed<ImageName::kBatchMoa>(images));
     case ImageName::kNad:
-      return elementAt(imageNamed<ImageName::kNad>(images), element);
+      return use(imageNamed<ImageName::kNad>(images));
     case ImageName::kFii:
-      return elementAt(imageNamed<ImageName::kFii>(images), element);
+      return use(imageNamed<ImageName::kFii>(images));
     case ImageName::kSeq:
-      return elementAt(imageNamed<ImageName::kSeq>(images), element);
+      return use(imageNamed<ImageName::kSeq>(images));
     case ImageName::kPaymentMoa:
-      return elementAt(imageNamed<ImageName::kPaymentMoa>(images), element);
+      return use(imageNamed<ImageName::kPaymentMoa>(images));
     case ImageName::kRff:
-      return elementAt(imageNamed<ImageName::kRff>(images), element);
+      return use(imageNamed<ImageName::kRff>(images));
     case ImageName::kBatchDtm:
-      return elementAt(imageNamed<ImageName::kBatchDtm>(images), element);
+      return use(imageNamed<ImageName::kBatchDtm>(images));
     case ImageName::kPaymentDtm:
-      return elementAt(imageNamed<ImageName::kPaymentDtm>(images), element);
+      return use(imageNamed<ImageName::kPaymentDtm>(images));
     case ImageName::kBatchNad:
-      return elementAt(imageNamed<ImageName::kBatchNad>(images), element);
+      return use(imageNamed<ImageName::kBatchNad>(images));
     case ImageName::kBatchFii:
-      return elementAt(imageNamed<ImageName::kBatchFii>(images), element);
+      return use(imageNamed<ImageName::kBatchFii>(images));
     case ImageName::kNone:
       break;
   }
-  return {};
+  return use(images.unhImage, false);
+}
+
+}  // namespace
+
+std::string_view elementText(const SegmentImages& images, ImageName image, std::int32_t element) {
+  return withImage(images, image, [&](const auto& found, bool known = true) {
+    return known ? elementAt(found, element) : std::string_view{};
+  });
+}
+
+bool elementWasCut(const SegmentImages& images, ImageName image, std::int32_t element) {
+  return withImage(images, image, [&](const auto& found, bool known = true) {
+    return known && element >= 1 && element <= 32 &&
+           (found.cut >> static_cast<unsigned>(element - 1) & 1U) != 0;
+  });
 }
 
 }  // namespace remitconv

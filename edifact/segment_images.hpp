@@ -120,4 +120,7 @@ using ImageOf = std::remove_reference_t<decltype(imageNamed<name>(std::declval<S
 // The text of an element as its image holds it (all its width); empty for kNone.
 std::string_view elementText(const SegmentImages& images, ImageName image, std::int32_t element);
 
+// Whether the last parse into that image cut the element's value at its slot's width.
+bool elementWasCut(const SegmentImages& images, ImageName image, std::int32_t element);
+
 }  // namespace remitconv

@@ -1,9 +1,13 @@
 #include "pain/pain_rules.hpp"
 
+#include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 
+#include "pain/pain_text.hpp"
 #include "rules/bank_accounts.hpp"
+#include "rules/bank_characters.hpp"
 #include "rules/number_forms.hpp"
 
 namespace remitconv::pain {
@@ -16,6 +20,7 @@ constexpr std::array<std::string_view, 41> kSepaCountries = {
     "ME", "MK", "MT", "NL", "NO", "PL", "PT", "RO", "SE", "SI", "SK", "SM", "VA"};
 
 constexpr std::int32_t kMostDecimals = kPainMostDecimals;
+constexpr std::int32_t kControlSumDigits = 18;  // a DecimalNumber's totalDigits
 
 bool isIso9362Bic(std::string_view bic) {
   const char location = bic.size() > 7 ? bic[6] : '\0';
@@ -23,17 +28,25 @@ bool isIso9362Bic(std::string_view bic) {
   return location != '0' && location != '1' && second != 'O';
 }
 
+bool isXmlCharacter(char32_t c) {
+  // Controls (C0, DEL and C1) are refused as well: a bank's reader takes none.
+  return c >= 0x20 && !(c >= 0x7F && c <= 0x9F) && c != 0xFFFE && c != 0xFFFF &&
+         !(c >= 0xD800 && c <= 0xDFFF);
+}
+
+bool isDomesticCountry(std::string_view country) {
+  const std::string_view code = trimmed(country);
+  return code == "FR" || code == "MC";
+}
+
 // A party's FII: its name, account, BIC and country. A BIC is written for both agents
 // whenever the FII gives one (whatever its code list says), so it is never a cut one.
-Refusal partyRefusal(const FiiImage& fii, std::string_view name, bool iso9362Bics) {
+Refusal partyRefusal(const FiiImage& fii, std::string_view name, bool iso9362Bics,
+                     bool domestic) {
   if (isBlank(name)) return Refusal::kNameBlank;
   if (!fii.wasCut<2>() && trimmed(fii.element<2>()).empty()) return Refusal::kAccountBlank;
-  CompactText compact;
-  const AccountReading account = readAccount(fii, compact);
+  const PainAccount account = painAccount(fii, domestic);
   if (account.refusal != Refusal::kNone) return account.refusal;
-  // pain.001 writes an account as Max34Text, the length of the longest IBAN.
-  if (account.written.size() > kLongestIban) return Refusal::kAccountTooLong;
-  if (holdsControlByte(account.written)) return Refusal::kControlByte;
   if (fii.wasCut<6>()) return Refusal::kBicCut;
   const std::string_view bic = trimmed(fii.element<6>());
   if (!bic.empty() && (!isBicShaped(bic) || (iso9362Bics && !isIso9362Bic(bic)))) {
@@ -41,6 +54,85 @@ Refusal partyRefusal(const FiiImage& fii, std::string_view name, bool iso9362Bic
   }
   if (!isCountryAcceptable(fii.element<14>())) return Refusal::kCountryMalformed;
   return Refusal::kNone;
+}
+
+// The text of an element as the images hold it, without the start of a character the
+// parse cut at the slot's end.
+std::string_view slotText(const SegmentImages& images, ElementRead read) {
+  const std::string_view slot = elementText(images, read.image, read.element);
+  return elementWasCut(images, read.image, read.element)
+             ? slot.substr(0, withoutCutCharacter(slot))
+             : slot;
+}
+
+// The first of the texts that pain.001 cannot carry, into fault.
+Refusal textsRefusal(const SegmentImages& images, std::span<const ElementRead> texts,
+                     ElementRead& fault) {
+  for (const ElementRead read : texts) {
+    if (read.image == ImageName::kNone) continue;
+    const TextFault problem = textFault(slotText(images, read));
+    if (problem == TextFault::kNone) continue;
+    fault = read;
+    return problem == TextFault::kIso8859Control ? Refusal::kIso8859Control
+                                                 : Refusal::kNotXmlCharacter;
+  }
+  return Refusal::kNone;
+}
+
+// The texts of a party that pain.001 writes: its name, its street, town and post code,
+// its account (written as given when it is no IBAN) and, for a beneficiary's bank without
+// a BIC, its branch, name and place.
+std::array<ElementRead, 9> partyTexts(const SegmentImages& images, bool batch) {
+  using enum ImageName;
+  const ImageName nad = batch ? kBatchNad : kNad;
+  const ImageName fii = batch ? kBatchFii : kFii;
+  std::array<ElementRead, 9> texts{};
+  texts[0] = nameSource(fii, images);
+  texts[1] = {nad, 16};
+  texts[2] = {nad, 21};
+  texts[3] = {nad, 23};
+  texts[4] = {fii, 2};
+  if (!batch && isBlank(images.fiiImage.element<6>())) {
+    texts[5] = {kFii, 9};
+    texts[6] = {kFii, 12};
+    texts[7] = {kFii, 13};
+  }
+  texts[8] = batch ? ElementRead{kBgm, 5} : ElementRead{kRff, 2};
+  return texts;
+}
+
+// Whether a name is blank once written in the SEPA set.
+bool blankInSepa(const SegmentImages& images, const BuilderState& state, ElementRead name) {
+  const std::string_view text = slotText(images, name);
+  if (!isAsciiText(text)) return state.blankInSepa != nullptr && state.blankInSepa(text, state.syntax);
+  return std::none_of(text.begin(), text.end(),
+                      [](char c) { return c == '&' || (c != ' ' && isSepaByte(c)); });
+}
+
+// What a SEPA credit transfer asks beyond its currency, amount and accounts: names that
+// stay names in the SEPA set, and references the scheme takes.
+Refusal sepaRefusal(const SegmentImages& images, const BuilderState& state, ElementRead& fault) {
+  for (const ImageName party : {ImageName::kFii, ImageName::kBatchFii}) {
+    if (const ElementRead name = nameSource(party, images); blankInSepa(images, state, name)) {
+      fault = name;
+      return Refusal::kNameBlank;
+    }
+  }
+  for (const ElementRead reference : {ElementRead{ImageName::kBgm, 5}, ElementRead{ImageName::kRff, 2}}) {
+    if (breaksSepaSlashRule(slotText(images, reference))) {
+      fault = reference;
+      return Refusal::kSepaReference;
+    }
+  }
+  return Refusal::kNone;
+}
+
+// The digits a control sum is written with: those of its units and its decimals.
+bool fitsControlSum(const ExactAmount& sum, std::int32_t decimals) {
+  if (sum.tooLarge) return false;
+  std::int32_t digits = 1;
+  for (std::uint64_t units = sum.units; units >= 10; units /= 10) ++digits;
+  return digits + decimals <= kControlSumDigits;
 }
 
 bool digitsIn(std::string_view text, std::size_t at, int most) {
@@ -52,7 +144,7 @@ bool digitsIn(std::string_view text, std::size_t at, int most) {
 }
 
 template <bool sepa, bool iso9362Bics>
-bool buildHeader(const SegmentImages& images, BuilderState& /*state*/, BuiltRecords& records) {
+bool buildHeader(const SegmentImages& images, BuilderState& state, BuiltRecords& records) {
   records.count = 0;
   if (const Refusal why = orderRefusal(images.bgmImage); why != Refusal::kNone) {
     return refuse(records, why);
@@ -60,16 +152,27 @@ bool buildHeader(const SegmentImages& images, BuilderState& /*state*/, BuiltReco
   if (const Refusal why = headerDateRefusal(images); why != Refusal::kNone) {
     return refuse(records, why);
   }
-  if (!hasValidTime(images.dtmImage)) return refuse(records, Refusal::kNotDate);
-  const std::string_view name = partyName(images.batchFiiImage, images.batchNadImage);
-  if (const Refusal why = partyRefusal(images.batchFiiImage, name, iso9362Bics);
-      why != Refusal::kNone) {
+  if (!hasValidTime(images.dtmImage)) return refuse(records, Refusal::kNotTime);
+  const FiiImage& fii = images.batchFiiImage;
+  const std::string_view name = partyName(fii, images.batchNadImage);
+  const bool domestic = isBlank(fii.element<14>()) || isDomesticCountry(fii.element<14>());
+  if (const Refusal why = partyRefusal(fii, name, iso9362Bics, domestic); why != Refusal::kNone) {
     return refuse(records, why);
   }
   if (!isCountryAcceptable(images.batchNadImage.element<24>())) {
     return refuse(records, Refusal::kCountryMalformed);
   }
-  if (sepa && !isSepaAccount(images.batchFiiImage)) return refuse(records, Refusal::kNotSepa);
+  ElementRead fault{};
+  const std::array<ElementRead, 9> texts = partyTexts(images, true);
+  if (const Refusal why = textsRefusal(images, texts, fault); why != Refusal::kNone) {
+    return refuse(records, why, fault);
+  }
+  if (sepa && !isSepaAccount(fii)) return refuse(records, Refusal::kNotSepa);
+  BatchesState& batches = state.batches;
+  batches.batchDecimals = 0;
+  batches.batchCurrency = {};
+  const std::string_view currency = trimmed(images.linMoaImage.element<3>());
+  if (currency.size() == 3) std::copy(currency.begin(), currency.end(), batches.batchCurrency.begin());
   return true;
 }
 
@@ -78,11 +181,23 @@ bool buildPayment(const SegmentImages& images, BuilderState& state, BuiltRecords
   records.count = 0;
   const MoaImage& moa = images.seqMoaImage;
   if (moa.wasCut<2>() || moa.wasCut<3>()) return refuse(records, Refusal::kValueCut);
-  if (!isIsoCurrency(moa.element<3>())) return refuse(records, Refusal::kNotIsoCurrency);
+  const std::string_view currency = paymentCurrency(images);
+  const bool ownCurrency = !isBlank(moa.element<3>());
+  if (!isIsoCurrency(currency)) {
+    return refuse(records, Refusal::kNotIsoCurrency,
+                  ownCurrency ? ElementRead{ImageName::kPaymentMoa, 3}
+                              : ElementRead{ImageName::kBatchMoa, 3});
+  }
+  // A batch's total adds up payments of one currency: its own, else its first payment's.
+  std::array<char, 3>& batchCurrency = state.batches.batchCurrency;
+  if (batchCurrency[0] == '\0') {
+    std::copy(currency.begin(), currency.end(), batchCurrency.begin());
+  } else if (std::string_view(batchCurrency.data(), 3) != currency) {
+    return refuse(records, Refusal::kCurrencyNotBatchs);
+  }
   MoaAmountDigits digits{};
   ExactAmount value;
-  if (const Refusal why =
-          minorUnitAmount(moa, moa.element<3>(), false, kMostDecimals, digits, value);
+  if (const Refusal why = minorUnitAmount(moa, currency, false, kMostDecimals, digits, value);
       why != Refusal::kNone) {
     return refuse(records, why);
   }
@@ -90,21 +205,41 @@ bool buildPayment(const SegmentImages& images, BuilderState& state, BuiltRecords
   if (const Refusal why = paymentRefusal(images, value, name); why != Refusal::kNone) {
     return refuse(records, why);
   }
-  if (const Refusal why = partyRefusal(images.fiiImage, name, iso9362Bics); why != Refusal::kNone) {
+  const std::string_view address = images.nadImage.element<24>();
+  const bool domestic =
+      isDomesticCountry(isBlank(address) ? images.fiiImage.element<14>() : address);
+  if (const Refusal why = partyRefusal(images.fiiImage, name, iso9362Bics, domestic);
+      why != Refusal::kNone) {
     return refuse(records, why);
   }
-  if (!isCountryAcceptable(images.nadImage.element<24>())) {
-    return refuse(records, Refusal::kCountryMalformed);
+  if (!isCountryAcceptable(address)) return refuse(records, Refusal::kCountryMalformed);
+  ElementRead fault{};
+  const std::array<ElementRead, 9> texts = partyTexts(images, false);
+  if (const Refusal why = textsRefusal(images, texts, fault); why != Refusal::kNone) {
+    return refuse(records, why, fault);
   }
-  if (sepa && !isSepaPayment(images)) return refuse(records, Refusal::kNotSepa);
+  const bool sepaPayment = isSepaPayment(images);
+  if (sepa && !sepaPayment) {
+    // A euro payment that SEPA would take but for its amount says so.
+    const bool onlyTooLarge = currency == "EUR" && !isWithinSepaCeiling(value) &&
+                              isSepaAccount(images.fiiImage) &&
+                              currencyExponent(currency) == 2;
+    return refuse(records, onlyTooLarge ? Refusal::kSepaAmountTooLarge : Refusal::kNotSepa);
+  }
+  if (sepaPayment && isSepaAccount(images.batchFiiImage)) {
+    if (const Refusal why = sepaRefusal(images, state, fault); why != Refusal::kNone) {
+      return refuse(records, why, fault);
+    }
+  }
   state.paymentSum = addAmounts(state.paymentSum, value);
-  records.payment = {.amount = value,
-                     .decimals = currencyExponent(moa.element<3>()),
-                     .currency = trimmed(moa.element<3>())};
+  const std::int32_t decimals = currencyExponent(currency);
+  state.batches.batchDecimals = std::max(state.batches.batchDecimals, decimals);
+  records.payment = {.amount = value, .decimals = decimals, .currency = currency};
   return true;
 }
 
-// The batch's declared total (its MOA; none declares zero) against the sum of its payments.
+// The batch's declared total (its MOA; none declares zero) against the sum of its payments;
+// the batch's and the interchange's control sums must fit pain.001's 18 digits.
 bool buildTotal(const SegmentImages& images, BuilderState& state, BuiltRecords& records) {
   records.count = 0;
   const MoaImage& moa = images.linMoaImage;
@@ -116,6 +251,13 @@ bool buildTotal(const SegmentImages& images, BuilderState& state, BuiltRecords& 
   const ExactAmount declared =
       amount.blank ? ExactAmount{} : exactAmount({digits.data(), digits.size()}, amount.decimals);
   if (!(declared == state.paymentSum)) return refuse(records, Refusal::kTotalMismatch);
+  BatchesState& batches = state.batches;
+  batches.sum = addAmounts(batches.sum, state.paymentSum);
+  batches.decimals = std::max(batches.decimals, batches.batchDecimals);
+  if (!fitsControlSum(state.paymentSum, batches.batchDecimals) ||
+      !fitsControlSum(batches.sum, batches.decimals)) {
+    return refuse(records, Refusal::kSumTooLarge);
+  }
   return true;
 }
 
@@ -132,20 +274,110 @@ bool isSepaCountry(std::string_view country) {
   return false;
 }
 
-bool isSepaAccount(const FiiImage& fii) {
+TextFault textFault(std::string_view bytes) {
+  if (isAsciiText(bytes) || isUtf8(bytes)) {
+    for (std::size_t at = 0; at < bytes.size();) {
+      const auto byte = static_cast<unsigned char>(bytes[at]);
+      if (byte < 0x80) {
+        if (!isXmlCharacter(byte)) return TextFault::kNotXmlCharacter;
+        ++at;
+        continue;
+      }
+      const Utf8Sequence sequence = utf8At(bytes, at);
+      if (!isXmlCharacter(sequence.codePoint)) return TextFault::kNotXmlCharacter;
+      at += sequence.length;
+    }
+    return TextFault::kNone;
+  }
+  // Read one byte a character in an ISO 8859 set: 0x80 to 0x9F are its control characters.
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 && byte <= 0x9F) return TextFault::kIso8859Control;
+    if (byte < 0x80 && !isXmlCharacter(byte)) return TextFault::kNotXmlCharacter;
+  }
+  return TextFault::kNone;
+}
+
+PainAccount painAccount(const FiiImage& fii, bool domestic) {
+  PainAccount account;
   CompactText compact;
-  const AccountReading account = readAccount(fii, compact);
+  const AccountReading reading = readAccount(fii, compact);
+  account.refusal = reading.refusal;
+  if (reading.refusal != Refusal::kNone) return account;
+  if (reading.written.size() > kLongestIban) {
+    // pain.001 writes an account as Max34Text, the length of the longest IBAN.
+    account.refusal = Refusal::kAccountTooLong;
+    return account;
+  }
+  if (!reading.iban && reading.rib.empty()) {
+    // A value of a RIB's shape but for its letters' case, or its key, is a RIB mistyped.
+    CompactText upper = compact;
+    for (std::size_t i = 0; i < upper.length; ++i) {
+      if (upper.bytes[i] >= 'a' && upper.bytes[i] <= 'z') upper.bytes[i] = static_cast<char>(upper.bytes[i] - 'a' + 'A');
+    }
+    if (domestic || checkRib(upper.text()) != RibProblem::kNotRib) {
+      account.refusal = ribRefusal(reading.ribProblem);
+      return account;
+    }
+  }
+  if (reading.iban || reading.rib.empty()) {
+    account.iban = reading.iban;
+    std::copy(reading.written.begin(), reading.written.end(), account.bytes.begin());
+    account.length = reading.written.size();
+    return account;
+  }
+  // The RIB's IBAN: country, check digits, then the RIB with its key.
+  const std::string_view country = trimmed(fii.element<14>()) == "MC" ? "MC" : "FR";
+  std::array<char, kRibLength> rib{};
+  std::copy(reading.rib.begin(), reading.rib.end(), rib.begin());
+  if (reading.rib.size() == kRibLengthWithoutKey) {
+    const std::array<char, 2> key = ribKey(reading.rib);
+    rib[kRibLengthWithoutKey] = key[0];
+    rib[kRibLengthWithoutKey + 1] = key[1];
+  }
+  std::array<char, kFrenchIbanLength> iban{};
+  std::copy(country.begin(), country.end(), iban.begin());
+  iban[2] = '0';
+  iban[3] = '0';
+  std::copy(rib.begin(), rib.end(), iban.begin() + 4);
+  const std::array<char, 2> check = expectedIbanCheckDigits({iban.data(), iban.size()});
+  iban[2] = check[0];
+  iban[3] = check[1];
+  account.iban = true;
+  std::copy(iban.begin(), iban.end(), account.bytes.begin());
+  account.length = iban.size();
+  return account;
+}
+
+std::string_view paymentCurrency(const SegmentImages& images) {
+  const std::string_view own = trimmed(images.seqMoaImage.element<3>());
+  return own.empty() ? trimmed(images.linMoaImage.element<3>()) : own;
+}
+
+bool isWithinSepaCeiling(const ExactAmount& amount) {
+  return !amount.tooLarge && (amount.units < 999'999'999 ||
+                              (amount.units == 999'999'999 && amount.fraction <= 99 * (kFractionScale / 100)));
+}
+
+bool isSepaAccount(const FiiImage& fii) {
+  const PainAccount account = painAccount(fii, false);
   return account.refusal == Refusal::kNone && account.iban &&
-         isSepaCountry(account.written.substr(0, 2));
+         isSepaCountry(account.text().substr(0, 2));
 }
 
 bool isSepaPayment(const SegmentImages& images) {
   const MoaImage& moa = images.seqMoaImage;
-  if (trimmed(moa.element<3>()) != "EUR") return false;
+  if (paymentCurrency(images) != "EUR") return false;
   MoaAmountDigits digits{};
   ExactAmount value;
-  return minorUnitAmount(moa, moa.element<3>(), false, 2, digits, value) == Refusal::kNone &&
-         isSepaAccount(images.fiiImage);
+  return minorUnitAmount(moa, "EUR", false, 2, digits, value) == Refusal::kNone &&
+         isWithinSepaCeiling(value) && isSepaAccount(images.fiiImage);
+}
+
+bool breaksSepaSlashRule(std::string_view reference) {
+  const std::string_view text = trimmed(reference);
+  return !text.empty() &&
+         (text.front() == '/' || text.back() == '/' || text.find("//") != std::string_view::npos);
 }
 
 bool buildPainHeader(const SegmentImages& images, BuilderState& state, BuiltRecords& records) {

@@ -5,9 +5,11 @@
 // the AFB builders do, so that the walk reports a refusal alike.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
+#include "rules/bank_accounts.hpp"
 #include "rules/builder_checks.hpp"
 #include "rules/output_format.hpp"
 #include "rules/record_builders.hpp"
@@ -19,10 +21,38 @@ namespace remitconv::pain {
 // the United Kingdom and the Vatican).
 bool isSepaCountry(std::string_view country);
 
+// An account as pain.001 writes it: an IBAN as given; a French RIB whose key holds as its
+// IBAN (FR, or MC when the FII's country is MC; the key worked out for a RIB given without
+// one); any other value as given (Othr/Id).
+struct PainAccount {
+  Refusal refusal = Refusal::kNone;
+  bool iban = false;
+  std::array<char, kLongestIban> bytes{};
+  std::size_t length = 0;
+  std::string_view text() const { return {bytes.data(), length}; }
+};
+
+// The account of an FII by the converter's account rules (IBAN check digits and registry,
+// RIB keys, capitals): a value shaped as a RIB (in either case) must be one in capitals whose
+// key holds, and so must every account that is not an IBAN where the account is domestic
+// (the party's country FR or MC).
+PainAccount painAccount(const FiiImage& fii, bool domestic);
+
+// The currency of the payment: its MOA's, else its batch total's.
+std::string_view paymentCurrency(const SegmentImages& images);
+
+// The most a SEPA credit transfer may carry: 999,999,999.99 EUR.
+bool isWithinSepaCeiling(const ExactAmount& amount);
+
 // Whether a payment of the images is a SEPA credit transfer: in euros, with at most 2
-// decimals, to an IBAN of a SEPA country; the batch's account an IBAN of one as well.
+// decimals, of at most 999,999,999.99, to an IBAN of a SEPA country; the batch's account an
+// IBAN of one as well.
 bool isSepaPayment(const SegmentImages& images);
 bool isSepaAccount(const FiiImage& fii);
+
+// Whether a reference breaks the EPC's rule for identifiers: it begins or ends with "/" or
+// holds "//".
+bool breaksSepaSlashRule(std::string_view reference);
 
 // The builders of pain.001.001.09 without --sepa, as the checker explains a conversion.
 bool buildPainHeader(const SegmentImages& images, BuilderState& state, BuiltRecords& records);
@@ -33,6 +63,14 @@ bool buildPainTotal(const SegmentImages& images, BuilderState& state, BuiltRecor
 // iso9362Bics (pain.001.001.03), a BIC must also keep ISO 9362's location code (its seventh
 // character not 0 or 1, its eighth not O), as that schema's pattern wants.
 const RecordFormat& painRecords(bool sepa, bool iso9362Bics);
+
+// Why a value cannot be written in XML as the decoder reads it: a character XML 1.0 does not
+// allow (a control character other than none, U+FFFE or U+FFFF; tab, line feed and carriage
+// return too, which would change the value), or, in text read in an ISO 8859 set, a byte
+// from 0x80 to 0x9F, which is a control character there: such a file is most likely
+// Windows-1252 labelled as ISO 8859.
+enum class TextFault : std::uint8_t { kNone, kNotXmlCharacter, kIso8859Control };
+TextFault textFault(std::string_view bytes);
 
 // The most decimals an amount may state: the finest minor unit of ISO 4217 has 4.
 inline constexpr std::int32_t kPainMostDecimals = 9;

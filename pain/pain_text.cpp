@@ -7,6 +7,8 @@
 #include <array>
 #include <memory>
 
+#include "rules/bank_characters.hpp"
+
 namespace remitconv::pain {
 
 namespace {
@@ -38,21 +40,42 @@ bool isAscii(std::string_view bytes) {
   return true;
 }
 
-bool isValidUtf8(std::string_view bytes) {
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t length = 0;
-  u_strFromUTF8(nullptr, 0, &length, bytes.data(), static_cast<int32_t>(bytes.size()), &status);
-  return status == U_BUFFER_OVERFLOW_ERROR || U_SUCCESS(status);
-}
-
-const icu::Transliterator* latinToAscii() {
+// Any script to Latin letters, then Latin letters to ASCII: made once, used for the
+// characters the bank-character table does not hold.
+const icu::Transliterator* anyToAscii() {
   static const std::unique_ptr<icu::Transliterator> instance = [] {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::Transliterator> made(
-        icu::Transliterator::createInstance("Latin-ASCII", UTRANS_FORWARD, status));
+        icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status));
     return U_SUCCESS(status) ? std::move(made) : nullptr;
   }();
   return instance.get();
+}
+
+// Appends c in the SEPA set: "&" as "+", anything else outside it a space.
+void appendSepa(std::string& sepa, char c) {
+  if (c == '&') c = '+';
+  sepa += isSepaByte(c) ? c : ' ';
+}
+
+// Text through ICU's transliteration, each character it leaves outside ASCII a space.
+void appendTransliterated(std::string& sepa, const icu::UnicodeString& pending) {
+  icu::UnicodeString text = pending;
+  if (const icu::Transliterator* ascii = anyToAscii(); ascii != nullptr) {
+    ascii->transliterate(text);
+  }
+  std::string out;
+  text.toUTF8String(out);
+  for (std::size_t at = 0; at < out.size();) {
+    const auto byte = static_cast<unsigned char>(out[at]);
+    if (byte < 0x80) {
+      appendSepa(sepa, out[at++]);
+      continue;
+    }
+    sepa += ' ';
+    ++at;
+    while (at < out.size() && (static_cast<unsigned char>(out[at]) & 0xC0U) == 0x80U) ++at;
+  }
 }
 
 }  // namespace
@@ -67,7 +90,7 @@ std::string_view charsetOfSyntax(std::string_view syntax) {
 
 std::string TextDecoder::toUtf8(std::string_view bytes) const {
   // ASCII reads alike in every set; valid UTF-8 with a multi-byte character is UTF-8.
-  if (isAscii(bytes) || isValidUtf8(bytes)) return std::string(bytes);
+  if (isAscii(bytes) || isUtf8(bytes)) return std::string(bytes);
   // Bytes above 0x7F in a set that has none (ASCII, or UTF-8 that is not valid) are read as
   // ISO 8859-1, the set such text almost always is.
   const bool withoutHighBytes = charset_ == "UTF-8" || charset_ == "US-ASCII";
@@ -88,37 +111,43 @@ std::string cutToCharacters(std::string_view utf8, std::int32_t characters) {
 }
 
 std::string sepaText(std::string_view utf8) {
-  if (isAscii(utf8)) {  // the common case: no letter to transliterate
-    std::string sepa(utf8);
-    for (char& c : sepa) {
-      if (c == '&') c = '+';
-      if (!isSepaByte(c)) c = ' ';
-    }
-    return sepa;
-  }
-  icu::UnicodeString text = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-  if (const icu::Transliterator* ascii = latinToAscii(); ascii != nullptr) {
-    ascii->transliterate(text);
-  }
-  std::string out;
-  text.toUTF8String(out);
   std::string sepa;
-  sepa.reserve(out.size());
-  for (std::size_t at = 0; at < out.size();) {
-    const auto byte = static_cast<unsigned char>(out[at]);
+  sepa.reserve(utf8.size());
+  icu::UnicodeString pending;  // characters the table does not hold, transliterated together
+  const auto flush = [&] {
+    if (pending.isEmpty()) return;
+    appendTransliterated(sepa, pending);
+    pending.remove();
+  };
+  for (std::size_t at = 0; at < utf8.size();) {
+    const auto byte = static_cast<unsigned char>(utf8[at]);
     if (byte < 0x80) {
-      const char c = out[at] == '&' ? '+' : out[at];
-      sepa += isSepaByte(c) ? c : ' ';
+      flush();
+      appendSepa(sepa, utf8[at++]);
+      continue;
+    }
+    const Utf8Sequence sequence = utf8At(utf8, at);
+    if (sequence.length == 0) {  // no character: the decoder gives none such
+      flush();
+      sepa += ' ';
       ++at;
       continue;
     }
-    // A character the transliteration left: one space for it, whatever its length.
-    sepa += ' ';
-    ++at;
-    while (at < out.size() && (static_cast<unsigned char>(out[at]) & 0xC0U) == 0x80U) ++at;
+    at += sequence.length;
+    if (const std::string_view writing = bankWriting(sequence.codePoint); !writing.empty()) {
+      flush();
+      for (const char c : writing) appendSepa(sepa, c);
+    } else {
+      pending.append(static_cast<UChar32>(sequence.codePoint));
+    }
   }
+  flush();
   return sepa;
+}
+
+bool isBlankInSepa(std::string_view bytes, std::string_view syntax) {
+  const std::string sepa = sepaText(TextDecoder(charsetOfSyntax(syntax)).toUtf8(bytes));
+  return sepa.find_first_not_of(' ') == std::string::npos;
 }
 
 }  // namespace remitconv::pain

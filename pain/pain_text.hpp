@@ -32,10 +32,15 @@ class TextDecoder {
 // The first `characters` characters of UTF-8 text.
 std::string cutToCharacters(std::string_view utf8, std::int32_t characters);
 
-// UTF-8 text in the SEPA character set (a-z A-Z 0-9 / - ? : ( ) . , ' + space): letters
-// transliterated to ASCII (É to E, ß to ss, Œ to OE), "&" as "+", anything still outside the
-// set a space.
+// UTF-8 text in the SEPA character set (a-z A-Z 0-9 / - ? : ( ) . , ' + space): each
+// character of the bank-character table written as the table says (É as E, ß as ss, € as
+// EUR), any other letters transliterated to Latin and then to ASCII (Cyrillic, Greek and
+// Japanese names become Latin letters), "&" as "+", anything still outside the set a space.
 std::string sepaText(std::string_view utf8);
+
+// Whether bytes of an interchange of that syntax identifier (UNB 1.1) are blank once decoded
+// and written in the SEPA set: the builders' test of a SEPA name (SepaBlankTest).
+bool isBlankInSepa(std::string_view bytes, std::string_view syntax);
 
 // Whether a byte is in the SEPA character set.
 constexpr bool isSepaByte(char c) {

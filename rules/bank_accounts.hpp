@@ -19,6 +19,9 @@ inline constexpr std::size_t kShortestIban = 15;
 inline constexpr std::size_t kRibLength = 23;
 inline constexpr std::size_t kRibLengthWithoutKey = 21;
 inline constexpr std::size_t kRibAccountOffset = 10;
+// A French or Monegasque IBAN: country, check digits, then the RIB with its key.
+inline constexpr std::size_t kFrenchIbanLength = 27;
+inline constexpr std::size_t kRibOffset = 4;
 
 // Whether a value is written as an IBAN: two letters A-Z, then two digits.
 bool looksLikeIban(std::string_view value);

@@ -15,15 +15,6 @@ constexpr bool isOrdered() {
 }
 static_assert(isOrdered(), "the bank character table is looked up by halves");
 
-// The writing of a character above U+007F, or empty when the table has none.
-std::string_view bankWriting(char32_t codePoint) {
-  const auto* const end = std::end(kBankCharacters);
-  const auto* const at =
-      std::lower_bound(std::begin(kBankCharacters), end, codePoint,
-                       [](const BankCharacter& entry, char32_t c) { return entry.codePoint < c; });
-  return at != end && at->codePoint == codePoint ? at->text : std::string_view{};
-}
-
 std::uint8_t byteAt(std::string_view text, std::size_t at) {
   return static_cast<std::uint8_t>(text[at]);
 }
@@ -32,16 +23,28 @@ bool isContinuation(std::string_view text, std::size_t at) {
   return at < text.size() && (byteAt(text, at) & 0xC0U) == 0x80U;
 }
 
-// The well-formed UTF-8 sequence at text[at] (RFC 3629: no overlong form, no surrogate,
-// nothing above U+10FFFF), its length and character; length 0 when there is none.
-// `announced` is what its first byte announces (0 for a byte no sequence starts with, or a
-// second byte out of the first's range): a sequence that lacks a continuation byte keeps it,
-// which tells a sequence cut by the text's end.
-struct Utf8Sequence {
-  std::size_t length = 0;
-  std::size_t announced = 0;
-  char32_t codePoint = 0;
-};
+// Appends a character's writing; false when it has none.
+bool append(char32_t codePoint, std::span<char> out, std::size_t& used) {
+  if (codePoint < 0x80) {
+    out[used++] = static_cast<char>(codePoint);
+    return true;
+  }
+  const std::string_view writing = bankWriting(codePoint);
+  if (writing.empty()) return false;
+  std::memcpy(out.data() + used, writing.data(), writing.size());
+  used += writing.size();
+  return true;
+}
+
+}  // namespace
+
+std::string_view bankWriting(char32_t codePoint) {
+  const auto* const end = std::end(kBankCharacters);
+  const auto* const at =
+      std::lower_bound(std::begin(kBankCharacters), end, codePoint,
+                       [](const BankCharacter& entry, char32_t c) { return entry.codePoint < c; });
+  return at != end && at->codePoint == codePoint ? at->text : std::string_view{};
+}
 
 Utf8Sequence utf8At(std::string_view text, std::size_t at) {
   const std::uint8_t first = byteAt(text, at);
@@ -74,9 +77,6 @@ Utf8Sequence utf8At(std::string_view text, std::size_t at) {
   return sequence;
 }
 
-// The length of the slot without the start of a well-formed sequence that the slot's end
-// cut: a lead byte and the continuation bytes after it, fewer than it announces, that end
-// the slot and could begin a well-formed sequence.
 std::size_t withoutCutCharacter(std::string_view slot) {
   const std::size_t size = slot.size();
   for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
@@ -91,7 +91,6 @@ std::size_t withoutCutCharacter(std::string_view slot) {
   return size;
 }
 
-// Whether the text is well-formed UTF-8 throughout.
 bool isUtf8(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     if (byteAt(text, at) < 0x80) {
@@ -104,21 +103,6 @@ bool isUtf8(std::string_view text) {
   }
   return true;
 }
-
-// Appends a character's writing; false when it has none.
-bool append(char32_t codePoint, std::span<char> out, std::size_t& used) {
-  if (codePoint < 0x80) {
-    out[used++] = static_cast<char>(codePoint);
-    return true;
-  }
-  const std::string_view writing = bankWriting(codePoint);
-  if (writing.empty()) return false;
-  std::memcpy(out.data() + used, writing.data(), writing.size());
-  used += writing.size();
-  return true;
-}
-
-}  // namespace
 
 TextCharset charsetOfSyntax(std::string_view identifier) {
   if (identifier == "UNOA" || identifier == "UNOB") return TextCharset::kAscii;

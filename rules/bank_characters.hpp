@@ -75,6 +75,29 @@ inline constexpr BankCharacter kBankCharacters[] = {
 inline constexpr std::size_t kLongestTextSlot = 70;
 inline constexpr std::size_t kBankTextRoom = 2 * kLongestTextSlot;
 
+// The writing of a character above U+007F by the table, or empty when the table has none.
+std::string_view bankWriting(char32_t codePoint);
+
+// The well-formed UTF-8 sequence at text[at] (RFC 3629: no overlong form, no surrogate,
+// nothing above U+10FFFF), its length and character; length 0 when there is none.
+// `announced` is what its first byte announces (0 for a byte no sequence starts with, or a
+// second byte out of the first's range): a sequence that lacks a continuation byte keeps it,
+// which tells a sequence cut by the text's end.
+struct Utf8Sequence {
+  std::size_t length = 0;
+  std::size_t announced = 0;
+  char32_t codePoint = 0;
+};
+Utf8Sequence utf8At(std::string_view text, std::size_t at);
+
+// The length of a slot without the start of a well-formed sequence that the slot's end
+// cut: a lead byte and the continuation bytes after it, fewer than it announces, that end
+// the slot and could begin a well-formed sequence.
+std::size_t withoutCutCharacter(std::string_view slot);
+
+// Whether the text is well-formed UTF-8 throughout.
+bool isUtf8(std::string_view text);
+
 // Whether every byte of the text is below 0x80 (such text is written as it stands): inline,
 // since every name and reference of every payment asks it.
 inline bool isAsciiText(std::string_view text) {

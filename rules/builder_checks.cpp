@@ -10,8 +10,6 @@ namespace remitconv {
 namespace {
 
 constexpr std::size_t kDateLength = 8;
-constexpr std::size_t kFrenchIbanLength = 27;
-constexpr std::size_t kRibOffset = 4;  // an IBAN's country code and check digits come first
 
 bool isDigit(char c) {
   return c >= '0' && c <= '9';

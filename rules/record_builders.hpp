@@ -68,9 +68,27 @@ struct FixedRecordState {
   std::array<char, kMaxRecordBytes> header{};
 };
 
+// What a format of several batches (pain.001) keeps from one batch to the next: the sum of
+// the interchange's payments and the most decimals any of them states, the most decimals of
+// the batch's payments, and the batch's currency as its total or its first payment gives it.
+struct BatchesState {
+  ExactAmount sum{};
+  std::int32_t decimals = 0;
+  std::int32_t batchDecimals = 0;
+  std::array<char, 3> batchCurrency{};  // NUL bytes until known
+};
+
+// Whether a text becomes blank when written in the SEPA character set, for the text that is
+// not ASCII: given by the programs that write SEPA text (its transliteration needs a library
+// the AFB converter does without), with the interchange's syntax identifier (UNB 1.1).
+using SepaBlankTest = bool (*)(std::string_view bytes, std::string_view syntax);
+
 // What the builders keep between calls.
 struct BuilderState {
   FixedRecordState fixed;                      // the numbered fixed-record formats' own
+  BatchesState batches;                        // the formats of several batches' own
+  SepaBlankTest blankInSepa = nullptr;         // none: non-ASCII text is never blank
+  std::string_view syntax;                     // UNB 1.1 of the interchange, in the input
   ExactAmount paymentSum{};                    // the values of the payment amounts written so far
   TextCharset charset = TextCharset::kLatin1;  // the interchange's, as its UNB declares it
 };

@@ -46,11 +46,18 @@ enum class Refusal : std::uint8_t {
   kBicCut,                  // a BIC the parse cut, longer than its 11 characters
   kNotBankCharacter,        // a text with a character the bank's character set cannot take
   kAccountCurrencyNotIso,   // AFB 320: the ordering account's currency is no ISO 4217 code
+  kNotXmlCharacter,         // pain.001: a text with a character XML 1.0 cannot carry
+  kIso8859Control,          // pain.001: a byte 0x80-0x9F in text of an ISO 8859 set
+  kSumTooLarge,             // pain.001: a control sum of more than 18 digits
+  kCurrencyNotBatchs,       // pain.001: a payment in another currency than its batch's total
+  kSepaAmountTooLarge,      // pain.001 for SEPA: an amount above 999,999,999.99
+  kSepaReference,           // pain.001 for SEPA: a reference that begins or ends with "/" or holds "//"
+  kNotTime,                 // pain.001: the message date's time is no time of day
 };
 
 // How many refusals there are, kNone among them: the last one's value and one.
 inline constexpr std::size_t kRefusalCount =
-    static_cast<std::size_t>(Refusal::kAccountCurrencyNotIso) + 1;
+    static_cast<std::size_t>(Refusal::kNotTime) + 1;
 
 // The three builder calls of a format: the header's, a payment's and the total's.
 enum class BuilderCall : std::uint8_t { kHeader, kPayment, kTotal };

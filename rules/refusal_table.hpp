@@ -140,6 +140,38 @@ inline constexpr RefusalRow kRows[] = {
      kFixed,
      {ImageName::kBatchFii, 5},
      "the ordering account's currency {} is no ISO 4217 code"},
+    {kNotXmlCharacter,
+     kNoElement,
+     {},
+     "the text {} holds a character XML cannot carry (a control character, U+FFFE or U+FFFF)"},
+    {kIso8859Control,
+     kNoElement,
+     {},
+     "the text {} holds a byte from 0x80 to 0x9F, a control character in the ISO 8859 set the "
+     "UNB declares: the file is most likely Windows-1252; declare UNOW and write UTF-8, or "
+     "write ISO 8859 text"},
+    {kSumTooLarge,
+     kCallAmount,
+     {},
+     "the payments add up to more than the 18 digits of a pain.001 control sum (batch total "
+     "{}): split the interchange"},
+    {kCurrencyNotBatchs,
+     kCallCurrency,
+     {},
+     "the currency {} is not the one of the batch's total: a batch's total adds up payments of "
+     "one currency"},
+    {kSepaAmountTooLarge,
+     kCallAmount,
+     {},
+     "the amount {} is above the 999,999,999.99 EUR of a SEPA credit transfer"},
+    {kSepaReference,
+     kNoElement,
+     {},
+     "the reference {} begins or ends with \"/\" or holds \"//\", which SEPA does not take"},
+    {kNotTime,
+     kFixed,
+     {ImageName::kDtm, 2},
+     "the message date {} holds no time of day (HHMM for format 203, HHMMSS for 204)"},
 };
 }  // namespace refusal_rows
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "check/interchange_check.hpp"
 #include "check/pain_check.hpp"
@@ -93,9 +94,6 @@ TEST_F(Pain001, WritesTheGroupTheBatchAndEachPaymentFromTheirSegments) {
              std::string("<PmtInfId>PAYORDER0001-1</PmtInfId>"),
              std::string("<PmtMtd>TRF</PmtMtd>"),
              std::string("<Nm>ACME SA</Nm>"),
-             std::string("<StrtNm>1 AVENUE FOCH</StrtNm>"),
-             std::string("<PstCd>69006</PstCd>"),
-             std::string("<TwnNm>LYON</TwnNm>"),
              std::string("<Ctry>FR</Ctry>"),
              "<IBAN>" + testing::frenchIban(99999) + "</IBAN>",
              std::string("<EndToEndId>INVOICE2</EndToEndId>"),
@@ -111,6 +109,15 @@ TEST_F(Pain001, WritesTheGroupTheBatchAndEachPaymentFromTheirSegments) {
     EXPECT_NE(
         x.find(schema == Schema::k09 ? "<BICFI>CRLYFRPPXXX</BICFI>" : "<BIC>CRLYFRPPXXX</BIC>"),
         std::string::npos);
+    // The EPC's subset of .03 takes an address as its country and two lines.
+    const std::vector<std::string> address =
+        schema == Schema::k09
+            ? std::vector<std::string>{"<StrtNm>1 AVENUE FOCH</StrtNm>", "<PstCd>69006</PstCd>",
+                                       "<TwnNm>LYON</TwnNm>"}
+            : std::vector<std::string>{"<AdrLine>1 AVENUE FOCH</AdrLine>",
+                                       "<AdrLine>69006 LYON</AdrLine>"};
+    for (const std::string& line : address) EXPECT_NE(x.find(line), std::string::npos) << line;
+    EXPECT_EQ(x.find(schema == Schema::k09 ? "<AdrLine>" : "<StrtNm>"), std::string::npos);
     EXPECT_NE(x.find(schema == Schema::k09 ? "<ReqdExctnDt>\n        <Dt>2004-07-12</Dt>"
                                            : "<ReqdExctnDt>2004-07-12</ReqdExctnDt>"),
               std::string::npos)

@@ -39,7 +39,12 @@ TEST(PainText, SepaTextTransliteratesAndReplacesWhatIsLeft) {
             "STRAssE");  // ß is ss, as ICU spells it
   EXPECT_EQ(sepaText("\xC5\x92UVRE"), "OEUVRE");
   EXPECT_EQ(sepaText("A_B#C"), "A B C");
-  EXPECT_EQ(sepaText("\xE4\xB8\xAD"), " ");  // no Latin reading: one space
+  // Other scripts are read in Latin letters; what has no Latin reading is a space.
+  EXPECT_EQ(sepaText("\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"), "Ivan");
+  EXPECT_EQ(sepaText("\xE4\xB8\xAD"), "zhong");
+  EXPECT_EQ(sepaText("A\xF0\x9F\x98\x80"), "A ");
+  EXPECT_TRUE(isBlankInSepa("\xF0\x9F\x98\x80", "UNOW"));
+  EXPECT_FALSE(isBlankInSepa("\xE9", "UNOC"));
 }
 
 }  // namespace
