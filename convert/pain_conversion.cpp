@@ -472,6 +472,11 @@ bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& records)
   return !x.failed();
 }
 
+// libxml2's own messages (an I/O error) never reach standard error: the program says why
+// it failed in its one line.
+void silent(void* /*context*/, const char* /*format*/, ...) {}
+void silentStructured(void* /*context*/, xmlErrorPtr /*error*/) {}
+
 // Where libxml2's output goes: the temporary file, through the file calls.
 struct XmlSink {
   const FileCalls* files;
@@ -488,6 +493,8 @@ int writeToSink(void* context, const char* bytes, int length) {
 // The second walk, writing the file under its temporary name; false when a write failed.
 bool writeDocument(std::string_view input, const Options& options, FileFacts& facts,
                    XmlSink& sink) {
+  xmlSetGenericErrorFunc(nullptr, silent);
+  xmlSetStructuredErrorFunc(nullptr, silentStructured);
   xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(writeToSink, nullptr, &sink, nullptr);
   if (buffer == nullptr) return false;
   const std::unique_ptr<xmlTextWriter, void (*)(xmlTextWriterPtr)> writer(xmlNewTextWriter(buffer),
@@ -535,10 +542,17 @@ ConversionResult convertToPain001(const char* outputPath, const char* inputPath,
                               kResultFileOrSyntax, 0));
   }
   struct stat existing {};
-  if (::stat(outputPath, &existing) == 0 && existing.st_dev == read.value.device &&
-      existing.st_ino == read.value.inode) {
+  const bool exists = ::stat(outputPath, &existing) == 0;
+  if (exists && existing.st_dev == read.value.device && existing.st_ino == read.value.inode) {
     return failed(stopForFile(s, WalkPhase::kOpenOutput, StopCause::kOutputFile,
                               kResultFileOrSyntax, EEXIST));
+  }
+  // A FIFO or a character device is written as it stands; nothing else but a regular file is
+  // ever replaced.
+  const bool stream = exists && (S_ISFIFO(existing.st_mode) || S_ISCHR(existing.st_mode));
+  if (exists && !stream && !S_ISREG(existing.st_mode)) {
+    return failed(stopForFile(s, WalkPhase::kOpenOutput, StopCause::kOutputFile,
+                              kResultFileOrSyntax, S_ISDIR(existing.st_mode) ? EISDIR : EINVAL));
   }
 
   // The first walk: every rule, and the counts and sums the group header states first.
@@ -566,7 +580,25 @@ ConversionResult convertToPain001(const char* outputPath, const char* inputPath,
     return kResultIncomplete;
   }
 
-  // The second walk writes, under a temporary name renamed over the output when whole.
+  // The second walk writes, under a temporary name renamed over the output when whole; a
+  // stream is written directly, and what was written before a failure stays there.
+  if (stream) {
+    const OutputOpening opened = openInPlace(files, outputPath, read.value);
+    if (!opened.opened()) {
+      return failed(stopForFile(s, WalkPhase::kOpenOutput, opened.cause, kResultFileOrSyntax,
+                                opened.systemError));
+    }
+    XmlSink sink{&files, opened.handle};
+    errno = 0;
+    const bool written = writeDocument(input, options, facts, sink);
+    const int error = errno != 0 ? errno : EIO;
+    const bool closed = files.close(opened.handle) == 0;
+    if (!written || !closed) {
+      return failed(stopForFile(s, WalkPhase::kWriteOutput, StopCause::kOutputFile,
+                                kResultFileOrSyntax, written ? errno : error));
+    }
+    return kResultSuccess;
+  }
   Replacement replacement;
   if (const int error = createReplacement(files, AT_FDCWD, outputPath, replacement); error != 0) {
     return failed(
