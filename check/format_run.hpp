@@ -25,6 +25,8 @@ struct FormatRun {
   // cannot be checked against it.
   std::vector<Finding> problems;
   bool sumUnknown = false;
+  // The walk finished without a payment, which the format refuses.
+  bool noPayment = false;
   // The payments built before the walk's first stop: the payments the converter writes.
   std::int64_t paymentsBuilt = 0;
   // The sum of those payments: of the batches before the current one, and of its own (the

@@ -16,6 +16,7 @@
 #include "check/summary.hpp"
 #include "convert/formats.hpp"
 #include "convert/walk_steps.hpp"
+#include "pain/pain_text.hpp"
 
 namespace remitconv::check {
 
@@ -34,7 +35,14 @@ std::vector<Finding> gatherErrors(const CheckedInput& input, std::vector<FormatR
     std::vector<Finding> findings = std::move(run.problems);
     const WalkState& s = *run.state;
     const WalkStop& last = findings.empty() ? s.report.stop : s.current;
-    if (last.cause != StopCause::kFinished) {
+    if (run.noPayment) {
+      Finding finding = findingAt(input, 0,
+                                  fmt::format("the interchange holds no payment: a {} file needs "
+                                              "at least one",
+                                              run.format->name));
+      finding.formats = run.format->key;
+      findings.push_back(std::move(finding));
+    } else if (last.cause != StopCause::kFinished) {
       Finding finding = describeProblem(input, s, last, *run.format);
       finding.formats = run.format->key;
       if (last.cause == StopCause::kRefused && last.refusal == Refusal::kTotalMismatch &&
@@ -101,7 +109,13 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
     // keeping more changes no result.
     RecordFormat records = run.format->records;
     records.kept = &kWhatAnyFormatReads;
+    run.state->builders.blankInSepa = pain::isBlankInSepa;
     run.result = examine(input, records, *run.state, observer);
+    // A format that needs a payment refuses an interchange without one once walked.
+    if (run.result == kResultSuccess && run.format->needsAPayment && run.paymentsBuilt == 0) {
+      run.result = kResultIncomplete;
+      run.noPayment = true;
+    }
     report.results.push_back({std::string(run.format->key), std::string(run.format->name),
                               run.result, run.state->report.records});
   }

@@ -8,11 +8,16 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <cstdlib>
+#include <limits>
 #include <map>
+#include <set>
+#include <unordered_map>
 #include <memory>
 #include <vector>
 
 #include "check/bank_text.hpp"
+#include "pain/pain_rules.hpp"
 #include "pain/pain_text.hpp"
 #include "rules/bank_accounts.hpp"
 #include "rules/builder_checks.hpp"
@@ -38,26 +43,45 @@ std::string textOf(const xmlNode* node) {
   return text;
 }
 
-// The element's path by names, with its place among siblings of its name where it has some:
-// /Document/CstmrCdtTrfInitn/PmtInf[2]/CdtTrfTxInf[3]/Amt/InstdAmt.
-std::string pathOf(const xmlNode* node) {
-  std::string path;
-  for (; node != nullptr && node->type == XML_ELEMENT_NODE; node = node->parent) {
-    std::int32_t place = 0;
-    std::int32_t same = 0;
-    if (node->parent != nullptr) {
-      for (const xmlNode* sibling = node->parent->children; sibling != nullptr;
-           sibling = sibling->next) {
-        if (sibling->type != XML_ELEMENT_NODE || !xmlStrEqual(sibling->name, node->name)) continue;
-        ++same;
-        if (sibling == node) place = same;
-      }
+// The elements' paths by names, with each one's place among siblings of its name where it
+// has some: /Document/CstmrCdtTrfInitn/PmtInf[2]/CdtTrfTxInf[3]/Amt/InstdAmt. The places of
+// a node's children are counted once, when a path first passes through them, so that a
+// report of many findings among many siblings takes linear time.
+class Paths {
+ public:
+  std::string of(const xmlNode* node) {
+    std::string path;
+    for (; node != nullptr && node->type == XML_ELEMENT_NODE; node = node->parent) {
+      const Place place = placeOf(node);
+      const std::string step = reinterpret_cast<const char*>(node->name);
+      path.insert(0, place.same > 1 ? fmt::format("/{}[{}]", step, place.place) : "/" + step);
     }
-    const std::string step = reinterpret_cast<const char*>(node->name);
-    path.insert(0, same > 1 ? fmt::format("/{}[{}]", step, place) : "/" + step);
+    return path;
   }
-  return path;
-}
+
+ private:
+  struct Place {
+    std::int32_t place = 1;
+    std::int32_t same = 1;  // siblings of its name, itself among them
+  };
+  Place placeOf(const xmlNode* node) {
+    if (node->parent == nullptr) return {};
+    if (const auto known = places_.find(node); known != places_.end()) return known->second;
+    std::unordered_map<std::string_view, std::int32_t> counts;
+    for (const xmlNode* sibling = node->parent->children; sibling != nullptr;
+         sibling = sibling->next) {
+      if (sibling->type != XML_ELEMENT_NODE) continue;
+      places_[sibling].place = ++counts[reinterpret_cast<const char*>(sibling->name)];
+    }
+    for (const xmlNode* sibling = node->parent->children; sibling != nullptr;
+         sibling = sibling->next) {
+      if (sibling->type != XML_ELEMENT_NODE) continue;
+      places_[sibling].same = counts[reinterpret_cast<const char*>(sibling->name)];
+    }
+    return places_[node];
+  }
+  std::unordered_map<const xmlNode*, Place> places_;
+};
 
 // The element children of a node with this name.
 std::vector<const xmlNode*> children(const xmlNode* node, std::string_view name) {
@@ -90,6 +114,7 @@ std::vector<const xmlNode*> descendants(const xmlNode* node, std::string_view na
 
 struct Checker {
   FileReport& report;
+  Paths& paths;
 
   void error(const xmlNode* node, std::string message) const {
     report.errors.push_back(at(node, std::move(message)));
@@ -97,12 +122,12 @@ struct Checker {
   void warning(const xmlNode* node, std::string message) const {
     report.warnings.push_back(at(node, std::move(message)));
   }
-  static Finding at(const xmlNode* node, std::string message) {
+  Finding at(const xmlNode* node, std::string message) const {
     Finding finding;
     finding.message = std::move(message);
     finding.line = xmlGetLineNo(node);
     finding.column = 1;
-    finding.field = pathOf(node);
+    finding.field = paths.of(node);
     return finding;
   }
 };
@@ -208,6 +233,105 @@ void checkPayments(const Checker& check, const xmlNode* batch, bool sepa,
   }
 }
 
+std::size_t characterCount(std::string_view utf8) {
+  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U;
+  }));
+}
+
+// The EPC's rules for a SEPA batch beyond its character set: names of at most 70
+// characters, amounts of at most 999,999,999.99, identifiers without a leading or trailing
+// "/" or "//", the creditor's bank by its BIC alone, no account currency, and in .03
+// addresses of a country and at most two lines.
+void checkSepaRules(const Checker& check, const xmlNode* batch, bool v03) {
+  for (const xmlNode* name : descendants(batch, "Nm")) {
+    if (const std::size_t length = characterCount(textOf(name)); length > 70) {
+      check.error(name, fmt::format("a SEPA name has at most 70 characters; {} has {}",
+                                    printable(textOf(name)), length));
+    }
+  }
+  for (const xmlNode* amount : descendants(batch, "InstdAmt")) {
+    ExactAmount value;
+    std::int32_t decimals = 0;
+    if (decimalAmount(textOf(amount), value, decimals) && !pain::isWithinSepaCeiling(value)) {
+      check.error(amount, fmt::format("the amount {} is above 999,999,999.99, the most a SEPA "
+                                      "credit transfer carries",
+                                      printable(textOf(amount))));
+    }
+  }
+  for (const std::string_view tag : {"PmtInfId", "InstrId", "EndToEndId"}) {
+    for (const xmlNode* id : descendants(batch, tag)) {
+      if (pain::breaksSepaSlashRule(textOf(id))) {
+        check.error(id, fmt::format("the identifier {} begins or ends with \"/\" or holds "
+                                    "\"//\", which SEPA does not take",
+                                    printable(textOf(id))));
+      }
+    }
+  }
+  for (const xmlNode* agent : descendants(batch, "CdtrAgt")) {
+    const xmlNode* institution = child(agent, "FinInstnId");
+    for (const xmlNode* part = institution != nullptr ? institution->children : nullptr;
+         part != nullptr; part = part->next) {
+      if (part->type == XML_ELEMENT_NODE && nameOf(part) != "BICFI" && nameOf(part) != "BIC") {
+        check.error(part, fmt::format("a SEPA batch names the creditor's bank by its BIC alone, "
+                                      "without {}",
+                                      nameOf(part)));
+      }
+    }
+  }
+  for (const xmlNode* account : descendants(batch, "CdtrAcct")) {
+    if (const xmlNode* currency = child(account, "Ccy"); currency != nullptr) {
+      check.error(currency, "a SEPA credit transfer names no creditor account currency");
+    }
+  }
+  if (!v03) return;
+  for (const xmlNode* address : descendants(batch, "PstlAdr")) {
+    std::int32_t lines = 0;
+    for (const xmlNode* part = address->children; part != nullptr; part = part->next) {
+      if (part->type != XML_ELEMENT_NODE) continue;
+      if (nameOf(part) == "AdrLine") {
+        if (++lines == 3) check.error(part, "a SEPA address has at most two address lines");
+      } else if (nameOf(part) != "Ctry") {
+        check.error(part, fmt::format("the EPC's pain.001.001.03 takes an address as its country "
+                                      "and two lines, without {}",
+                                      nameOf(part)));
+      }
+    }
+  }
+}
+
+// A .09 address without its town or its country: an error in a SEPA batch (the EPC's rule
+// for structured and hybrid addresses), a warning elsewhere, as many banks refuse one.
+void checkAddresses(const Checker& check, const xmlNode* batch, bool sepa) {
+  for (const xmlNode* address : descendants(batch, "PstlAdr")) {
+    if (child(address, "TwnNm") != nullptr && child(address, "Ctry") != nullptr) continue;
+    const std::string message = "an address names its town (TwnNm) and its country (Ctry)";
+    if (sepa) {
+      check.error(address, message);
+    } else {
+      check.warning(address, message);
+    }
+  }
+}
+
+// Every text of the document: none may hold a control character (C1 ones are XML's but no
+// bank's).
+void checkCharacters(const Checker& check, const xmlNode* node) {
+  for (const xmlNode* part = node->children; part != nullptr; part = part->next) {
+    if (part->type == XML_ELEMENT_NODE) {
+      checkCharacters(check, part);
+      continue;
+    }
+    if (part->type != XML_TEXT_NODE || part->content == nullptr) continue;
+    const std::string_view text = reinterpret_cast<const char*>(part->content);
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) continue;
+    if (pain::textFault(text) != pain::TextFault::kNone) {
+      check.error(part->parent, fmt::format("the text {} holds a control character",
+                                            printable(std::string(text))));
+    }
+  }
+}
+
 void checkDate(const Checker& check, const xmlNode* date) {
   const std::string text = textOf(date);
   const std::string compact =
@@ -218,31 +342,39 @@ void checkDate(const Checker& check, const xmlNode* date) {
   }
 }
 
+void ignoreError(void* /*context*/, xmlErrorPtr /*error*/) {}
+
 // Collects the schema's errors as findings.
 void schemaError(void* context, xmlErrorPtr error) {
-  auto& report = *static_cast<FileReport*>(context);
+  const Checker& check = *static_cast<const Checker*>(context);
+  FileReport& report = check.report;
   Finding finding;
   std::string message = error->message != nullptr ? error->message : "schema error";
   while (!message.empty() && message.back() == '\n') message.pop_back();
   finding.message = "schema: " + message;
   finding.line = error->line;
   finding.column = 1;
-  if (error->node != nullptr) finding.field = pathOf(static_cast<const xmlNode*>(error->node));
+  if (error->node != nullptr) finding.field = check.paths.of(static_cast<const xmlNode*>(error->node));
   report.errors.push_back(std::move(finding));
 }
 
-void validate(const xmlDocPtr document, const std::filesystem::path& xsd, FileReport& report) {
+void validate(const xmlDocPtr document, const std::filesystem::path& xsd, const Checker& check) {
   xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(xsd.c_str());
+  xmlSchemaSetParserStructuredErrors(parser, ignoreError, nullptr);
   xmlSchemaPtr schema = xmlSchemaParse(parser);
   xmlSchemaFreeParserCtxt(parser);
   if (schema == nullptr) {
     Finding finding;
-    finding.message = fmt::format("the schema {} cannot be read", xsd.string());
-    report.warnings.push_back(std::move(finding));
+    finding.message = fmt::format(
+        "the schema {} cannot be read: the file is not validated (give the schemas' folder "
+        "with --schema-dir or $REMITCONV_SCHEMA_DIR, or --no-schema to check without it)",
+        xsd.string());
+    check.report.errors.push_back(std::move(finding));
+    check.report.notChecked = true;
     return;
   }
   xmlSchemaValidCtxtPtr context = xmlSchemaNewValidCtxt(schema);
-  xmlSchemaSetValidStructuredErrors(context, schemaError, &report);
+  xmlSchemaSetValidStructuredErrors(context, schemaError, const_cast<Checker*>(&check));
   xmlSchemaValidateDoc(context, document);
   xmlSchemaFreeValidCtxt(context);
   xmlSchemaFree(schema);
@@ -258,18 +390,44 @@ bool looksLikeXml(std::string_view bytes) {
   return bytes.starts_with("<?xml") || bytes.starts_with("<Document");
 }
 
+std::string schemaFolderFor(const std::string& given) {
+  if (!given.empty()) return given;
+  if (const char* environment = std::getenv("REMITCONV_SCHEMA_DIR");
+      environment != nullptr && *environment != '\0') {
+    return environment;
+  }
+  for (const char* folder : {REMITCONV_INSTALLED_SCHEMAS, REMITCONV_BUILD_SCHEMAS}) {
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::path(folder) / "pain.001.001.09.xsd", error)) {
+      return folder;
+    }
+  }
+  return REMITCONV_INSTALLED_SCHEMAS;  // where the error then says it looked
+}
+
 FileReport checkPainFile(std::string_view name, std::string_view bytes,
                          const std::string& schemaFolder) {
   FileReport report;
   report.file = std::string(name);
   report.kind = "pain001";
+  // No network, no DTD, no entity substituted; libxml2 keeps its messages to itself.
+  xmlSetStructuredErrorFunc(nullptr, ignoreError);
   const Document document(
-      xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), report.file.c_str(), nullptr,
-                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+      bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())
+          ? nullptr
+          : xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), report.file.c_str(),
+                          nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
       xmlFreeDoc);
   if (!document) {
     Finding finding;
     const xmlError* last = xmlGetLastError();
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
+        (last != nullptr && last->code == XML_ERR_NO_MEMORY)) {
+      finding.message = "out of memory: the file cannot be held to be checked";
+      report.errors.push_back(std::move(finding));
+      report.notChecked = true;
+      return report;
+    }
     finding.message = fmt::format("not well-formed XML: {}",
                                   last != nullptr && last->message != nullptr ? last->message : "");
     while (!finding.message.empty() && finding.message.back() == '\n') finding.message.pop_back();
@@ -280,50 +438,80 @@ FileReport checkPainFile(std::string_view name, std::string_view bytes,
     report.errors.push_back(std::move(finding));
     return report;
   }
+  Paths paths;
+  const Checker check{report, paths};
+  if (document->intSubset != nullptr || document->extSubset != nullptr) {
+    Finding finding;
+    finding.message =
+        "the file has a DOCTYPE, which no pain.001 file has: it is not checked further";
+    finding.line = document->intSubset != nullptr ? xmlGetLineNo(reinterpret_cast<xmlNodePtr>(document->intSubset)) : 1;
+    finding.column = 1;
+    report.errors.push_back(std::move(finding));
+    return report;
+  }
   const xmlNode* root = xmlDocGetRootElement(document.get());
   const std::string_view space =
       root != nullptr && root->ns != nullptr ? reinterpret_cast<const char*>(root->ns->href) : "";
-  const Checker check{report};
   if (root == nullptr || nameOf(root) != "Document" ||
       (space != kNamespace09 && space != kNamespace03)) {
     check.error(root != nullptr ? root : xmlDocGetRootElement(document.get()),
                 "not a pain.001.001.09 or pain.001.001.03 document");
     return report;
   }
+  const bool v03 = space == kNamespace03;
   if (!schemaFolder.empty()) {
     validate(document.get(),
              std::filesystem::path(schemaFolder) /
-                 (space == kNamespace09 ? "pain.001.001.09.xsd" : "pain.001.001.03.xsd"),
-             report);
+                 (v03 ? "pain.001.001.03.xsd" : "pain.001.001.09.xsd"),
+             check);
   }
+  checkCharacters(check, root);
   const xmlNode* initiation = child(root, "CstmrCdtTrfInitn");
   if (initiation == nullptr) return report;
-  if (const xmlNode* header = child(initiation, "GrpHdr"); header != nullptr) {
-    checkCounts(check, header, initiation, "the group header");
-  }
+  const xmlNode* header = child(initiation, "GrpHdr");
+  if (header != nullptr) checkCounts(check, header, initiation, "the group header");
   std::map<std::string, const xmlNode*> references;
+  std::map<std::string, const xmlNode*> batchIds;
   const std::vector<const xmlNode*> batches = children(initiation, "PmtInf");
   std::int64_t payments = 0;
+  bool anySepa = false;
   for (const xmlNode* batch : batches) {
     const xmlNode* id = child(batch, "PmtInfId");
+    if (id != nullptr) {
+      const auto [earlier, added] = batchIds.emplace(textOf(id), id);
+      if (!added) {
+        check.error(id, fmt::format("the payment information identifier {} is given again "
+                                    "(first at line {}): a bank takes each one once",
+                                    printable(textOf(id)), xmlGetLineNo(earlier->second)));
+      }
+    }
     checkCounts(check, batch, batch,
                 "the payment information " + printable(id != nullptr ? textOf(id) : ""));
     const xmlNode* type = child(batch, "PmtTpInf");
     const xmlNode* level = type != nullptr ? child(type, "SvcLvl") : nullptr;
     const xmlNode* code = level != nullptr ? child(level, "Cd") : nullptr;
     const bool sepa = code != nullptr && textOf(code) == "SEPA";
+    anySepa = anySepa || sepa;
     if (sepa) {
       const xmlNode* charges = child(batch, "ChrgBr");
       if (charges != nullptr && textOf(charges) != "SLEV") {
         check.error(charges, "a SEPA batch's charges are shared: ChrgBr must be SLEV");
       }
+      checkSepaRules(check, batch, v03);
     }
+    if (!v03) checkAddresses(check, batch, sepa);
     checkPayments(check, batch, sepa, references);
     if (const xmlNode* date = child(batch, "ReqdExctnDt"); date != nullptr) {
       const xmlNode* inner = child(date, "Dt");
       checkDate(check, inner != nullptr ? inner : date);
     }
     payments += static_cast<std::int64_t>(descendants(batch, "CdtTrfTxInf").size());
+  }
+  if (const xmlNode* message = header != nullptr ? child(header, "MsgId") : nullptr;
+      anySepa && message != nullptr && pain::breaksSepaSlashRule(textOf(message))) {
+    check.error(message, fmt::format("the message identifier {} begins or ends with \"/\" or "
+                                     "holds \"//\", which SEPA does not take",
+                                     printable(textOf(message))));
   }
   report.summary = {
       {"schema", std::string(space.substr(space.rfind(':') + 1)), std::nullopt, "schema"},

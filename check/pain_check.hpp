@@ -1,8 +1,10 @@
-// A pain.001 file given to remitconv-check: validated against its schema when the schema's
-// folder is known (--schema-dir), then checked as a bank checks it: the counts and control
-// sums of the group and of each batch, IBAN check digits, BIC shapes, currencies and their
-// decimals, the SEPA character set and service level, duplicate end-to-end references and
-// the dates. Each error names its XML line and path.
+// A pain.001 file given to remitconv-check: validated against its schema (unless told not
+// to), then checked as a bank checks it: the counts and control sums of the group and of
+// each batch, IBAN check digits, BIC shapes, currencies and their decimals, identifiers given
+// twice, the dates, addresses without town or country, and, for SEPA batches, the EPC's
+// rules (character set, service level, charges, amounts, names, identifiers, agents,
+// accounts and addresses). It is parsed without network, DTD or entity substitution, and a
+// file with a DOCTYPE is refused. Each error names its XML line and path.
 #pragma once
 
 #include <string>
@@ -16,6 +18,13 @@ namespace remitconv::check {
 // mark and blanks.
 bool looksLikeXml(std::string_view bytes);
 
+// The folder whose schemas validate pain.001 files: `given` (--schema-dir) when not empty,
+// else $REMITCONV_SCHEMA_DIR when set, else the first of the installed folder and the
+// build's that holds pain.001.001.09.xsd.
+std::string schemaFolderFor(const std::string& given);
+
+// With an empty schemaFolder the schema is not used (--no-schema); a schema that cannot be
+// loaded is an error and marks the report notChecked.
 FileReport checkPainFile(std::string_view name, std::string_view bytes,
                          const std::string& schemaFolder);
 

@@ -95,6 +95,8 @@ struct FileReport {
   std::vector<PaymentLine> payments;
   std::optional<std::string> declaredTotal;  // for the payment list; none when unreadable
   std::optional<std::string> paymentSum;
+  // The checker could not do its work on the file (a schema it cannot load, memory): exit 2.
+  bool notChecked = false;
 };
 
 // The exit status of a converter result, as the shell sees it.

@@ -49,7 +49,8 @@ FileReport notHeld(const std::string& path, int systemError, const CheckOptions&
 
 struct Options {
   CheckOptions check;
-  std::string schemaFolder;  // where pain.001.001.09.xsd and .03.xsd stand
+  std::string schemaFolder;  // where pain.001.001.09.xsd and .03.xsd stand (--schema-dir)
+  bool noSchema = false;     // pain.001 files checked without their schema
   bool json = false;
   bool strict = false;
   std::vector<std::string> files;
@@ -95,7 +96,8 @@ int run(const Options& options, std::FILE* out, std::FILE* err) {
       notFor(options.check.segments, "--segments", "interchanges");
       notFor(options.check.payments, "--payments", "interchanges");
       notFor(options.check.dump, "--dump", "AFB files");
-      report = checkPainFile(path, bytes, options.schemaFolder);
+      report = checkPainFile(path, bytes,
+                             options.noSchema ? std::string() : schemaFolderFor(options.schemaFolder));
     } else if (afb) {
       notFor(options.check.segments, "--segments", "interchanges");
       notFor(options.check.payments, "--payments", "interchanges");
@@ -115,6 +117,7 @@ int run(const Options& options, std::FILE* out, std::FILE* err) {
     const bool ok = report.errors.empty() && !(options.strict && !report.warnings.empty());
     (ok ? clean : withErrors) += 1;
     if (!ok && status == kClean) status = kFound;
+    if (report.notChecked) status = kUsage;
     if (json) {
       writeJson(*json, report, ok);
     } else if (options.check.payments && !afb) {
@@ -158,7 +161,10 @@ int runChecker(int argc, const char* const* argv, std::FILE* out, std::FILE* err
   app.add_flag("--dump", options.check.dump, "print every record of an AFB file field by field");
   app.add_option("--schema-dir", options.schemaFolder,
                  "validate pain.001 files against pain.001.001.09.xsd and pain.001.001.03.xsd "
-                 "of this folder");
+                 "of this folder (by default $REMITCONV_SCHEMA_DIR, else the installed "
+                 "schemas)");
+  app.add_flag("--no-schema", options.noSchema,
+               "check pain.001 files without validating them against their schema");
   app.add_flag("--segments", options.check.segments, "list an interchange one segment a line");
   app.add_flag("--payments", options.check.payments,
                "list the payments of an interchange as CSV (with --json, under \"payments\")");

@@ -94,7 +94,8 @@ inline constexpr OutputFormat kPain001Format = {
     .mostDecimals = kPainMostDecimals,
     .takesForeignAccounts = true,
     .checkedByDefault = false,
-    .fixed = nullptr};
+    .fixed = nullptr,
+    .needsAPayment = true};
 
 // Whether the time of a message date is one: HHMM of format 203, HHMMSS of 204 (none for
 // 102 or a blank format).

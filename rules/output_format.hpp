@@ -33,6 +33,7 @@ struct OutputFormat {
   bool takesForeignAccounts;        // accounts outside France are written as they are
   bool checkedByDefault;            // remitconv-check explains it without --mode
   const FixedRecords* fixed;        // nullptr: the format writes no fixed records
+  bool needsAPayment = false;       // an interchange without a payment is refused (-4)
 };
 
 }  // namespace remitconv
