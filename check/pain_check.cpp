@@ -444,7 +444,7 @@ FileReport checkPainFile(std::string_view name, std::string_view bytes,
     Finding finding;
     finding.message =
         "the file has a DOCTYPE, which no pain.001 file has: it is not checked further";
-    finding.line = document->intSubset != nullptr ? xmlGetLineNo(reinterpret_cast<xmlNodePtr>(document->intSubset)) : 1;
+    finding.line = 1;
     finding.column = 1;
     report.errors.push_back(std::move(finding));
     return report;

@@ -1,8 +1,9 @@
-// Fuzz target for remitconv-pain001: on any input and for both schemas, a result of 0 gives
-// a well-formed file that validates against its schema (when the build fetched it) and in
-// which remitconv-check finds no error, any
-// other result leaves the output as it was, and both schemas give the same result but for
-// a BIC that only .03 refuses.
+// Fuzz target for remitconv-pain001: on any input, for both schemas and for .03 with --sepa,
+// a result of 0 gives a well-formed file that validates against its schema (when the build
+// fetched it), and against the EPC-rules schema when every batch of a .03 file is SEPA, and
+// in which remitconv-check finds no error (its control sums among them); any other result
+// leaves the output as it was, and every run gives the result of the first but for the
+// refusals (-4) only the stricter BIC of .03 or SEPA's rules make.
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
 #include <unistd.h>
@@ -38,6 +39,19 @@ xmlSchemaPtr schema(pain::Schema schema) {
   return schema == pain::Schema::k09 ? schema09 : schema03;
 }
 
+xmlSchemaPtr epcSchema() {
+  static xmlSchemaPtr epc03 = parsedSchema("pain.001.001.03.epc.xsd");
+  return epc03;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 // A scratch folder for the output, made once.
 const std::string& scratch() {
   static const std::string folder = [] {
@@ -57,13 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   replaceContent(input, data, size);
   const std::string output = scratch() + "/out.xml";
   ConversionResult first = 0;
-  for (const pain::Schema kind : {pain::Schema::k09, pain::Schema::k03}) {
+  for (const pain::Options options : {pain::Options{.schema = pain::Schema::k09},
+                                      pain::Options{.schema = pain::Schema::k03},
+                                      pain::Options{.schema = pain::Schema::k03, .sepa = true}}) {
+    const pain::Schema kind = options.schema;
     {
       std::ofstream earlier(output, std::ios::trunc);
       earlier << "EARLIER";
     }
     const ConversionResult result =
-        pain::convertToPain001(output.c_str(), input.path.c_str(), {.schema = kind});
+        pain::convertToPain001(output.c_str(), input.path.c_str(), options);
     if (kind == pain::Schema::k09) first = result;
     // Only the stricter BIC of .03 may refuse, before the walk meets what ended the other.
     FUZZ_CHECK(result == first || result == kResultIncomplete);
@@ -81,10 +98,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(xmlSchemaValidateDoc(context, document) == 0);
       xmlSchemaFreeValidCtxt(context);
     }
-    xmlFreeDoc(document);
     std::ifstream written(output);
     const std::string xml((std::istreambuf_iterator<char>(written)),
                           std::istreambuf_iterator<char>());
+    if (xmlSchemaPtr epc = epcSchema(); epc != nullptr && kind == pain::Schema::k03 &&
+                                        occurrences(xml, "<PmtInf>") ==
+                                            occurrences(xml, "<Cd>SEPA</Cd>")) {
+      xmlSchemaValidCtxtPtr context = xmlSchemaNewValidCtxt(epc);
+      FUZZ_CHECK(xmlSchemaValidateDoc(context, document) == 0);
+      xmlSchemaFreeValidCtxt(context);
+    }
+    xmlFreeDoc(document);
     FUZZ_CHECK(check::checkPainFile("out.xml", xml, REMITCONV_SCHEMA_DIR).errors.empty());
   }
   return 0;

@@ -3,10 +3,14 @@
 // what it refuses; every file it writes validated against the official schema.
 #include <gtest/gtest.h>
 #include <libxml/xmlschemas.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "check/interchange_check.hpp"
@@ -36,9 +40,9 @@ std::filesystem::path schemaOf(Schema schema) {
          (schema == Schema::k09 ? "pain.001.001.09.xsd" : "pain.001.001.03.xsd");
 }
 
-// Whether the file validates against its schema; the test skips when the schema is missing.
-::testing::AssertionResult validates(const std::filesystem::path& file, Schema schema) {
-  const std::filesystem::path xsd = schemaOf(schema);
+// Whether the file validates against a schema of the build's folder.
+::testing::AssertionResult validates(const std::filesystem::path& file, const std::string& name) {
+  const std::filesystem::path xsd = std::filesystem::path(REMITCONV_SCHEMA_DIR) / name;
   xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(xsd.c_str());
   xmlSchemaPtr parsed = xmlSchemaParse(parser);
   xmlSchemaFreeParserCtxt(parser);
@@ -49,6 +53,11 @@ std::filesystem::path schemaOf(Schema schema) {
   xmlSchemaFree(parsed);
   if (result == 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << file << " does not validate against " << xsd;
+}
+
+// Whether the file validates against its schema; the test skips when the schema is missing.
+::testing::AssertionResult validates(const std::filesystem::path& file, Schema schema) {
+  return validates(file, schemaOf(schema).filename().string());
 }
 
 class Pain001 : public ::testing::Test {
@@ -359,6 +368,157 @@ TEST_F(Pain001, TheCheckerFindsWhatABankRefusesInAFile) {
   ASSERT_FALSE(invalid.errors.empty());
   EXPECT_EQ(invalid.errors.front().message.rfind("schema: ", 0), 0u);
   EXPECT_FALSE(check::checkPainFile("x.xml", "<Document><x>", "").errors.empty());
+}
+
+// What a bank would execute otherwise than meant, or refuse: each refused with the value at
+// fault in the reason, and remitconv-check --mode pain001 gives the same result.
+TEST_F(Pain001, RefusesWhatABankWouldExecuteOtherThanMeant) {
+  const std::string one = paymul(1);
+  // The payment's MOA, which follows the batch's of the same text.
+  const auto payment = [&](std::string_view amount) {
+    const std::size_t seq = one.find("SEQ++1");
+    return one.substr(0, seq) + replaced(one.substr(seq), "MOA+9:100.50:EUR", amount);
+  };
+  const std::string jpy = replaced(replaced(one, "MOA+9:100.50:EUR", "MOA+9:999999999999999999:JPY"),
+                                   "MOA+9:100.50:EUR", "MOA+9:999999999999999999:JPY");
+  // Two batches of the JPY payment: their sum has 19 digits.
+  const std::size_t lin = jpy.find("LIN+1");
+  const std::size_t unt = jpy.find("UNT+");
+  const std::string twoJpy = jpy.substr(0, unt) + jpy.substr(lin, unt - lin) + jpy.substr(unt);
+  struct Case {
+    std::string_view name;
+    std::string input;
+    Options options;
+    std::string_view reason;
+  };
+  const Case cases[] = {
+      {"RIB key", replaced(one, "FII+BF+" + testing::frenchIban(1), "FII+BF+30002005500000157845Z03"),
+       {}, "the RIB key of \"30002005500000157845Z03\" is wrong"},
+      {"RIB in small letters",
+       replaced(one, "FII+BF+" + testing::frenchIban(1), "FII+BF+30002005500000157845z02"), {},
+       "\"30002005500000157845z02\" is not a French RIB"},
+      {"ordering RIB key", replaced(one, "FII+OR+30004012345678901234518", "FII+OR+30004012345678901234519"),
+       {}, "the batch"},
+      {"19-digit control sum", twoJpy, {}, "more than the 18 digits"},
+      {"U+FFFE", replaced(replaced(one, "UNOC", "UNOW"), "BENEFICIARY 1", "BENEFICIARY \xEF\xBF\xBE"),
+       {}, "a character XML cannot carry"},
+      {"Windows-1252", replaced(one, "BENEFICIARY 1", "BENEFICIARY \x92"), {}, "Windows-1252"},
+      {"a second currency", payment("MOA+9:100:JPY"), {},
+       "the currency \"JPY\" is not the one of the batch's total"},
+      {"no ISO currency", payment("MOA+9:100.50:XYZ"), {},
+       "the currency \"XYZ\" is no ISO 4217 code"},
+      {"SEPA ceiling",
+       replaced(replaced(one, "MOA+9:100.50:EUR", "MOA+9:6372971619.00:EUR"), "MOA+9:100.50:EUR",
+                "MOA+9:6372971619.00:EUR"),
+       {.sepa = true}, "above the 999,999,999.99 EUR"},
+      {"SEPA decimals", replaced(replaced(one, "MOA+9:100.50:EUR", "MOA+9:7340.25:EUR"),
+                                 "MOA+9:100.50:EUR", "MOA+9:7340.250:EUR"),
+       {.sepa = true}, "no SEPA credit transfer"},
+      {"SEPA order number", replaced(one, "PAYORDER0001", "/ORD//1"), {},
+       "the reference \"/ORD//1\" begins or ends with \"/\""},
+      {"SEPA end-to-end reference", replaced(one, "RFF+CR:INVOICE1", "RFF+CR:/INV//12/"), {},
+       "the reference \"/INV//12/\""},
+      {"hour 24", replaced(one, "DTM+137:20040709:102", "DTM+137:200407092430:203"), {},
+       "the message date \"200407092430\" holds no time of day"},
+  };
+  check::CheckOptions checking;
+  checking.format = formatOfKey("pain001");
+  for (const Case& c : cases) {
+    const auto in = folder.write("in.edi", c.input);
+    const auto out = folder.path("out.xml");
+    std::FILE* reasons = std::tmpfile();
+    ASSERT_NE(reasons, nullptr);
+    EXPECT_EQ(convertToPain001(out.c_str(), in.c_str(), c.options, reasons), kResultIncomplete)
+        << c.name;
+    std::rewind(reasons);
+    std::string reason(512, '\0');
+    reason.resize(std::fread(reason.data(), 1, reason.size(), reasons));
+    std::fclose(reasons);
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << c.name << ": " << reason;
+    EXPECT_EQ(reason.find("AFB"), std::string::npos) << c.name << ": " << reason;
+    if (!c.options.sepa) {
+      const check::FileReport report = check::checkInterchange("in.edi", c.input, checking);
+      EXPECT_EQ(report.results.at(0).result, kResultIncomplete) << c.name;
+      EXPECT_FALSE(report.errors.empty()) << c.name;
+    }
+  }
+  // The checker refuses an interchange without payments, as the program does.
+  const std::string none =
+      replaced(paymul(0), "MOA+9:" + testing::paymulTotal(0) + ":EUR", "MOA+9:0:EUR");
+  EXPECT_EQ(convert(none).result, kResultIncomplete);
+  const check::FileReport empty = check::checkInterchange("in.edi", none, checking);
+  EXPECT_EQ(empty.results.at(0).result, kResultIncomplete);
+  ASSERT_FALSE(empty.errors.empty());
+  EXPECT_NE(empty.errors.front().message.find("holds no payment"), std::string::npos);
+}
+
+// A French RIB whose key holds is written as its IBAN, so that a domestic batch is SEPA; a
+// payment without currency takes its batch's; names of other scripts are read in Latin.
+TEST_F(Pain001, WritesWhatThePaymulMeansInTheFormASepaBankTakes) {
+  const Converted rib = convert(paymul(1), {.schema = Schema::k03, .sepa = true});
+  ASSERT_EQ(rib.result, kResultSuccess);
+  // 30004 01234 56789012345 18 under FR: check digits 76.
+  EXPECT_NE(rib.xml.find("<IBAN>FR7630004012345678901234518</IBAN>"), std::string::npos) << rib.xml;
+  EXPECT_EQ(rib.xml.find("<Ccy>"), std::string::npos);
+  EXPECT_TRUE(validates(folder.path("out.xml"), "pain.001.001.03.epc.xsd"));
+
+  const Converted monaco = convert(replaced(paymul(1), "PARIBAS:PARIS+FR", "PARIBAS:PARIS+MC"));
+  ASSERT_EQ(monaco.result, kResultSuccess);
+  EXPECT_NE(monaco.xml.find("<IBAN>MC"), std::string::npos);
+
+  const std::string one = paymul(1);
+  const std::size_t seq = one.find("SEQ++1");
+  const Converted plain =
+      convert(one.substr(0, seq) + replaced(one.substr(seq), "MOA+9:100.50:EUR", "MOA+9:100.50"));
+  ASSERT_EQ(plain.result, kResultSuccess);
+  EXPECT_NE(plain.xml.find("<InstdAmt Ccy=\"EUR\">100.50</InstdAmt>"), std::string::npos);
+
+  const Converted cyrillic = convert(replaced(replaced(paymul(1), "UNOC", "UNOW"),
+                                              "BENEFICIARY 1", "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"));
+  ASSERT_EQ(cyrillic.result, kResultSuccess);
+  EXPECT_NE(cyrillic.xml.find("<Nm>Ivan</Nm>"), std::string::npos) << cyrillic.xml;
+
+  // A creditor's bank without a BIC is left out of a SEPA batch; an address without its town
+  // is left out of .09.
+  const Converted bare = convert(replaced(replaced(paymul(1), "CRLYFRPPXXX:25:5::::LCL:LYON",
+                                                   "::::::LCL:LYON"),
+                                          "1 AVENUE FOCH+LYON++69006+FR", "++++FR"));
+  ASSERT_EQ(bare.result, kResultSuccess);
+  EXPECT_EQ(bare.xml.find("<CdtrAgt>"), std::string::npos) << bare.xml;
+  EXPECT_EQ(bare.xml.find("<Ctry>FR</Ctry>\n          </PstlAdr>\n        </Cdtr>"),
+            std::string::npos);
+  EXPECT_EQ(bare.xml.find("<Cdtr>\n          <Nm>BENEFICIARY 1</Nm>\n          <PstlAdr>"),
+            std::string::npos)
+      << bare.xml;
+}
+
+// An output that is a FIFO is written as it stands; one that is no regular file else, or the
+// input itself, is refused and left as it is.
+TEST_F(Pain001, WritesAStreamAsItStandsAndReplacesNothingButARegularFile) {
+  const auto in = folder.write("in.edi", paymul(1));
+  const auto fifo = folder.path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string read;
+  std::thread reader([&] {
+    std::ifstream stream(fifo);
+    read.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+  });
+  EXPECT_EQ(convertToPain001(fifo.c_str(), in.c_str(), {}), kResultSuccess);
+  reader.join();
+  EXPECT_NE(read.find("</Document>"), std::string::npos);
+  EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
+
+  const auto dir = folder.path("dir");
+  std::filesystem::create_directory(dir);
+  EXPECT_EQ(convertToPain001(dir.c_str(), in.c_str(), {}), kResultFileOrSyntax);
+  EXPECT_TRUE(std::filesystem::is_directory(dir));
+
+  // An input without UNB named as the output is the input: refused, kept.
+  std::string bare = paymul(1);
+  bare = bare.substr(bare.find("UNH+"));
+  const auto same = folder.write("same.edi", bare);
+  EXPECT_EQ(convertToPain001(same.c_str(), same.c_str(), {}), kResultFileOrSyntax);
+  EXPECT_EQ(readFile(same), bare);
 }
 
 // The console as batch jobs read it: the banner, one result line, the result as the exit
