@@ -324,6 +324,9 @@ TEST_F(Pain001, TheCheckerFindsWhatABankRefusesInAFile) {
   const std::string schemas = REMITCONV_SCHEMA_DIR;
   EXPECT_TRUE(check::looksLikeXml(good.xml));
   EXPECT_TRUE(check::checkPainFile("good.xml", good.xml, schemas).errors.empty());
+  const std::size_t from = good.xml.find("<PmtInf>");
+  const std::string batch =
+      good.xml.substr(from, good.xml.find("</PmtInf>") + std::string_view("</PmtInf>").size() - from);
   struct Case {
     std::string_view name;
     std::string from;
@@ -348,6 +351,22 @@ TEST_F(Pain001, TheCheckerFindsWhatABankRefusesInAFile) {
        "/Document/CstmrCdtTrfInitn/PmtInf/CdtTrfTxInf[2]/Cdtr/Nm"},
       {"date", "<Dt>2004-07-12</Dt>", "<Dt>2004-02-30</Dt>", "is not a date",
        "/Document/CstmrCdtTrfInitn/PmtInf/ReqdExctnDt/Dt"},
+      {"SEPA charges", "<ChrgBr>SLEV</ChrgBr>", "<ChrgBr>DEBT</ChrgBr>", "ChrgBr must be SLEV",
+       "/Document/CstmrCdtTrfInitn/PmtInf/ChrgBr"},
+      {"batch given twice", "</PmtInf>", "</PmtInf>" + batch, "is given again",
+       "/Document/CstmrCdtTrfInitn/PmtInf[2]/PmtInfId"},
+      {"SEPA name length", "<Nm>BENEFICIARY 2</Nm>", "<Nm>" + std::string(71, 'N') + "</Nm>",
+       "at most 70 characters", "/Document/CstmrCdtTrfInitn/PmtInf/CdtTrfTxInf[2]/Cdtr/Nm"},
+      {"SEPA account currency", "</CdtrAcct>", "<Ccy>EUR</Ccy></CdtrAcct>",
+       "no creditor account currency",
+       "/Document/CstmrCdtTrfInitn/PmtInf/CdtTrfTxInf[1]/CdtrAcct/Ccy"},
+      {"SEPA creditor agent", "<BICFI>CRLYFRPPXXX</BICFI>", "<BICFI>CRLYFRPPXXX</BICFI><Nm>LCL</Nm>",
+       "by its BIC alone", "/Document/CstmrCdtTrfInitn/PmtInf/CdtTrfTxInf[1]/CdtrAgt/FinInstnId/Nm"},
+      {"SEPA identifier", "<EndToEndId>INVOICE2</EndToEndId>", "<EndToEndId>/INV//2</EndToEndId>",
+       "which SEPA does not take",
+       "/Document/CstmrCdtTrfInitn/PmtInf/CdtTrfTxInf[2]/PmtId/EndToEndId"},
+      {"control character", "<Nm>BENEFICIARY 2</Nm>", "<Nm>BENEFICIARY \xC2\x85</Nm>",
+       "holds a control character", "/Document/CstmrCdtTrfInitn/PmtInf/CdtTrfTxInf[2]/Cdtr/Nm"},
   };
   for (const Case& c : cases) {
     const check::FileReport report =
@@ -368,6 +387,15 @@ TEST_F(Pain001, TheCheckerFindsWhatABankRefusesInAFile) {
   ASSERT_FALSE(invalid.errors.empty());
   EXPECT_EQ(invalid.errors.front().message.rfind("schema: ", 0), 0u);
   EXPECT_FALSE(check::checkPainFile("x.xml", "<Document><x>", "").errors.empty());
+  // A schema that cannot be loaded is no clean report; a DOCTYPE is refused before any
+  // entity is read.
+  const check::FileReport unloaded = check::checkPainFile("good.xml", good.xml, "no-such-folder");
+  EXPECT_TRUE(unloaded.notChecked);
+  EXPECT_FALSE(unloaded.errors.empty());
+  const std::string doctype = replaced(good.xml, "<Document", "<!DOCTYPE Document [<!ENTITY e \"x\">]>\n<Document");
+  const check::FileReport refused = check::checkPainFile("dt.xml", doctype, "");
+  ASSERT_EQ(refused.errors.size(), 1u);
+  EXPECT_NE(refused.errors.front().message.find("DOCTYPE"), std::string::npos);
 }
 
 // What a bank would execute otherwise than meant, or refuse: each refused with the value at
