@@ -7,13 +7,13 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <map>
+#include <memory>
 #include <set>
 #include <unordered_map>
-#include <memory>
 #include <vector>
 
 #include "check/bank_text.hpp"
@@ -354,7 +354,8 @@ void schemaError(void* context, xmlErrorPtr error) {
   finding.message = "schema: " + message;
   finding.line = error->line;
   finding.column = 1;
-  if (error->node != nullptr) finding.field = check.paths.of(static_cast<const xmlNode*>(error->node));
+  if (error->node != nullptr)
+    finding.field = check.paths.of(static_cast<const xmlNode*>(error->node));
   report.errors.push_back(std::move(finding));
 }
 
@@ -460,10 +461,10 @@ FileReport checkPainFile(std::string_view name, std::string_view bytes,
   }
   const bool v03 = space == kNamespace03;
   if (!schemaFolder.empty()) {
-    validate(document.get(),
-             std::filesystem::path(schemaFolder) /
-                 (v03 ? "pain.001.001.03.xsd" : "pain.001.001.09.xsd"),
-             check);
+    validate(
+        document.get(),
+        std::filesystem::path(schemaFolder) / (v03 ? "pain.001.001.03.xsd" : "pain.001.001.09.xsd"),
+        check);
   }
   checkCharacters(check, root);
   const xmlNode* initiation = child(root, "CstmrCdtTrfInitn");

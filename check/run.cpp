@@ -96,8 +96,8 @@ int run(const Options& options, std::FILE* out, std::FILE* err) {
       notFor(options.check.segments, "--segments", "interchanges");
       notFor(options.check.payments, "--payments", "interchanges");
       notFor(options.check.dump, "--dump", "AFB files");
-      report = checkPainFile(path, bytes,
-                             options.noSchema ? std::string() : schemaFolderFor(options.schemaFolder));
+      report = checkPainFile(
+          path, bytes, options.noSchema ? std::string() : schemaFolderFor(options.schemaFolder));
     } else if (afb) {
       notFor(options.check.segments, "--segments", "interchanges");
       notFor(options.check.payments, "--payments", "interchanges");

@@ -319,10 +319,9 @@ void PainObserver::writeParty(const char* tag, const Party& party) {
       if (!place.empty()) x.element("AdrLine", shown(place, kStreetLength));
       x.end();
     }
-  } else if (options_.schema == Schema::k03
-                 ? !party.street.empty() || !party.postCode.empty() || !party.town.empty() ||
-                       !party.country.empty()
-                 : !party.town.empty() && !party.country.empty()) {
+  } else if (options_.schema == Schema::k03 ? !party.street.empty() || !party.postCode.empty() ||
+                                                  !party.town.empty() || !party.country.empty()
+                                            : !party.town.empty() && !party.country.empty()) {
     // In .09 an address names at least its town and country, as banks ask of structured
     // addresses; one without is left out.
     x.start("PstlAdr");

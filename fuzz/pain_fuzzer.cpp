@@ -71,9 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   replaceContent(input, data, size);
   const std::string output = scratch() + "/out.xml";
   ConversionResult first = 0;
-  for (const pain::Options options : {pain::Options{.schema = pain::Schema::k09},
-                                      pain::Options{.schema = pain::Schema::k03},
-                                      pain::Options{.schema = pain::Schema::k03, .sepa = true}}) {
+  for (const pain::Options options :
+       {pain::Options{.schema = pain::Schema::k09}, pain::Options{.schema = pain::Schema::k03},
+        pain::Options{.schema = pain::Schema::k03, .sepa = true}}) {
     const pain::Schema kind = options.schema;
     {
       std::ofstream earlier(output, std::ios::trunc);
@@ -101,9 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ifstream written(output);
     const std::string xml((std::istreambuf_iterator<char>(written)),
                           std::istreambuf_iterator<char>());
-    if (xmlSchemaPtr epc = epcSchema(); epc != nullptr && kind == pain::Schema::k03 &&
-                                        occurrences(xml, "<PmtInf>") ==
-                                            occurrences(xml, "<Cd>SEPA</Cd>")) {
+    if (xmlSchemaPtr epc = epcSchema();
+        epc != nullptr && kind == pain::Schema::k03 &&
+        occurrences(xml, "<PmtInf>") == occurrences(xml, "<Cd>SEPA</Cd>")) {
       xmlSchemaValidCtxtPtr context = xmlSchemaNewValidCtxt(epc);
       FUZZ_CHECK(xmlSchemaValidateDoc(context, document) == 0);
       xmlSchemaFreeValidCtxt(context);

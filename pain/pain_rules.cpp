@@ -41,8 +41,7 @@ bool isDomesticCountry(std::string_view country) {
 
 // A party's FII: its name, account, BIC and country. A BIC is written for both agents
 // whenever the FII gives one (whatever its code list says), so it is never a cut one.
-Refusal partyRefusal(const FiiImage& fii, std::string_view name, bool iso9362Bics,
-                     bool domestic) {
+Refusal partyRefusal(const FiiImage& fii, std::string_view name, bool iso9362Bics, bool domestic) {
   if (isBlank(name)) return Refusal::kNameBlank;
   if (!fii.wasCut<2>() && trimmed(fii.element<2>()).empty()) return Refusal::kAccountBlank;
   const PainAccount account = painAccount(fii, domestic);
@@ -60,9 +59,8 @@ Refusal partyRefusal(const FiiImage& fii, std::string_view name, bool iso9362Bic
 // parse cut at the slot's end.
 std::string_view slotText(const SegmentImages& images, ElementRead read) {
   const std::string_view slot = elementText(images, read.image, read.element);
-  return elementWasCut(images, read.image, read.element)
-             ? slot.substr(0, withoutCutCharacter(slot))
-             : slot;
+  return elementWasCut(images, read.image, read.element) ? slot.substr(0, withoutCutCharacter(slot))
+                                                         : slot;
 }
 
 // The first of the texts that pain.001 cannot carry, into fault.
@@ -104,7 +102,8 @@ std::array<ElementRead, 9> partyTexts(const SegmentImages& images, bool batch) {
 // Whether a name is blank once written in the SEPA set.
 bool blankInSepa(const SegmentImages& images, const BuilderState& state, ElementRead name) {
   const std::string_view text = slotText(images, name);
-  if (!isAsciiText(text)) return state.blankInSepa != nullptr && state.blankInSepa(text, state.syntax);
+  if (!isAsciiText(text))
+    return state.blankInSepa != nullptr && state.blankInSepa(text, state.syntax);
   return std::none_of(text.begin(), text.end(),
                       [](char c) { return c == '&' || (c != ' ' && isSepaByte(c)); });
 }
@@ -118,7 +117,8 @@ Refusal sepaRefusal(const SegmentImages& images, const BuilderState& state, Elem
       return Refusal::kNameBlank;
     }
   }
-  for (const ElementRead reference : {ElementRead{ImageName::kBgm, 5}, ElementRead{ImageName::kRff, 2}}) {
+  for (const ElementRead reference :
+       {ElementRead{ImageName::kBgm, 5}, ElementRead{ImageName::kRff, 2}}) {
     if (breaksSepaSlashRule(slotText(images, reference))) {
       fault = reference;
       return Refusal::kSepaReference;
@@ -172,7 +172,8 @@ bool buildHeader(const SegmentImages& images, BuilderState& state, BuiltRecords&
   batches.batchDecimals = 0;
   batches.batchCurrency = {};
   const std::string_view currency = trimmed(images.linMoaImage.element<3>());
-  if (currency.size() == 3) std::copy(currency.begin(), currency.end(), batches.batchCurrency.begin());
+  if (currency.size() == 3)
+    std::copy(currency.begin(), currency.end(), batches.batchCurrency.begin());
   return true;
 }
 
@@ -222,8 +223,7 @@ bool buildPayment(const SegmentImages& images, BuilderState& state, BuiltRecords
   if (sepa && !sepaPayment) {
     // A euro payment that SEPA would take but for its amount says so.
     const bool onlyTooLarge = currency == "EUR" && !isWithinSepaCeiling(value) &&
-                              isSepaAccount(images.fiiImage) &&
-                              currencyExponent(currency) == 2;
+                              isSepaAccount(images.fiiImage) && currencyExponent(currency) == 2;
     return refuse(records, onlyTooLarge ? Refusal::kSepaAmountTooLarge : Refusal::kNotSepa);
   }
   if (sepaPayment && isSepaAccount(images.batchFiiImage)) {
@@ -313,7 +313,8 @@ PainAccount painAccount(const FiiImage& fii, bool domestic) {
     // A value of a RIB's shape but for its letters' case, or its key, is a RIB mistyped.
     CompactText upper = compact;
     for (std::size_t i = 0; i < upper.length; ++i) {
-      if (upper.bytes[i] >= 'a' && upper.bytes[i] <= 'z') upper.bytes[i] = static_cast<char>(upper.bytes[i] - 'a' + 'A');
+      if (upper.bytes[i] >= 'a' && upper.bytes[i] <= 'z')
+        upper.bytes[i] = static_cast<char>(upper.bytes[i] - 'a' + 'A');
     }
     if (domestic || checkRib(upper.text()) != RibProblem::kNotRib) {
       account.refusal = ribRefusal(reading.ribProblem);
@@ -355,8 +356,9 @@ std::string_view paymentCurrency(const SegmentImages& images) {
 }
 
 bool isWithinSepaCeiling(const ExactAmount& amount) {
-  return !amount.tooLarge && (amount.units < 999'999'999 ||
-                              (amount.units == 999'999'999 && amount.fraction <= 99 * (kFractionScale / 100)));
+  return !amount.tooLarge &&
+         (amount.units < 999'999'999 ||
+          (amount.units == 999'999'999 && amount.fraction <= 99 * (kFractionScale / 100)));
 }
 
 bool isSepaAccount(const FiiImage& fii) {

@@ -325,8 +325,8 @@ TEST_F(Pain001, TheCheckerFindsWhatABankRefusesInAFile) {
   EXPECT_TRUE(check::looksLikeXml(good.xml));
   EXPECT_TRUE(check::checkPainFile("good.xml", good.xml, schemas).errors.empty());
   const std::size_t from = good.xml.find("<PmtInf>");
-  const std::string batch =
-      good.xml.substr(from, good.xml.find("</PmtInf>") + std::string_view("</PmtInf>").size() - from);
+  const std::string batch = good.xml.substr(
+      from, good.xml.find("</PmtInf>") + std::string_view("</PmtInf>").size() - from);
   struct Case {
     std::string_view name;
     std::string from;
@@ -360,8 +360,9 @@ TEST_F(Pain001, TheCheckerFindsWhatABankRefusesInAFile) {
       {"SEPA account currency", "</CdtrAcct>", "<Ccy>EUR</Ccy></CdtrAcct>",
        "no creditor account currency",
        "/Document/CstmrCdtTrfInitn/PmtInf/CdtTrfTxInf[1]/CdtrAcct/Ccy"},
-      {"SEPA creditor agent", "<BICFI>CRLYFRPPXXX</BICFI>", "<BICFI>CRLYFRPPXXX</BICFI><Nm>LCL</Nm>",
-       "by its BIC alone", "/Document/CstmrCdtTrfInitn/PmtInf/CdtTrfTxInf[1]/CdtrAgt/FinInstnId/Nm"},
+      {"SEPA creditor agent", "<BICFI>CRLYFRPPXXX</BICFI>",
+       "<BICFI>CRLYFRPPXXX</BICFI><Nm>LCL</Nm>", "by its BIC alone",
+       "/Document/CstmrCdtTrfInitn/PmtInf/CdtTrfTxInf[1]/CdtrAgt/FinInstnId/Nm"},
       {"SEPA identifier", "<EndToEndId>INVOICE2</EndToEndId>", "<EndToEndId>/INV//2</EndToEndId>",
        "which SEPA does not take",
        "/Document/CstmrCdtTrfInitn/PmtInf/CdtTrfTxInf[2]/PmtId/EndToEndId"},
@@ -392,7 +393,8 @@ TEST_F(Pain001, TheCheckerFindsWhatABankRefusesInAFile) {
   const check::FileReport unloaded = check::checkPainFile("good.xml", good.xml, "no-such-folder");
   EXPECT_TRUE(unloaded.notChecked);
   EXPECT_FALSE(unloaded.errors.empty());
-  const std::string doctype = replaced(good.xml, "<Document", "<!DOCTYPE Document [<!ENTITY e \"x\">]>\n<Document");
+  const std::string doctype =
+      replaced(good.xml, "<Document", "<!DOCTYPE Document [<!ENTITY e \"x\">]>\n<Document");
   const check::FileReport refused = check::checkPainFile("dt.xml", doctype, "");
   ASSERT_EQ(refused.errors.size(), 1u);
   EXPECT_NE(refused.errors.front().message.find("DOCTYPE"), std::string::npos);
@@ -407,8 +409,9 @@ TEST_F(Pain001, RefusesWhatABankWouldExecuteOtherThanMeant) {
     const std::size_t seq = one.find("SEQ++1");
     return one.substr(0, seq) + replaced(one.substr(seq), "MOA+9:100.50:EUR", amount);
   };
-  const std::string jpy = replaced(replaced(one, "MOA+9:100.50:EUR", "MOA+9:999999999999999999:JPY"),
-                                   "MOA+9:100.50:EUR", "MOA+9:999999999999999999:JPY");
+  const std::string jpy =
+      replaced(replaced(one, "MOA+9:100.50:EUR", "MOA+9:999999999999999999:JPY"),
+               "MOA+9:100.50:EUR", "MOA+9:999999999999999999:JPY");
   // Two batches of the JPY payment: their sum has 19 digits.
   const std::size_t lin = jpy.find("LIN+1");
   const std::size_t unt = jpy.find("UNT+");
@@ -420,33 +423,53 @@ TEST_F(Pain001, RefusesWhatABankWouldExecuteOtherThanMeant) {
     std::string_view reason;
   };
   const Case cases[] = {
-      {"RIB key", replaced(one, "FII+BF+" + testing::frenchIban(1), "FII+BF+30002005500000157845Z03"),
-       {}, "the RIB key of \"30002005500000157845Z03\" is wrong"},
+      {"RIB key",
+       replaced(one, "FII+BF+" + testing::frenchIban(1), "FII+BF+30002005500000157845Z03"),
+       {},
+       "the RIB key of \"30002005500000157845Z03\" is wrong"},
       {"RIB in small letters",
-       replaced(one, "FII+BF+" + testing::frenchIban(1), "FII+BF+30002005500000157845z02"), {},
+       replaced(one, "FII+BF+" + testing::frenchIban(1), "FII+BF+30002005500000157845z02"),
+       {},
        "\"30002005500000157845z02\" is not a French RIB"},
-      {"ordering RIB key", replaced(one, "FII+OR+30004012345678901234518", "FII+OR+30004012345678901234519"),
-       {}, "the batch"},
+      {"ordering RIB key",
+       replaced(one, "FII+OR+30004012345678901234518", "FII+OR+30004012345678901234519"),
+       {},
+       "the batch"},
       {"19-digit control sum", twoJpy, {}, "more than the 18 digits"},
-      {"U+FFFE", replaced(replaced(one, "UNOC", "UNOW"), "BENEFICIARY 1", "BENEFICIARY \xEF\xBF\xBE"),
-       {}, "a character XML cannot carry"},
+      {"U+FFFE",
+       replaced(replaced(one, "UNOC", "UNOW"), "BENEFICIARY 1", "BENEFICIARY \xEF\xBF\xBE"),
+       {},
+       "a character XML cannot carry"},
       {"Windows-1252", replaced(one, "BENEFICIARY 1", "BENEFICIARY \x92"), {}, "Windows-1252"},
-      {"a second currency", payment("MOA+9:100:JPY"), {},
+      {"a second currency",
+       payment("MOA+9:100:JPY"),
+       {},
        "the currency \"JPY\" is not the one of the batch's total"},
-      {"no ISO currency", payment("MOA+9:100.50:XYZ"), {},
+      {"no ISO currency",
+       payment("MOA+9:100.50:XYZ"),
+       {},
        "the currency \"XYZ\" is no ISO 4217 code"},
       {"SEPA ceiling",
        replaced(replaced(one, "MOA+9:100.50:EUR", "MOA+9:6372971619.00:EUR"), "MOA+9:100.50:EUR",
                 "MOA+9:6372971619.00:EUR"),
-       {.sepa = true}, "above the 999,999,999.99 EUR"},
-      {"SEPA decimals", replaced(replaced(one, "MOA+9:100.50:EUR", "MOA+9:7340.25:EUR"),
-                                 "MOA+9:100.50:EUR", "MOA+9:7340.250:EUR"),
-       {.sepa = true}, "no SEPA credit transfer"},
-      {"SEPA order number", replaced(one, "PAYORDER0001", "/ORD//1"), {},
+       {.sepa = true},
+       "above the 999,999,999.99 EUR"},
+      {"SEPA decimals",
+       replaced(replaced(one, "MOA+9:100.50:EUR", "MOA+9:7340.25:EUR"), "MOA+9:100.50:EUR",
+                "MOA+9:7340.250:EUR"),
+       {.sepa = true},
+       "no SEPA credit transfer"},
+      {"SEPA order number",
+       replaced(one, "PAYORDER0001", "/ORD//1"),
+       {},
        "the reference \"/ORD//1\" begins or ends with \"/\""},
-      {"SEPA end-to-end reference", replaced(one, "RFF+CR:INVOICE1", "RFF+CR:/INV//12/"), {},
+      {"SEPA end-to-end reference",
+       replaced(one, "RFF+CR:INVOICE1", "RFF+CR:/INV//12/"),
+       {},
        "the reference \"/INV//12/\""},
-      {"hour 24", replaced(one, "DTM+137:20040709:102", "DTM+137:200407092430:203"), {},
+      {"hour 24",
+       replaced(one, "DTM+137:20040709:102", "DTM+137:200407092430:203"),
+       {},
        "the message date \"200407092430\" holds no time of day"},
   };
   check::CheckOptions checking;
@@ -501,16 +524,16 @@ TEST_F(Pain001, WritesWhatThePaymulMeansInTheFormASepaBankTakes) {
   ASSERT_EQ(plain.result, kResultSuccess);
   EXPECT_NE(plain.xml.find("<InstdAmt Ccy=\"EUR\">100.50</InstdAmt>"), std::string::npos);
 
-  const Converted cyrillic = convert(replaced(replaced(paymul(1), "UNOC", "UNOW"),
-                                              "BENEFICIARY 1", "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"));
+  const Converted cyrillic = convert(replaced(replaced(paymul(1), "UNOC", "UNOW"), "BENEFICIARY 1",
+                                              "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"));
   ASSERT_EQ(cyrillic.result, kResultSuccess);
   EXPECT_NE(cyrillic.xml.find("<Nm>Ivan</Nm>"), std::string::npos) << cyrillic.xml;
 
   // A creditor's bank without a BIC is left out of a SEPA batch; an address without its town
   // is left out of .09.
-  const Converted bare = convert(replaced(replaced(paymul(1), "CRLYFRPPXXX:25:5::::LCL:LYON",
-                                                   "::::::LCL:LYON"),
-                                          "1 AVENUE FOCH+LYON++69006+FR", "++++FR"));
+  const Converted bare =
+      convert(replaced(replaced(paymul(1), "CRLYFRPPXXX:25:5::::LCL:LYON", "::::::LCL:LYON"),
+                       "1 AVENUE FOCH+LYON++69006+FR", "++++FR"));
   ASSERT_EQ(bare.result, kResultSuccess);
   EXPECT_EQ(bare.xml.find("<CdtrAgt>"), std::string::npos) << bare.xml;
   EXPECT_EQ(bare.xml.find("<Ctry>FR</Ctry>\n          </PstlAdr>\n        </Cdtr>"),
