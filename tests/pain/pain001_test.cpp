@@ -292,7 +292,15 @@ TEST_F(Pain001, TheBundledExampleValidatesAgainstBothSchemas) {
     const std::optional<std::string> first = readFile(out);
     ASSERT_EQ(convertToPain001(out.c_str(), example.c_str(), {.schema = schema}), kResultSuccess);
     EXPECT_EQ(readFile(out), first);
+    // Its French RIBs are written as IBANs: the batch is SEPA.
+    EXPECT_NE(first->find("<Cd>SEPA</Cd>"), std::string::npos);
+    EXPECT_NE(first->find("<ChrgBr>SLEV</ChrgBr>"), std::string::npos);
+    EXPECT_EQ(first->find("<Othr>"), std::string::npos);
   }
+  const auto sepa = folder.path("sepa.xml");
+  ASSERT_EQ(convertToPain001(sepa.c_str(), example.c_str(), {.schema = Schema::k03, .sepa = true}),
+            kResultSuccess);
+  EXPECT_TRUE(validates(sepa, "pain.001.001.03.epc.xsd"));
 }
 
 // remitconv-check --mode pain001 gives the program's result, and says why.
