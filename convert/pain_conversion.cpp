@@ -299,7 +299,7 @@ void PainObserver::writeGroupHeader(const WalkState& s, const Party& initiator) 
   x.element("CreDtTm", creationTime(s.images.dtmImage));
   x.element("NbOfTxs", std::to_string(facts_.file.payments));
   x.element("CtrlSum", amountWithDecimals(facts_.file.sum, facts_.file.decimals));
-  x.nested("InitgPty", "Nm", shown(initiator.name, kNameLength));
+  x.nested("InitgPty", "Nm", shown(initiator.name, sepaBatch_ ? kSepaNameLength : kNameLength));
   x.end();
 }
 
