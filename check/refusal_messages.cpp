@@ -247,8 +247,12 @@ Finding notEuro(const Refused& r) {
 
 Finding notIsoCurrency(const Refused& r) {
   if (r.payment) {
-    return r.at(fmt::format("{}, {}: {} is no ISO 4217 currency code (EUR, USD, JPY, ...)",
-                            r.amountOwner(), elementLabel("MOA", 3), shown(r.moa().element<3>())));
+    // A payment without a currency of its own takes its batch's, which the walk then names.
+    const bool batchs = r.stop.fault.image == ImageName::kBatchMoa;
+    return r.at(
+        fmt::format("{}, {}: {} is no ISO 4217 currency code (EUR, USD, JPY, ...)", r.amountOwner(),
+                    batchs ? "the batch total's " + elementLabel("MOA", 3) : elementLabel("MOA", 3),
+                    shown(batchs ? r.s.images.linMoaImage.element<3>() : r.moa().element<3>())));
   }
   return r.at(fmt::format(
       "the batch total, {}: {} is no ISO 4217 currency code; {} names the file's one currency "

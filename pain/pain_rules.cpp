@@ -155,7 +155,7 @@ bool buildHeader(const SegmentImages& images, BuilderState& state, BuiltRecords&
   if (!hasValidTime(images.dtmImage)) return refuse(records, Refusal::kNotTime);
   const FiiImage& fii = images.batchFiiImage;
   const std::string_view name = partyName(fii, images.batchNadImage);
-  const bool domestic = isBlank(fii.element<14>()) || isDomesticCountry(fii.element<14>());
+  const bool domestic = isDomesticCountry(fii.element<14>());
   if (const Refusal why = partyRefusal(fii, name, iso9362Bics, domestic); why != Refusal::kNone) {
     return refuse(records, why);
   }
