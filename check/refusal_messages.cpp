@@ -455,6 +455,13 @@ Finding notTime(const Refused& r) {
 // Parties, banks and countries.
 
 Finding nameBlank(const Refused& r) {
+  // A name the builder names is one that SEPA's character set leaves blank.
+  if (!isBlank(elementText(r.s.images, r.stop.fault.image, r.stop.fault.element))) {
+    return r.at(fmt::format(
+        "{} the name {} ({}) has no letter or digit once written in the SEPA character set: "
+        "give the name in letters",
+        r.party(), faultShown(r), faultLabel(r)));
+  }
   return r.at(fmt::format(
       "{} the {} has no name: give it in {} or in the {}NAD (4.1 party name or 3.1 name and "
       "address)",
