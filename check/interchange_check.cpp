@@ -109,7 +109,7 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
     // keeping more changes no result.
     RecordFormat records = run.format->records;
     records.kept = &kWhatAnyFormatReads;
-    run.state->builders.blankInSepa = pain::isBlankInSepa;
+    run.state->builders.sepaWriting = pain::writeSepaText;
     run.result = examine(input, records, *run.state, observer);
     // A format that needs a payment refuses an interchange without one once walked.
     if (run.result == kResultSuccess && run.format->needsAPayment && run.paymentsBuilt == 0) {

@@ -438,7 +438,8 @@ Finding sepaAmountTooLarge(const Refused& r) {
 
 Finding sepaReference(const Refused& r) {
   return r.at(fmt::format(
-      "{} the reference {} ({}) begins or ends with \"/\" or holds \"//\": SEPA takes no such "
+      "{} the reference {} ({}) begins or ends with \"/\" or holds \"//\" once written in "
+      "SEPA's characters (each character outside them a space): SEPA takes no such "
       "identifier, and the sender's reference is not changed for it",
       r.party(), faultShown(r), faultLabel(r)));
 }

@@ -507,7 +507,7 @@ bool writeDocument(std::string_view input, const Options& options, FileFacts& fa
   Xml xml(writer.get());
   bool written = xmlTextWriterStartDocument(writer.get(), "1.0", "UTF-8", nullptr) >= 0;
   const std::unique_ptr<WalkState> state = std::make_unique<WalkState>();
-  state->builders.blankInSepa = isBlankInSepa;
+  state->builders.sepaWriting = writeSepaText;
   PainObserver observer(input, options, facts, xml);
   written = examine(input, painRecords(options.sepa, options.schema == Schema::k03), *state,
                     observer) == kResultSuccess &&
@@ -559,7 +559,7 @@ ConversionResult convertToPain001(const char* outputPath, const char* inputPath,
   Xml checking(nullptr);
   PainObserver counter(input, options, facts, checking);
   s.input = input;
-  s.builders.blankInSepa = isBlankInSepa;
+  s.builders.sepaWriting = writeSepaText;
   ConversionResult result =
       examine(input, painRecords(options.sepa, options.schema == Schema::k03), s, counter);
   if (facts.controlByte) {

@@ -99,27 +99,40 @@ std::array<ElementRead, 9> partyTexts(const SegmentImages& images, bool batch) {
   return texts;
 }
 
-// Whether a name is blank once written in the SEPA set.
-bool blankInSepa(const SegmentImages& images, const BuilderState& state, ElementRead name) {
-  const std::string_view text = slotText(images, name);
-  if (!isAsciiText(text))
-    return state.blankInSepa != nullptr && state.blankInSepa(text, state.syntax);
-  return std::none_of(text.begin(), text.end(),
-                      [](char c) { return c == '&' || (c != ' ' && isSepaByte(c)); });
+// The most SEPA characters of a slot the rules look at: an identifier's 35.
+constexpr std::size_t kSepaIdentifierLength = 35;
+
+// A slot as it is written in the SEPA set, cut to out's size: ASCII mapped here, other text
+// by the state's transliteration (without one, as it stands).
+std::string_view sepaForm(const SegmentImages& images, const BuilderState& state, ElementRead read,
+                          std::span<char> out) {
+  const std::string_view text = slotText(images, read);
+  if (!isAsciiText(text)) {
+    if (state.sepaWriting == nullptr) return text;
+    return {out.data(), state.sepaWriting(text, state.syntax, out)};
+  }
+  const std::size_t length = std::min(text.size(), out.size());
+  std::transform(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length), out.begin(),
+                 [](char c) { return c == '&'        ? '+'
+                                     : isSepaByte(c) ? c
+                                                     : ' '; });
+  return {out.data(), length};
 }
 
 // What a SEPA credit transfer asks beyond its currency, amount and accounts: names that
-// stay names in the SEPA set, and references the scheme takes.
+// stay names in the SEPA set, and references that, as written in it, the scheme takes.
 Refusal sepaRefusal(const SegmentImages& images, const BuilderState& state, ElementRead& fault) {
+  std::array<char, kSepaIdentifierLength> sepa{};
   for (const ImageName party : {ImageName::kFii, ImageName::kBatchFii}) {
-    if (const ElementRead name = nameSource(party, images); blankInSepa(images, state, name)) {
+    const ElementRead name = nameSource(party, images);
+    if (isBlank(sepaForm(images, state, name, sepa))) {
       fault = name;
       return Refusal::kNameBlank;
     }
   }
   for (const ElementRead reference :
        {ElementRead{ImageName::kBgm, 5}, ElementRead{ImageName::kRff, 2}}) {
-    if (breaksSepaSlashRule(slotText(images, reference))) {
+    if (breaksSepaSlashRule(sepaForm(images, state, reference, sepa))) {
       fault = reference;
       return Refusal::kSepaReference;
     }

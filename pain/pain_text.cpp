@@ -4,6 +4,7 @@
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -145,9 +146,11 @@ std::string sepaText(std::string_view utf8) {
   return sepa;
 }
 
-bool isBlankInSepa(std::string_view bytes, std::string_view syntax) {
+std::size_t writeSepaText(std::string_view bytes, std::string_view syntax, std::span<char> out) {
   const std::string sepa = sepaText(TextDecoder(charsetOfSyntax(syntax)).toUtf8(bytes));
-  return sepa.find_first_not_of(' ') == std::string::npos;
+  const std::size_t length = std::min(sepa.size(), out.size());
+  std::copy_n(sepa.begin(), length, out.begin());
+  return length;
 }
 
 }  // namespace remitconv::pain

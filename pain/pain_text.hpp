@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -38,9 +39,9 @@ std::string cutToCharacters(std::string_view utf8, std::int32_t characters);
 // Japanese names become Latin letters), "&" as "+", anything still outside the set a space.
 std::string sepaText(std::string_view utf8);
 
-// Whether bytes of an interchange of that syntax identifier (UNB 1.1) are blank once decoded
-// and written in the SEPA set: the builders' test of a SEPA name (SepaBlankTest).
-bool isBlankInSepa(std::string_view bytes, std::string_view syntax);
+// Bytes of an interchange of that syntax identifier (UNB 1.1) decoded and written in the SEPA
+// set, cut to out's size: their length (the builders' SepaWriting).
+std::size_t writeSepaText(std::string_view bytes, std::string_view syntax, std::span<char> out);
 
 // Whether a byte is in the SEPA character set.
 constexpr bool isSepaByte(char c) {

@@ -78,16 +78,17 @@ struct BatchesState {
   std::array<char, 3> batchCurrency{};  // NUL bytes until known
 };
 
-// Whether a text becomes blank when written in the SEPA character set, for the text that is
-// not ASCII: given by the programs that write SEPA text (its transliteration needs a library
+// Writes text that is not ASCII in the SEPA character set, cut to out's size, and gives its
+// length: given by the programs that write SEPA text (its transliteration needs a library
 // the AFB converter does without), with the interchange's syntax identifier (UNB 1.1).
-using SepaBlankTest = bool (*)(std::string_view bytes, std::string_view syntax);
+using SepaWriting = std::size_t (*)(std::string_view bytes, std::string_view syntax,
+                                    std::span<char> out);
 
 // What the builders keep between calls.
 struct BuilderState {
   FixedRecordState fixed;                      // the numbered fixed-record formats' own
   BatchesState batches;                        // the formats of several batches' own
-  SepaBlankTest blankInSepa = nullptr;         // none: non-ASCII text is never blank
+  SepaWriting sepaWriting = nullptr;           // none: non-ASCII text is taken as it stands
   std::string_view syntax;                     // UNB 1.1 of the interchange, in the input
   ExactAmount paymentSum{};                    // the values of the payment amounts written so far
   TextCharset charset = TextCharset::kLatin1;  // the interchange's, as its UNB declares it

@@ -167,7 +167,8 @@ inline constexpr RefusalRow kRows[] = {
     {kSepaReference,
      kNoElement,
      {},
-     "the reference {} begins or ends with \"/\" or holds \"//\", which SEPA does not take"},
+     "the reference {} begins or ends with \"/\" or holds \"//\" once written in SEPA's "
+     "characters, which SEPA does not take"},
     {kNotTime,
      kFixed,
      {ImageName::kDtm, 2},

@@ -475,6 +475,11 @@ TEST_F(Pain001, RefusesWhatABankWouldExecuteOtherThanMeant) {
        replaced(one, "PAYORDER0001", "/ORD//1"),
        {},
        "the reference \"/ORD//1\" begins or ends with \"/\""},
+      // Written in SEPA's characters, the quote is a space: the reference ends with "/".
+      {"SEPA reference as written",
+       replaced(one, "PAYORDER0001", "ORD12\"/\""),
+       {},
+       "begins or ends with"},
       {"SEPA end-to-end reference",
        replaced(one, "RFF+CR:INVOICE1", "RFF+CR:/INV//12/"),
        {},

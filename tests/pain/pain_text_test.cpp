@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace remitconv::pain {
 namespace {
 
@@ -43,8 +45,9 @@ TEST(PainText, SepaTextTransliteratesAndReplacesWhatIsLeft) {
   EXPECT_EQ(sepaText("\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"), "Ivan");
   EXPECT_EQ(sepaText("\xE4\xB8\xAD"), "zhong");
   EXPECT_EQ(sepaText("A\xF0\x9F\x98\x80"), "A ");
-  EXPECT_TRUE(isBlankInSepa("\xF0\x9F\x98\x80", "UNOW"));
-  EXPECT_FALSE(isBlankInSepa("\xE9", "UNOC"));
+  std::array<char, 4> out{};
+  EXPECT_EQ(std::string_view(out.data(), writeSepaText("\xF0\x9F\x98\x80", "UNOW", out)), " ");
+  EXPECT_EQ(std::string_view(out.data(), writeSepaText("\xC9T\xC9 ET", "UNOC", out)), "ETE ");
 }
 
 }  // namespace
