@@ -444,6 +444,13 @@ Finding sepaReference(const Refused& r) {
       r.party(), faultShown(r), faultLabel(r)));
 }
 
+Finding sepaNameBlank(const Refused& r) {
+  return r.at(fmt::format(
+      "{} the name {} ({}) has no letter or digit once written in the SEPA character set: "
+      "give the name in letters",
+      r.party(), faultShown(r), faultLabel(r)));
+}
+
 Finding notTime(const Refused& r) {
   const DtmImage& dtm = r.s.images.dtmImage;
   return r.at(fmt::format(
@@ -456,13 +463,6 @@ Finding notTime(const Refused& r) {
 // Parties, banks and countries.
 
 Finding nameBlank(const Refused& r) {
-  // A name the builder names is one that SEPA's character set leaves blank.
-  if (!isBlank(elementText(r.s.images, r.stop.fault.image, r.stop.fault.element))) {
-    return r.at(fmt::format(
-        "{} the name {} ({}) has no letter or digit once written in the SEPA character set: "
-        "give the name in letters",
-        r.party(), faultShown(r), faultLabel(r)));
-  }
   return r.at(fmt::format(
       "{} the {} has no name: give it in {} or in the {}NAD (4.1 party name or 3.1 name and "
       "address)",
@@ -642,6 +642,7 @@ constexpr DescriberRow kDescriberRows[] = {
     {Refusal::kSepaAmountTooLarge, sepaAmountTooLarge},
     {Refusal::kSepaReference, sepaReference},
     {Refusal::kNotTime, notTime},
+    {Refusal::kSepaNameBlank, sepaNameBlank},
 };
 
 constexpr bool everyRefusalDescribedInOrder() {

@@ -127,7 +127,7 @@ Refusal sepaRefusal(const SegmentImages& images, const BuilderState& state, Elem
     const ElementRead name = nameSource(party, images);
     if (isBlank(sepaForm(images, state, name, sepa))) {
       fault = name;
-      return Refusal::kNameBlank;
+      return Refusal::kSepaNameBlank;
     }
   }
   for (const ElementRead reference :

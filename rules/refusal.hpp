@@ -51,12 +51,13 @@ enum class Refusal : std::uint8_t {
   kSumTooLarge,             // pain.001: a control sum of more than 18 digits
   kCurrencyNotBatchs,       // pain.001: a payment in another currency than its batch's total
   kSepaAmountTooLarge,      // pain.001 for SEPA: an amount above 999,999,999.99
-  kSepaReference,  // pain.001 for SEPA: a reference that begins or ends with "/" or holds "//"
-  kNotTime,        // pain.001: the message date's time is no time of day
+  kSepaReference,           // pain.001 for SEPA: a reference with "/" at an end, or "//"
+  kNotTime,                 // pain.001: the message date's time is no time of day
+  kSepaNameBlank,           // pain.001 for SEPA: a name blank in SEPA's characters
 };
 
 // How many refusals there are, kNone among them: the last one's value and one.
-inline constexpr std::size_t kRefusalCount = static_cast<std::size_t>(Refusal::kNotTime) + 1;
+inline constexpr std::size_t kRefusalCount = static_cast<std::size_t>(Refusal::kSepaNameBlank) + 1;
 
 // The three builder calls of a format: the header's, a payment's and the total's.
 enum class BuilderCall : std::uint8_t { kHeader, kPayment, kTotal };

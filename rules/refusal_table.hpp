@@ -173,6 +173,10 @@ inline constexpr RefusalRow kRows[] = {
      kFixed,
      {ImageName::kDtm, 2},
      "the message date {} holds no time of day (HHMM for format 203, HHMMSS for 204)"},
+    {kSepaNameBlank,
+     kNoElement,
+     {},
+     "the name {} has no letter or digit once written in SEPA's characters"},
 };
 }  // namespace refusal_rows
 

@@ -451,7 +451,7 @@ TEST_F(Pain001, RefusesWhatABankWouldExecuteOtherThanMeant) {
       {"blank in SEPA letters",
        replaced(replaced(one, "UNOC", "UNOW"), "BENEFICIARY 1", "\xF0\x9F\x98\x80"),
        {},
-       "the beneficiary has no name"},
+       "the name \"\xF0\x9F\x98\x80\" has no letter or digit"},
       {"Windows-1252", replaced(one, "BENEFICIARY 1", "BENEFICIARY \x92"), {}, "Windows-1252"},
       {"a second currency",
        payment("MOA+9:100:JPY"),
