@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <libxml/xmlschemas.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -575,6 +576,14 @@ TEST_F(Pain001, WritesAStreamAsItStandsAndReplacesNothingButARegularFile) {
   reader.join();
   EXPECT_NE(read.find("</Document>"), std::string::npos);
   EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
+
+  // A character device of the scratch folder (the system's null device, where the test may
+  // make one) stays one.
+  const auto device = folder.path("null");
+  if (::mknod(device.c_str(), S_IFCHR | 0600, ::makedev(1, 3)) == 0) {
+    EXPECT_EQ(convertToPain001(device.c_str(), in.c_str(), {}), kResultSuccess);
+    EXPECT_EQ(std::filesystem::status(device).type(), std::filesystem::file_type::character);
+  }
 
   const auto dir = folder.path("dir");
   std::filesystem::create_directory(dir);
