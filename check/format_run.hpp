@@ -27,6 +27,8 @@ struct FormatRun {
   bool sumUnknown = false;
   // The walk finished without a payment, which the format refuses.
   bool noPayment = false;
+  // Where the program's own walk stopped, when it reads beyond the builders and refused.
+  std::unique_ptr<WalkState> programState;
   // The payments built before the walk's first stop: the payments the converter writes.
   std::int64_t paymentsBuilt = 0;
   // The sum of those payments: of the batches before the current one, and of its own (the

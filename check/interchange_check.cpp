@@ -15,12 +15,33 @@
 #include "check/stop_explanation.hpp"
 #include "check/summary.hpp"
 #include "convert/formats.hpp"
+#include "convert/pain_conversion.hpp"
 #include "convert/walk_steps.hpp"
 #include "pain/pain_text.hpp"
 
 namespace remitconv::check {
 
 namespace {
+
+// The formats whose program reads the interchange beyond the builders' images before it
+// writes: its own walk decides the result where the builders' walk finds nothing.
+struct ProgramWalk {
+  std::string_view key;
+  ConversionResult (*walk)(std::string_view input, WalkState& state);
+};
+constexpr ProgramWalk kProgramWalks[] = {{pain::kPain001Format.key, pain::walkAsWritten}};
+
+// The program's own walk of a format, when it has one and the builders' walk gave 0.
+void walkAsTheProgram(const CheckedInput& input, FormatRun& run) {
+  for (const ProgramWalk& program : kProgramWalks) {
+    if (program.key != run.format->key || run.result != kResultSuccess) continue;
+    auto state = std::make_unique<WalkState>();
+    const ConversionResult result = program.walk(input, *state);
+    if (result == kResultSuccess) return;
+    run.result = result;
+    run.programState = std::move(state);
+  }
+}
 
 // Every payment's problem, then what ended the walk, into the report's errors; one error
 // per cause: the formats that stop alike share it. A total that cannot be checked (a
@@ -35,7 +56,12 @@ std::vector<Finding> gatherErrors(const CheckedInput& input, std::vector<FormatR
     std::vector<Finding> findings = std::move(run.problems);
     const WalkState& s = *run.state;
     const WalkStop& last = findings.empty() ? s.report.stop : s.current;
-    if (run.noPayment) {
+    if (run.programState != nullptr) {
+      Finding finding =
+          describeProblem(input, *run.programState, run.programState->report.stop, *run.format);
+      finding.formats = run.format->key;
+      findings.push_back(std::move(finding));
+    } else if (run.noPayment) {
       Finding finding = findingAt(input, 0,
                                   fmt::format("the interchange holds no payment: a {} file needs "
                                               "at least one",
@@ -111,6 +137,7 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
     records.kept = &kWhatAnyFormatReads;
     run.state->builders.sepaWriting = pain::writeSepaText;
     run.result = examine(input, records, *run.state, observer);
+    walkAsTheProgram(input, run);
     // A format that needs a payment refuses an interchange without one once walked.
     if (run.result == kResultSuccess && run.format->needsAPayment && run.paymentsBuilt == 0) {
       run.result = kResultIncomplete;

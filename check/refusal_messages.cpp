@@ -96,6 +96,12 @@ Position controlByteAt(const CheckedInput& input, Position from, Position end) {
 
 // The value of the element the walk names at fault, as the input holds it.
 ElementValue faultValue(const CheckedInput& input, const WalkState& s, const WalkStop& stop) {
+  if (stop.valueStart != kNoSegment) {
+    ElementValue value;
+    value.start = stop.valueStart;
+    value.text = resolvedText(input, stop.valueStart, stop.valueEnd);
+    return value;
+  }
   const Position segment = segmentOfImage(s.report, stop.fault.image);
   if (segment == kNoSegment) return ElementValue{};
   return elementValue(input, segment, layoutOfTag(tagOf(stop.fault.image)), stop.fault.element);
@@ -392,9 +398,18 @@ Finding notSepa(const Refused& r) {
 
 // The value the builder named at fault and its element's label.
 std::string faultShown(const Refused& r) {
+  if (r.stop.valueStart != kNoSegment) return shown(faultValue(r.input, r.s, r.stop).text);
   return shown(elementText(r.s.images, r.stop.fault.image, r.stop.fault.element));
 }
 std::string faultLabel(const Refused& r) {
+  if (r.stop.valueStart != kNoSegment && r.stop.segment != kNoSegment) {
+    const std::string_view tag = r.input.substr(static_cast<std::size_t>(r.stop.segment), 3);
+    const ElementPlace place = elementPlaceAt(r.input, r.stop.segment, r.stop.valueStart);
+    const SegmentLayout layout = layoutOfTag(tag);  // none for a segment the walk never reads
+    const std::int32_t element = layout.empty() ? 0 : layoutElementOf(layout, place);
+    return element != 0 ? elementLabel(tag, element)
+                        : fmt::format("{} {}.{}", tag, place.dataElement, place.component);
+  }
   return elementLabel(tagOf(r.stop.fault.image), r.stop.fault.element);
 }
 

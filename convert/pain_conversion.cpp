@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <memory>
@@ -61,6 +62,37 @@ class Values {
     const std::size_t first = value.find_first_not_of(' ');
     if (first == std::string::npos) return {};
     return value.substr(first, value.find_last_not_of(' ') + 1 - first);
+  }
+
+  // Where element k of the segment stands in the input, [start, end); kNoSegment for none.
+  std::pair<Position, Position> place(Position segment, SegmentLayout layout,
+                                      std::int32_t element) const {
+    if (segment == kNoSegment) return {kNoSegment, kNoSegment};
+    const Places& places = placesOf(segment, layout);
+    if (element > places.count) return {kNoSegment, kNoSegment};
+    return places.at[static_cast<std::size_t>(element - 1)];
+  }
+
+  std::string_view input() const { return input_; }
+
+  // The time of preparation of the interchange (UNB 0019, HHMM) as HH:MM:00, when it is a
+  // time of day; empty otherwise.
+  std::string interchangeTime() const {
+    const auto end = static_cast<Position>(input_.size());
+    const Position unb = findSegment(input_, "UNB", 0, end);
+    if (unb == kNoSegment) return {};
+    // The date is the element's first component; the time follows it after a ':'.
+    const std::string_view date = dataElementText(input_, unb, end, 4);
+    const auto after = static_cast<std::size_t>(date.data() - input_.data()) + date.size();
+    if (date.empty() || after >= input_.size() || input_[after] != ':') return {};
+    const std::string_view rest = input_.substr(after + 1);
+    const std::string_view time = rest.substr(0, rest.find_first_of("+:'"));
+    if (time.size() != 4 ||
+        !std::all_of(time.begin(), time.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      return {};
+    }
+    if ((time[0] - '0') * 10 + (time[1] - '0') > 23 || time[2] > '5') return {};
+    return std::string(time.substr(0, 2)) + ":" + std::string(time.substr(2, 2)) + ":00";
   }
 
   // The control reference (UNB 0020) of the interchange a message at `unh` belongs to: the
@@ -124,8 +156,89 @@ class Values {
   mutable std::array<Places, 4> recent_{};
   mutable std::size_t next_ = 0;
 };
+// FTX, free text: its subject (4451 PMD: the payment details), 4453, its reference (C107:
+// 4441, 1131, 3055), its five lines of text (C108: 4440), its language (3453) and 4447.
+constexpr ElementSlot ftxLayout[] = {{3, '+'},   {3, '+'},   {17, ':'},  {17, ':'},  {3, '+'},
+                                     {512, ':'}, {512, ':'}, {512, ':'}, {512, ':'}, {512, '+'},
+                                     {3, '+'},   {3, '\''},  {0, 0}};
+constexpr std::int32_t kFtxFirstLine = 6;
+constexpr std::int32_t kFtxLastLine = 10;
+
 static_assert(elementCount(nadLayout) <= 24 && elementCount(fiiLayout) <= 24 &&
-              elementCount(bgmLayout) <= 24 && elementCount(rffLayout) <= 24);
+              elementCount(bgmLayout) <= 24 && elementCount(rffLayout) <= 24 &&
+              elementCount(ftxLayout) <= 24);
+
+// A value read beyond the walk's images, with its segment and its place in the input, so
+// that a refusal of it names it.
+struct ReadValue {
+  std::string text;
+  Position segment = kNoSegment;
+  std::pair<Position, Position> place{kNoSegment, kNoSegment};
+  bool empty() const { return text.empty(); }
+};
+
+ReadValue readValue(const Values& values, Position segment, SegmentLayout layout,
+                    std::int32_t element) {
+  return {values.text(segment, layout, element), segment, values.place(segment, layout, element)};
+}
+
+// What a payment's group says of its references and remittance, from its SEQ to its end:
+// each RFF by its qualifier, and the payment details (FTX+PMD).
+struct PaymentTexts {
+  ReadValue endToEnd;              // RFF+CR, else the first RFF; never a creditor reference
+  ReadValue instruction;           // RFF+AEK, else RFF+PQ
+  ReadValue creditorReference;     // the first ISO 11649 reference of an RFF or an FTX+PMD line
+  std::vector<ReadValue> details;  // the other FTX+PMD lines, in order
+};
+
+PaymentTexts paymentTexts(const Values& values, Position from, Position end) {
+  PaymentTexts texts;
+  ReadValue first;
+  ReadValue ordered;  // RFF+AEK
+  ReadValue payers;   // RFF+PQ
+  const std::string_view input = values.input();
+  for (Position at = findSegment(input, "RFF", from, end); at != kNoSegment;
+       at = findSegment(input, "RFF", at + 3, end)) {
+    ReadValue value = readValue(values, at, rffLayout, 2);
+    if (value.empty()) continue;
+    if (isCreditorReference(value.text)) {
+      if (texts.creditorReference.empty()) texts.creditorReference = std::move(value);
+      continue;
+    }
+    const std::string qualifier = values.text(at, rffLayout, 1);
+    ReadValue* slot = qualifier == "CR"    ? &texts.endToEnd
+                      : qualifier == "AEK" ? &ordered
+                      : qualifier == "PQ"  ? &payers
+                                           : nullptr;
+    if (first.empty()) first = value;
+    if (slot != nullptr && slot->empty()) *slot = std::move(value);
+  }
+  if (texts.endToEnd.empty()) texts.endToEnd = std::move(first);
+  texts.instruction = ordered.empty() ? std::move(payers) : std::move(ordered);
+  for (Position at = findSegment(input, "FTX", from, end); at != kNoSegment;
+       at = findSegment(input, "FTX", at + 3, end)) {
+    if (values.text(at, ftxLayout, 1) != "PMD") continue;
+    for (std::int32_t line = kFtxFirstLine; line <= kFtxLastLine; ++line) {
+      ReadValue value = readValue(values, at, ftxLayout, line);
+      if (value.empty()) continue;
+      if (texts.creditorReference.empty() && isCreditorReference(value.text)) {
+        texts.creditorReference = std::move(value);
+      } else {
+        texts.details.push_back(std::move(value));
+      }
+    }
+  }
+  return texts;
+}
+
+// A creditor reference as it is written: without its spaces.
+std::string compactReference(const std::string& reference) {
+  std::string compact;
+  for (const char c : reference) {
+    if (c != ' ') compact += c;
+  }
+  return compact;
+}
 
 // A party: its name and structured postal address.
 struct Party {
@@ -166,6 +279,10 @@ struct FileFacts {
   std::vector<BatchFacts> batches;
   BatchFacts file;
   bool controlByte = false;
+  // A value the first walk read beyond the images that cannot be written: the walk stops
+  // at it, and the conversion is refused there.
+  Refusal late = Refusal::kNone;
+  ReadValue lateValue;
 };
 
 // The amount and currency of the payment the walk has just read.
@@ -234,6 +351,23 @@ class PainObserver final {
     if (xml_->dry()) return text;
     return cutToCharacters(sepaBatch_ ? sepaText(text) : text, length);
   }
+  // The first walk's look at a value read beyond the images: false, the walk then stopping
+  // there, when it cannot be written (a character XML cannot carry; for an identifier of a
+  // SEPA credit transfer, "/" at an end or "//" once in SEPA's characters).
+  bool writable(const ReadValue& value, bool sepaIdentifier) const {
+    if (value.empty() || facts_.late != Refusal::kNone) return facts_.late == Refusal::kNone;
+    Refusal why = Refusal::kNone;
+    if (textFault(value.text) != TextFault::kNone) {
+      why = Refusal::kNotXmlCharacter;
+    } else if (sepaIdentifier &&
+               breaksSepaSlashRule(cutToCharacters(sepaText(value.text), kIdentifierLength))) {
+      why = Refusal::kSepaReference;
+    }
+    if (why == Refusal::kNone) return true;
+    facts_.late = why;
+    facts_.lateValue = value;
+    return false;
+  }
   // An identifier: as the other texts, and never empty.
   std::string identifier(const std::string& text, std::int32_t length) const {
     std::string id = shown(text, length);
@@ -252,6 +386,7 @@ class PainObserver final {
   }
   void writeGroupHeader(const WalkState& s, const Party& initiator);
   void writeParty(const char* tag, const Party& party);
+  void writeRemittance(const PaymentTexts& texts);
   void writeAccount(const char* tag, const FiiImage& fii);
   void writeAgent(const char* tag, const std::string& bic, const std::string& name,
                   const std::string& town, const std::string& branch, bool always);
@@ -265,6 +400,7 @@ class PainObserver final {
   bool sepaBatch_ = false;
   std::string messageId_;          // the group's: the first message's order
   std::string orderId_;            // the current message's, from which its PmtInfIds are made
+  ReadValue batchId_;              // the batch's own order number (RFF+AEK), when it has one
   Position orderOf_ = kNoSegment;  // the BGM orderId_ was read from
 };
 
@@ -275,10 +411,11 @@ std::string isoDate(std::string_view ccyymmdd) {
 
 // The message date and, where its format gives one, its time: CCYYMMDD (102), CCYYMMDDHHMM
 // (203) or CCYYMMDDHHMMSS (204).
-std::string creationTime(const DtmImage& dtm) {
+// Without a time of its own, the interchange's (UNB 0019) when it gives one.
+std::string creationTime(const DtmImage& dtm, const std::string& interchangeTime) {
   const std::string_view value = trimmed(dtm.element<2>());
   const std::string_view format = trimmed(dtm.element<3>());
-  std::string time = "00:00:00";
+  std::string time = interchangeTime.empty() ? "00:00:00" : interchangeTime;
   if ((format == "203" || format == "204") && value.size() >= 12) {
     time = std::string(value.substr(8, 2)) + ":" + std::string(value.substr(10, 2)) + ":" +
            (format == "204" && value.size() >= 14 ? std::string(value.substr(12, 2)) : "00");
@@ -296,10 +433,40 @@ void PainObserver::writeGroupHeader(const WalkState& s, const Party& initiator) 
   x.start("CstmrCdtTrfInitn");
   x.start("GrpHdr");
   x.element("MsgId", messageId_);
-  x.element("CreDtTm", creationTime(s.images.dtmImage));
+  x.element("CreDtTm", creationTime(s.images.dtmImage, values_.interchangeTime()));
   x.element("NbOfTxs", std::to_string(facts_.file.payments));
   x.element("CtrlSum", amountWithDecimals(facts_.file.sum, facts_.file.decimals));
   x.nested("InitgPty", "Nm", shown(initiator.name, sepaBatch_ ? kSepaNameLength : kNameLength));
+  x.end();
+}
+
+// The payment details (FTX+PMD) as unstructured text, else the reference when no creditor
+// reference is given; a creditor reference as structured text. A SEPA payment carries one
+// of the two, the creditor reference first.
+void PainObserver::writeRemittance(const PaymentTexts& texts) {
+  Xml& x = *xml_;
+  std::string details;
+  for (const ReadValue& line : texts.details) {
+    if (!details.empty()) details += ' ';
+    details += line.text;
+  }
+  const bool structured = !texts.creditorReference.empty();
+  if (details.empty() && !structured) details = texts.endToEnd.text;
+  if (sepaBatch_ && structured) details.clear();
+  if (details.empty() && !structured) return;
+  x.start("RmtInf");
+  if (!details.empty()) x.element("Ustrd", shown(details, kRemittanceLength));
+  if (structured) {
+    x.start("Strd");
+    x.start("CdtrRefInf");
+    x.start("Tp");
+    x.nested("CdOrPrtry", "Cd", "SCOR");
+    x.element("Issr", "ISO");
+    x.end();
+    x.element("Ref", compactReference(texts.creditorReference.text));
+    x.end();
+    x.end();
+  }
   x.end();
 }
 
@@ -391,6 +558,15 @@ bool PainObserver::headerBuilt(const WalkState& s, const BuiltRecords& /*records
   }
   const BatchFacts& batch = facts_.batches[batch_];
   sepaBatch_ = batch.sepa;
+  // The batch's RFF+AEK, among the segments before its first payment.
+  batchId_ = {};
+  const Position firstPayment =
+      findSegment(values_.input(), "SEQ", r.linPos, static_cast<Position>(values_.input().size()));
+  for (Position at = findSegment(values_.input(), "RFF", r.linPos, firstPayment);
+       at != kNoSegment && batchId_.empty();
+       at = findSegment(values_.input(), "RFF", at + 3, firstPayment)) {
+    if (values_.text(at, rffLayout, 1) == "AEK") batchId_ = readValue(values_, at, rffLayout, 2);
+  }
   if (orderOf_ != r.bgmPos) {  // a batch of another message
     orderId_ = identifier(orderIdentifier(r), kIdentifierLength);
     orderOf_ = r.bgmPos;
@@ -405,10 +581,14 @@ bool PainObserver::headerBuilt(const WalkState& s, const BuiltRecords& /*records
   if (!batchWritten_) return true;
   Xml& x = *xml_;
   x.start("PmtInf");
-  const std::string suffix = "-" + std::to_string(batch_);
-  x.element("PmtInfId", cutToCharacters(orderId_, kIdentifierLength -
-                                                      static_cast<std::int32_t>(suffix.size())) +
-                            suffix);
+  if (!batchId_.empty()) {
+    x.element("PmtInfId", identifier(batchId_.text, kIdentifierLength));
+  } else {
+    const std::string suffix = "-" + std::to_string(batch_);
+    x.element("PmtInfId", cutToCharacters(orderId_, kIdentifierLength -
+                                                        static_cast<std::int32_t>(suffix.size())) +
+                              suffix);
+  }
   x.element("PmtMtd", "TRF");
   x.element("NbOfTxs", std::to_string(batch.payments));
   x.element("CtrlSum", amountWithDecimals(batch.sum, batch.decimals));
@@ -435,9 +615,15 @@ bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& records)
   const SegmentImages& images = s.images;
   const Party creditor =
       partyOf(values_, r.paymentFiiPos, r.paymentNadPos, images.fiiImage, images.nadImage);
-  const std::string reference = values_.text(r.paymentRffPos, rffLayout, 2);
+  const PaymentTexts texts = paymentTexts(values_, r.seqPos, s.groupEnd);
   const WorkedOutPayment& amount = records.payment;  // pain.001's builders work it out
   if (xml_->dry()) {
+    const bool sepaPayment =
+        options_.sepa || (isSepaPayment(images) && isSepaAccount(images.batchFiiImage));
+    bool fine = writable(texts.endToEnd, sepaPayment) && writable(texts.instruction, sepaPayment) &&
+                writable(batchId_, sepaPayment) && writable(texts.creditorReference, false);
+    for (const ReadValue& line : texts.details) fine = fine && writable(line, false);
+    if (!fine) return false;
     BatchFacts& batch = facts_.batches.back();
     for (BatchFacts* facts : {&batch, &facts_.file}) {
       ++facts->payments;
@@ -449,7 +635,12 @@ bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& records)
   }
   Xml& x = *xml_;
   x.start("CdtTrfTxInf");
-  x.nested("PmtId", "EndToEndId", identifier(reference, kIdentifierLength));
+  x.start("PmtId");
+  if (!texts.instruction.empty()) {
+    x.element("InstrId", identifier(texts.instruction.text, kIdentifierLength));
+  }
+  x.element("EndToEndId", identifier(texts.endToEnd.text, kIdentifierLength));
+  x.end();
   x.start("Amt");
   x.start("InstdAmt");
   x.attribute("Ccy", std::string(amount.currency));
@@ -466,7 +657,7 @@ bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& records)
              byBic ? std::string() : values_.text(r.paymentFiiPos, fiiLayout, 9), false);
   writeParty("Cdtr", creditor);
   writeAccount("CdtrAcct", fii);
-  if (!reference.empty()) x.nested("RmtInf", "Ustrd", shown(reference, kRemittanceLength));
+  writeRemittance(texts);
   x.end();
   return !x.failed();
 }
@@ -517,7 +708,42 @@ bool writeDocument(std::string_view input, const Options& options, FileFacts& fa
   return written;
 }
 
+// The first walk: every rule of the builders and of the values the writer reads beyond
+// them, and the counts and sums the group header states first. It writes nothing.
+ConversionResult firstWalk(std::string_view input, const Options& options, WalkState& s,
+                           FileFacts& facts) {
+  Xml checking(nullptr);
+  PainObserver counter(input, options, facts, checking);
+  s.input = input;
+  s.builders.sepaWriting = writeSepaText;
+  ConversionResult result =
+      examine(input, painRecords(options.sepa, options.schema == Schema::k03), s, counter);
+  if (facts.late != Refusal::kNone) {
+    // The walk stopped at the payment whose value cannot be written.
+    WalkStop& stop = s.report.stop;
+    stop.cause = StopCause::kRefused;
+    stop.phase = WalkPhase::kWritePayment;
+    stop.refusal = facts.late;
+    stop.fault = {};
+    stop.segment = facts.lateValue.segment;
+    stop.valueStart = facts.lateValue.place.first;
+    stop.valueEnd = facts.lateValue.place.second;
+    s.error = result = kResultIncomplete;
+  } else if (facts.controlByte) {
+    s.report.stop = s.current;
+    s.report.stop.cause = StopCause::kRefused;
+    s.report.stop.refusal = Refusal::kNotXmlCharacter;
+    s.error = result = kResultIncomplete;
+  }
+  return result;
+}
+
 }  // namespace
+
+ConversionResult walkAsWritten(std::string_view input, WalkState& state) {
+  FileFacts facts;
+  return firstWalk(input, {}, state, facts);
+}
 
 ConversionResult convertToPain001(const char* outputPath, const char* inputPath,
                                   const Options& options, std::FILE* reasons,
@@ -556,18 +782,7 @@ ConversionResult convertToPain001(const char* outputPath, const char* inputPath,
 
   // The first walk: every rule, and the counts and sums the group header states first.
   FileFacts facts;
-  Xml checking(nullptr);
-  PainObserver counter(input, options, facts, checking);
-  s.input = input;
-  s.builders.sepaWriting = writeSepaText;
-  ConversionResult result =
-      examine(input, painRecords(options.sepa, options.schema == Schema::k03), s, counter);
-  if (facts.controlByte) {
-    s.report.stop = s.current;
-    s.report.stop.cause = StopCause::kRefused;
-    s.report.stop.refusal = Refusal::kNotXmlCharacter;
-    s.error = result = kResultIncomplete;
-  }
+  const ConversionResult result = firstWalk(input, options, s, facts);
   if (result != kResultSuccess) return failed(result);
   if (facts.file.payments == 0) {
     if (reasons != nullptr) {

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "convert/file_access.hpp"
 #include "convert/outcome.hpp"
+#include "convert/walk.hpp"
 
 namespace remitconv::pain {
 
@@ -18,6 +20,11 @@ struct Options {
   Schema schema = Schema::k09;
   bool sepa = false;  // every payment a SEPA credit transfer, and the file marked so
 };
+
+// The walk remitconv-pain001 makes before it writes (pain.001.001.09 without --sepa), with
+// every rule of the builders and of the values its writer reads beyond them: the result,
+// and in `state` where and why it stopped. No file is read or written.
+ConversionResult walkAsWritten(std::string_view input, WalkState& state);
 
 // The result codes and their meanings are the converter's; the reason of any result but 0
 // goes to `reasons`, one line, when given. The file is replaced whole, through `files`.

@@ -66,7 +66,11 @@ void addRefusal(Line& line, const WalkState& s, bool payment) {
   const RefusalRow& row = refusalRow(stop.refusal);
   const std::string_view said =
       payment && !row.saidOfPayment.empty() ? row.saidOfPayment : row.said;
-  const std::string_view fault = elementText(s.images, stop.fault.image, stop.fault.element);
+  const std::string_view fault =
+      stop.valueStart != kNoSegment
+          ? s.input.substr(static_cast<std::size_t>(stop.valueStart),
+                           static_cast<std::size_t>(stop.valueEnd - stop.valueStart))
+          : elementText(s.images, stop.fault.image, stop.fault.element);
   const std::string_view values[] = {
       stop.refusal == Refusal::kPaymentDateDiffers ? fault.substr(0, 8) : trimmed(fault),
       executionDate(s.images).substr(0, 8)};

@@ -64,6 +64,10 @@ struct WalkStop {
   Position position = kNoSegment;  // the byte at fault, where there is one
   Refusal refusal = Refusal::kNone;
   ElementRead fault{};  // kRefused: the element whose value the builder refused
+  // kRefused by a writer that reads beyond the images (pain.001's): where the value at fault
+  // stands in the input, [valueStart, valueEnd).
+  Position valueStart = kNoSegment;
+  Position valueEnd = kNoSegment;
   int systemError = 0;  // errno of a failing file call
 };
 

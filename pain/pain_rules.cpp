@@ -34,6 +34,10 @@ bool isXmlCharacter(char32_t c) {
          !(c >= 0xD800 && c <= 0xDFFF);
 }
 
+constexpr bool isDigitCharacter(char c) {
+  return c >= '0' && c <= '9';
+}
+
 bool isDomesticCountry(std::string_view country) {
   const std::string_view code = trimmed(country);
   return code == "FR" || code == "MC";
@@ -387,6 +391,28 @@ bool isSepaPayment(const SegmentImages& images) {
   ExactAmount value;
   return minorUnitAmount(moa, "EUR", false, 2, digits, value) == Refusal::kNone &&
          isWithinSepaCeiling(value) && isSepaAccount(images.fiiImage);
+}
+
+bool isCreditorReference(std::string_view value) {
+  const CompactText compact = withoutSpaces(trimmed(value));
+  const std::string_view reference = compact.text();
+  if (reference.size() < 5 || reference.size() > 25 || !reference.starts_with("RF") ||
+      !isDigitCharacter(reference[2]) || !isDigitCharacter(reference[3])) {
+    return false;
+  }
+  // As for an IBAN: the first four characters moved to the end, letters as two digits.
+  std::uint32_t remainder = 0;
+  const auto add = [&](char c) {
+    remainder = isDigitCharacter(c)
+                    ? (remainder * 10 + static_cast<std::uint32_t>(c - '0')) % 97
+                    : (remainder * 100 + static_cast<std::uint32_t>(c - 'A' + 10)) % 97;
+  };
+  for (const char c : reference.substr(4)) {
+    if (!isDigitCharacter(c) && !(c >= 'A' && c <= 'Z')) return false;
+    add(c);
+  }
+  for (const char c : reference.substr(0, 4)) add(c);
+  return remainder == 1;
 }
 
 bool breaksSepaSlashRule(std::string_view reference) {

@@ -50,6 +50,11 @@ bool isWithinSepaCeiling(const ExactAmount& amount);
 bool isSepaPayment(const SegmentImages& images);
 bool isSepaAccount(const FiiImage& fii);
 
+// Whether a value is an ISO 11649 creditor reference: "RF", two check digits and 1 to 21
+// letters or digits, whose check holds (the first four characters moved to the end, letters
+// as two digits each, A = 10 ... Z = 35, the number modulo 97 is 1); spaces are not counted.
+bool isCreditorReference(std::string_view value);
+
 // Whether a reference breaks the EPC's rule for identifiers: it begins or ends with "/" or
 // holds "//".
 bool breaksSepaSlashRule(std::string_view reference);

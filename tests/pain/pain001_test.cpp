@@ -98,7 +98,7 @@ TEST_F(Pain001, WritesTheGroupTheBatchAndEachPaymentFromTheirSegments) {
     const std::string& x = c.xml;
     for (const std::string& expected : {
              std::string("<MsgId>PAYORDER0001</MsgId>"),
-             std::string("<CreDtTm>2004-07-09T00:00:00</CreDtTm>"),
+             std::string("<CreDtTm>2004-07-09T12:00:00</CreDtTm>"),  // UNB 0019
              std::string("<NbOfTxs>2</NbOfTxs>"),
              "<CtrlSum>" + testing::paymulTotal(2) + "</CtrlSum>",
              std::string("<PmtInfId>PAYORDER0001-1</PmtInfId>"),
@@ -559,6 +559,73 @@ TEST_F(Pain001, WritesWhatThePaymulMeansInTheFormASepaBankTakes) {
   EXPECT_EQ(bare.xml.find("<Cdtr>\n          <Nm>BENEFICIARY 1</Nm>\n          <PstlAdr>"),
             std::string::npos)
       << bare.xml;
+}
+
+// The references and remittance of a payment by their qualifiers: each row a source and
+// what .09 and .03 (and, SEPA, the EPC's .03) then hold.
+TEST_F(Pain001, WritesTheReferencesAndRemittanceByTheirQualifiers) {
+  struct Case {
+    std::string_view name;
+    std::string segments;  // in place of the payment's RFF+CR:INVOICE1
+    std::vector<std::string> written;
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      {"the beneficiary's reference wins",
+       "RFF+PQ:PAYER-7'RFF+CR:INV-1",
+       {"<InstrId>PAYER-7</InstrId>", "<EndToEndId>INV-1</EndToEndId>", "<Ustrd>INV-1</Ustrd>"},
+       {}},
+      {"a blank first RFF", "RFF+ZZZ:'RFF+CR:INV-2", {"<EndToEndId>INV-2</EndToEndId>"}, {}},
+      {"a creditor reference",
+       "RFF+CR:RF18 5390 0754 7034",
+       {"<EndToEndId>NOTPROVIDED</EndToEndId>", "<Cd>SCOR</Cd>", "<Issr>ISO</Issr>",
+        "<Ref>RF18539007547034</Ref>"},
+       {"<Ustrd>"}},
+      {"a reference like one whose check fails",
+       "RFF+CR:RF19539007547034",
+       {"<EndToEndId>RF19539007547034</EndToEndId>"},
+       {"<Strd>"}},
+      {"the payment details",
+       "RFF+CR:INV-3'FTX+PMD+++INVOICE 3 OF 2004:PAID IN FULL",
+       {"<EndToEndId>INV-3</EndToEndId>", "<Ustrd>INVOICE 3 OF 2004 PAID IN FULL</Ustrd>"},
+       {"<Ustrd>INV-3</Ustrd>"}},
+      {"an order reference", "RFF+AEK:ORDER-9'RFF+CR:INV-4", {"<InstrId>ORDER-9</InstrId>"}, {}},
+  };
+  for (const Case& c : cases) {
+    const std::string input = replaced(paymul(1), "RFF+CR:INVOICE1", c.segments);
+    for (const Options options : {Options{}, Options{.schema = Schema::k03},
+                                  Options{.schema = Schema::k03, .sepa = true}}) {
+      const Converted converted = convert(input, options);
+      ASSERT_EQ(converted.result, kResultSuccess) << c.name;
+      for (const std::string& part : c.written) {
+        EXPECT_NE(converted.xml.find(part), std::string::npos) << c.name << ": " << part;
+      }
+      for (const std::string& part : c.absent) {
+        EXPECT_EQ(converted.xml.find(part), std::string::npos) << c.name << ": " << part;
+      }
+      if (options.sepa) {
+        EXPECT_TRUE(validates(folder.path("out.xml"), "pain.001.001.03.epc.xsd")) << c.name;
+      }
+    }
+  }
+  // The batch's order number names its PmtInf; the interchange's time dates the file.
+  const Converted batch = convert(replaced(paymul(1), "LIN+1", "LIN+1'RFF+AEK:BATCH-77"));
+  EXPECT_NE(batch.xml.find("<PmtInfId>BATCH-77</PmtInfId>"), std::string::npos);
+  // A value read beyond the walk's own that cannot be written is refused, named.
+  const auto in =
+      folder.write("in.edi", replaced(replaced(paymul(1), "UNOC", "UNOW"), "RFF+CR:INVOICE1",
+                                      "RFF+CR:INVOICE1'FTX+PMD+++A\xEF\xBF\xBF"));
+  std::FILE* reasons = std::tmpfile();
+  ASSERT_NE(reasons, nullptr);
+  EXPECT_EQ(convertToPain001(folder.path("out.xml").c_str(), in.c_str(), {}, reasons),
+            kResultIncomplete);
+  std::rewind(reasons);
+  std::string reason(512, '\0');
+  reason.resize(std::fread(reason.data(), 1, reason.size(), reasons));
+  std::fclose(reasons);
+  EXPECT_NE(reason.find("payment 1 ("), std::string::npos) << reason;
+  EXPECT_NE(reason.find("\"A"), std::string::npos) << reason;
+  EXPECT_NE(reason.find("XML cannot carry"), std::string::npos) << reason;
 }
 
 // An output that is a FIFO is written as it stands; one that is no regular file else, or the
