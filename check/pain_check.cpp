@@ -210,6 +210,14 @@ void checkPayments(const Checker& check, const xmlNode* batch, bool sepa,
       }
     }
   }
+  for (const xmlNode* reference : descendants(batch, "CdtrRefInf")) {
+    const xmlNode* ref = child(reference, "Ref");
+    if (ref != nullptr && textOf(ref).starts_with("RF") &&
+        !pain::isCreditorReference(textOf(ref))) {
+      check.error(ref, fmt::format("the creditor reference {} fails its ISO 11649 check digits",
+                                   printable(textOf(ref))));
+    }
+  }
   for (const xmlNode* reference : descendants(batch, "EndToEndId")) {
     const std::string text = textOf(reference);
     if (text == "NOTPROVIDED") continue;

@@ -608,6 +608,12 @@ TEST_F(Pain001, WritesTheReferencesAndRemittanceByTheirQualifiers) {
       }
     }
   }
+  // The checker checks a creditor reference's digits.
+  const Converted scor = convert(replaced(paymul(1), "RFF+CR:INVOICE1", "RFF+CR:RF18539007547034"));
+  const check::FileReport wrong =
+      check::checkPainFile("x.xml", replaced(scor.xml, "RF18539007547034", "RF18539007547035"), "");
+  ASSERT_FALSE(wrong.errors.empty());
+  EXPECT_NE(wrong.errors.front().message.find("ISO 11649"), std::string::npos);
   // The batch's order number names its PmtInf; the interchange's time dates the file.
   const Converted batch = convert(replaced(paymul(1), "LIN+1", "LIN+1'RFF+AEK:BATCH-77"));
   EXPECT_NE(batch.xml.find("<PmtInfId>BATCH-77</PmtInfId>"), std::string::npos);
