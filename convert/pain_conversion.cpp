@@ -243,26 +243,66 @@ std::string compactReference(const std::string& reference) {
 // A party: its name and structured postal address.
 struct Party {
   std::string name;
-  std::string street;
+  std::vector<ReadValue> streets;       // NAD 3042, up to four lines
+  std::vector<ReadValue> unstructured;  // NAD 3124 (C058), its lines beyond a name taken there
   std::string postCode;
   std::string town;
+  ReadValue region;  // NAD 3229, the country subdivision
   std::string country;
+  ReadValue identifier;  // NAD 3039 (C082), and its code list 1131
+  std::string codeList;
 };
 
-// The party of an FII and a NAD: the name where the converter takes it, the address of the
-// NAD, the country of the NAD, else of the FII.
+// NAD's elements of a party's address and identification.
+constexpr std::int32_t kNadIdentifier = 2;
+constexpr std::int32_t kNadCodeList = 3;
+constexpr std::int32_t kNadAgency = 4;
+constexpr std::int32_t kNadFirstLine = 5;  // C058, five lines
+constexpr std::int32_t kNadLastLine = 9;
+constexpr std::int32_t kNadFirstStreet = 16;  // C059, four lines
+constexpr std::int32_t kNadLastStreet = 19;
+constexpr std::int32_t kNadRegion = 22;
+
+// The party of an FII and a NAD: the name where the converter takes it, the address and
+// identifier of the NAD, the country of the NAD, else of the FII.
 Party partyOf(const Values& values, Position fiiAt, Position nadAt, const FiiImage& fii,
               const NadImage& nad) {
   Party party;
   const ElementRead source = partyNameSource(fii, nad);
   party.name = source.image == ImageName::kFii ? values.text(fiiAt, fiiLayout, source.element)
                                                : values.text(nadAt, nadLayout, source.element);
-  party.street = values.text(nadAt, nadLayout, 16);
+  for (std::int32_t line = kNadFirstStreet; line <= kNadLastStreet; ++line) {
+    if (ReadValue street = readValue(values, nadAt, nadLayout, line); !street.empty()) {
+      party.streets.push_back(std::move(street));
+    }
+  }
+  // A name taken from the first unstructured line is not an address line.
+  const bool nameFirst = source.image == ImageName::kNad && source.element == kNadFirstLine;
+  for (std::int32_t line = nameFirst ? kNadFirstLine + 1 : kNadFirstLine; line <= kNadLastLine;
+       ++line) {
+    if (ReadValue text = readValue(values, nadAt, nadLayout, line); !text.empty()) {
+      party.unstructured.push_back(std::move(text));
+    }
+  }
   party.town = values.text(nadAt, nadLayout, 21);
   party.postCode = values.text(nadAt, nadLayout, 23);
+  party.region = readValue(values, nadAt, nadLayout, kNadRegion);
   party.country = std::string(trimmed(nad.element<24>()));
   if (party.country.empty()) party.country = std::string(trimmed(fii.element<14>()));
+  party.identifier = readValue(values, nadAt, nadLayout, kNadIdentifier);
+  party.codeList = values.text(nadAt, nadLayout, kNadCodeList);
+  if (party.codeList.empty()) party.codeList = values.text(nadAt, nadLayout, kNadAgency);
   return party;
+}
+
+// The values of a party read beyond the walk's images, for the first walk's look.
+std::vector<const ReadValue*> valuesReadOf(const Party& party) {
+  std::vector<const ReadValue*> read;
+  for (const ReadValue& street : party.streets) read.push_back(&street);
+  for (const ReadValue& line : party.unstructured) read.push_back(&line);
+  read.push_back(&party.region);
+  read.push_back(&party.identifier);
+  return read;
 }
 
 // What the first walk learns for the second: per batch and for the file, the payments, their
@@ -283,6 +323,7 @@ struct FileFacts {
   // at it, and the conversion is refused there.
   Refusal late = Refusal::kNone;
   ReadValue lateValue;
+  WalkPhase latePhase = WalkPhase::kWritePayment;
 };
 
 // The amount and currency of the payment the walk has just read.
@@ -385,7 +426,9 @@ class PainObserver final {
     return message.empty() ? interchange : interchange + "-" + message;
   }
   void writeGroupHeader(const WalkState& s, const Party& initiator);
-  void writeParty(const char* tag, const Party& party);
+  void writeParty(const char* tag, const Party& party, bool identified);
+  void writeAddress(const Party& party);
+  void writePartyIdentifier(const Party& party);
   void writeRemittance(const PaymentTexts& texts);
   void writeAccount(const char* tag, const FiiImage& fii);
   void writeAgent(const char* tag, const std::string& bic, const std::string& name,
@@ -436,7 +479,10 @@ void PainObserver::writeGroupHeader(const WalkState& s, const Party& initiator) 
   x.element("CreDtTm", creationTime(s.images.dtmImage, values_.interchangeTime()));
   x.element("NbOfTxs", std::to_string(facts_.file.payments));
   x.element("CtrlSum", amountWithDecimals(facts_.file.sum, facts_.file.decimals));
-  x.nested("InitgPty", "Nm", shown(initiator.name, sepaBatch_ ? kSepaNameLength : kNameLength));
+  x.start("InitgPty");
+  x.element("Nm", shown(initiator.name, sepaBatch_ ? kSepaNameLength : kNameLength));
+  writePartyIdentifier(initiator);
+  x.end();
   x.end();
 }
 
@@ -470,34 +516,89 @@ void PainObserver::writeRemittance(const PaymentTexts& texts) {
   x.end();
 }
 
-void PainObserver::writeParty(const char* tag, const Party& party) {
+// Lines joined with spaces, from the first given on.
+std::string joined(const std::vector<ReadValue>& lines, std::size_t from) {
+  std::string text;
+  for (std::size_t i = from; i < lines.size(); ++i) {
+    if (!text.empty()) text += ' ';
+    text += lines[i].text;
+  }
+  return text;
+}
+
+void PainObserver::writeParty(const char* tag, const Party& party, bool identified) {
   Xml& x = *xml_;
   x.start(tag);
   x.element("Nm", shown(party.name, sepaBatch_ ? kSepaNameLength : kNameLength));
+  writeAddress(party);
+  if (identified) writePartyIdentifier(party);
+  x.end();
+}
+
+// A party's postal address. In a SEPA batch of .03, the EPC's subset: its country and two
+// lines (the street or unstructured lines, then post code and town). Otherwise structured:
+// the first street line as StrtNm, the others as at most two AdrLine (the last joining the
+// rest), or the unstructured lines so (a hybrid address), post code, town, region and
+// country. A SEPA address names at least its town and country (the EPC's rule for
+// structured and hybrid addresses), any other more than its country; else it is left out.
+void PainObserver::writeAddress(const Party& party) {
+  Xml& x = *xml_;
+  const std::vector<ReadValue>& lines =
+      party.streets.size() > 1 || party.unstructured.empty() ? party.streets : party.unstructured;
+  const std::size_t first = &lines == &party.streets ? 1 : 0;  // StrtNm takes a street's first
+  std::vector<std::string> addressLines;
+  if (lines.size() > first) addressLines.push_back(lines[first].text);
+  if (lines.size() > first + 1) addressLines.push_back(joined(lines, first + 1));
+  if (&lines == &party.streets && !party.unstructured.empty() && addressLines.size() < 2) {
+    addressLines.push_back(joined(party.unstructured, 0));
+  }
   if (options_.schema == Schema::k03 && sepaBatch_) {
-    // The EPC's subset of pain.001.001.03 takes a country and two unstructured lines.
+    std::string street = joined(party.streets, 0);
+    if (street.empty()) street = joined(party.unstructured, 0);
     const std::string place = party.postCode.empty() || party.town.empty()
                                   ? party.postCode + party.town
                                   : party.postCode + " " + party.town;
-    if (!party.street.empty() || !place.empty() || !party.country.empty()) {
-      x.start("PstlAdr");
-      if (!party.country.empty()) x.element("Ctry", party.country);
-      if (!party.street.empty()) x.element("AdrLine", shown(party.street, kStreetLength));
-      if (!place.empty()) x.element("AdrLine", shown(place, kStreetLength));
-      x.end();
-    }
-  } else if (options_.schema == Schema::k03 ? !party.street.empty() || !party.postCode.empty() ||
-                                                  !party.town.empty() || !party.country.empty()
-                                            : !party.town.empty() && !party.country.empty()) {
-    // In .09 an address names at least its town and country, as banks ask of structured
-    // addresses; one without is left out.
+    if (street.empty() && place.empty() && party.country.empty()) return;
     x.start("PstlAdr");
-    if (!party.street.empty()) x.element("StrtNm", shown(party.street, kStreetLength));
-    if (!party.postCode.empty()) x.element("PstCd", shown(party.postCode, kPostCodeLength));
-    if (!party.town.empty()) x.element("TwnNm", shown(party.town, kTownLength));
     if (!party.country.empty()) x.element("Ctry", party.country);
+    if (!street.empty()) x.element("AdrLine", shown(street, kStreetLength));
+    if (!place.empty()) x.element("AdrLine", shown(place, kStreetLength));
+    x.end();
+    return;
+  }
+  const bool placed = !party.town.empty() && !party.country.empty();
+  const bool more = !party.streets.empty() || !party.unstructured.empty() ||
+                    !party.postCode.empty() || !party.town.empty() || !party.region.empty();
+  if (sepaBatch_ ? !placed : !more) return;
+  x.start("PstlAdr");
+  if (!party.streets.empty()) x.element("StrtNm", shown(party.streets.front().text, kStreetLength));
+  if (!party.postCode.empty()) x.element("PstCd", shown(party.postCode, kPostCodeLength));
+  if (!party.town.empty()) x.element("TwnNm", shown(party.town, kTownLength));
+  if (!party.region.empty()) x.element("CtrySubDvsn", shown(party.region.text, kTownLength));
+  if (!party.country.empty()) x.element("Ctry", party.country);
+  for (const std::string& line : addressLines) x.element("AdrLine", shown(line, kStreetLength));
+  x.end();
+}
+
+// A party's identifier (NAD 3039) as an organisation's: an LEI as such (in .03, which has no
+// LEI, as another identifier named LEI), any other with its code list as the scheme's name.
+void PainObserver::writePartyIdentifier(const Party& party) {
+  if (party.identifier.empty()) return;
+  Xml& x = *xml_;
+  const std::string id = identifier(party.identifier.text, kIdentifierLength);
+  const bool lei = isLei(party.identifier.text);
+  x.start("Id");
+  x.start("OrgId");
+  if (lei && options_.schema == Schema::k09) {
+    x.element("LEI", party.identifier.text);
+  } else {
+    x.start("Othr");
+    x.element("Id", id);
+    const std::string scheme = lei ? std::string("LEI") : party.codeList;
+    if (!scheme.empty()) x.nested("SchmeNm", "Prtry", shown(scheme, kIdentifierLength));
     x.end();
   }
+  x.end();
   x.end();
 }
 
@@ -555,6 +656,12 @@ bool PainObserver::headerBuilt(const WalkState& s, const BuiltRecords& /*records
   if (xml_->dry()) {
     facts_.batches.emplace_back();
     facts_.batches.back().sepa = isSepaAccount(images.batchFiiImage);
+    for (const ReadValue* value : valuesReadOf(debtor)) {
+      if (!writable(*value, false)) {
+        facts_.latePhase = WalkPhase::kWriteHeader;
+        return false;
+      }
+    }
   }
   const BatchFacts& batch = facts_.batches[batch_];
   sepaBatch_ = batch.sepa;
@@ -603,7 +710,7 @@ bool PainObserver::headerBuilt(const WalkState& s, const BuiltRecords& /*records
   } else {
     x.element("ReqdExctnDt", date);
   }
-  writeParty("Dbtr", debtor);
+  writeParty("Dbtr", debtor, true);
   writeAccount("DbtrAcct", images.batchFiiImage);
   writeAgent("DbtrAgt", std::string(trimmed(images.batchFiiImage.element<6>())), {}, {}, {}, true);
   if (sepaBatch_) x.element("ChrgBr", "SLEV");
@@ -623,6 +730,7 @@ bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& records)
     bool fine = writable(texts.endToEnd, sepaPayment) && writable(texts.instruction, sepaPayment) &&
                 writable(batchId_, sepaPayment) && writable(texts.creditorReference, false);
     for (const ReadValue& line : texts.details) fine = fine && writable(line, false);
+    for (const ReadValue* value : valuesReadOf(creditor)) fine = fine && writable(*value, false);
     if (!fine) return false;
     BatchFacts& batch = facts_.batches.back();
     for (BatchFacts* facts : {&batch, &facts_.file}) {
@@ -655,7 +763,7 @@ bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& records)
              byBic ? std::string() : values_.text(r.paymentFiiPos, fiiLayout, 12),
              byBic ? std::string() : values_.text(r.paymentFiiPos, fiiLayout, 13),
              byBic ? std::string() : values_.text(r.paymentFiiPos, fiiLayout, 9), false);
-  writeParty("Cdtr", creditor);
+  writeParty("Cdtr", creditor, true);
   writeAccount("CdtrAcct", fii);
   writeRemittance(texts);
   x.end();
@@ -722,7 +830,7 @@ ConversionResult firstWalk(std::string_view input, const Options& options, WalkS
     // The walk stopped at the payment whose value cannot be written.
     WalkStop& stop = s.report.stop;
     stop.cause = StopCause::kRefused;
-    stop.phase = WalkPhase::kWritePayment;
+    stop.phase = facts.latePhase;
     stop.refusal = facts.late;
     stop.fault = {};
     stop.segment = facts.lateValue.segment;

@@ -393,6 +393,31 @@ bool isSepaPayment(const SegmentImages& images) {
          isWithinSepaCeiling(value) && isSepaAccount(images.fiiImage);
 }
 
+namespace {
+
+// The remainder modulo 97 of letters and digits read as a number, each letter as two
+// digits (A = 10 ... Z = 35); -1 for any other character.
+std::int32_t remainderOf97(std::string_view text, std::uint32_t remainder = 0) {
+  for (const char c : text) {
+    if (isDigitCharacter(c)) {
+      remainder = (remainder * 10 + static_cast<std::uint32_t>(c - '0')) % 97;
+    } else if (c >= 'A' && c <= 'Z') {
+      remainder = (remainder * 100 + static_cast<std::uint32_t>(c - 'A' + 10)) % 97;
+    } else {
+      return -1;
+    }
+  }
+  return static_cast<std::int32_t>(remainder);
+}
+
+}  // namespace
+
+bool isLei(std::string_view value) {
+  const std::string_view lei = trimmed(value);
+  return lei.size() == 20 && isDigitCharacter(lei[18]) && isDigitCharacter(lei[19]) &&
+         remainderOf97(lei) == 1;
+}
+
 bool isCreditorReference(std::string_view value) {
   const CompactText compact = withoutSpaces(trimmed(value));
   const std::string_view reference = compact.text();
@@ -400,19 +425,9 @@ bool isCreditorReference(std::string_view value) {
       !isDigitCharacter(reference[2]) || !isDigitCharacter(reference[3])) {
     return false;
   }
-  // As for an IBAN: the first four characters moved to the end, letters as two digits.
-  std::uint32_t remainder = 0;
-  const auto add = [&](char c) {
-    remainder = isDigitCharacter(c)
-                    ? (remainder * 10 + static_cast<std::uint32_t>(c - '0')) % 97
-                    : (remainder * 100 + static_cast<std::uint32_t>(c - 'A' + 10)) % 97;
-  };
-  for (const char c : reference.substr(4)) {
-    if (!isDigitCharacter(c) && !(c >= 'A' && c <= 'Z')) return false;
-    add(c);
-  }
-  for (const char c : reference.substr(0, 4)) add(c);
-  return remainder == 1;
+  // As for an IBAN: the first four characters moved to the end.
+  const std::int32_t body = remainderOf97(reference.substr(4));
+  return body >= 0 && remainderOf97(reference.substr(0, 4), static_cast<std::uint32_t>(body)) == 1;
 }
 
 bool breaksSepaSlashRule(std::string_view reference) {

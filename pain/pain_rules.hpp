@@ -55,6 +55,10 @@ bool isSepaAccount(const FiiImage& fii);
 // as two digits each, A = 10 ... Z = 35, the number modulo 97 is 1); spaces are not counted.
 bool isCreditorReference(std::string_view value);
 
+// Whether a value is an ISO 17442 legal entity identifier: 18 letters or digits and two check
+// digits, the whole (letters as two digits each) modulo 97 being 1.
+bool isLei(std::string_view value);
+
 // Whether a reference breaks the EPC's rule for identifiers: it begins or ends with "/" or
 // holds "//".
 bool breaksSepaSlashRule(std::string_view reference);

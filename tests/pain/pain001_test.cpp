@@ -634,6 +634,49 @@ TEST_F(Pain001, WritesTheReferencesAndRemittanceByTheirQualifiers) {
   EXPECT_NE(reason.find("XML cannot carry"), std::string::npos) << reason;
 }
 
+// A party's whole address and its identifier: structured streets, the region, unstructured
+// lines as a hybrid address, an LEI or another identifier with its code list.
+TEST_F(Pain001, WritesEachPartysAddressAndIdentifier) {
+  const std::string one = paymul(1);
+  const std::string streets = replaced(one, "NAD+BE+++BENEFICIARY 1+1 AVENUE FOCH+LYON++69006+FR",
+                                       "NAD+BE+529900T8BM49AURSDO55::LEI++BENEFICIARY 1+1 AVENUE "
+                                       "FOCH:BATIMENT B:ETAGE 3:PORTE 12+LYON+ARA+69006+FR");
+  const Converted structured = convert(streets);
+  ASSERT_EQ(structured.result, kResultSuccess);
+  for (const std::string_view part :
+       {"<StrtNm>1 AVENUE FOCH</StrtNm>", "<CtrySubDvsn>ARA</CtrySubDvsn>",
+        "<AdrLine>BATIMENT B</AdrLine>", "<AdrLine>ETAGE 3 PORTE 12</AdrLine>",
+        "<LEI>529900T8BM49AURSDO55</LEI>"}) {
+    EXPECT_NE(structured.xml.find(part), std::string::npos) << part << "\n" << structured.xml;
+  }
+  const Converted old = convert(streets, {.schema = Schema::k03});
+  EXPECT_NE(old.xml.find("<Id>529900T8BM49AURSDO55</Id>"), std::string::npos) << old.xml;
+  EXPECT_NE(old.xml.find("<Prtry>LEI</Prtry>"), std::string::npos);
+  const Converted epc = convert(streets, {.schema = Schema::k03, .sepa = true});
+  ASSERT_EQ(epc.result, kResultSuccess);
+  EXPECT_TRUE(validates(folder.path("out.xml"), "pain.001.001.03.epc.xsd"));
+
+  // A Swiss creditor given by its unstructured lines, paid in francs (no SEPA): a hybrid
+  // address; the ordering party's identifier with its code list, for the initiator too.
+  std::string swiss = replaced(replaced(replaced(one, "MOA+9:100.50:EUR", "MOA+9:100.50:CHF"),
+                                        "MOA+9:100.50:EUR", "MOA+9:100.50:CHF"),
+                               "NAD+BE+++BENEFICIARY 1+1 AVENUE FOCH+LYON++69006+FR",
+                               "NAD+BE++MUSTER AG:BAHNHOFSTRASSE 1:8001 ZUERICH++++++CH");
+  // Its name is the first unstructured line.
+  swiss = replaced(swiss, ":BENEFICIARY 1+CRLY", "+CRLY");
+  swiss = replaced(swiss, "NAD+OY+++ACME SA", "NAD+OY+44306184100013:SIRET++ACME SA");
+  const Converted hybrid = convert(swiss);
+  ASSERT_EQ(hybrid.result, kResultSuccess);
+  for (const std::string_view part :
+       {"<AdrLine>BAHNHOFSTRASSE 1</AdrLine>", "<AdrLine>8001 ZUERICH</AdrLine>", "<Ctry>CH</Ctry>",
+        "<Id>44306184100013</Id>", "<Prtry>SIRET</Prtry>"}) {
+    EXPECT_NE(hybrid.xml.find(part), std::string::npos) << part << "\n" << hybrid.xml;
+  }
+  EXPECT_EQ(hybrid.xml.find("<AdrLine>MUSTER AG</AdrLine>"), std::string::npos);
+  const std::size_t initiator = hybrid.xml.find("<InitgPty>");
+  EXPECT_LT(hybrid.xml.find("<Id>44306184100013</Id>", initiator), hybrid.xml.find("</InitgPty>"));
+}
+
 // An output that is a FIFO is written as it stands; one that is no regular file else, or the
 // input itself, is refused and left as it is.
 TEST_F(Pain001, WritesAStreamAsItStandsAndReplacesNothingButARegularFile) {
