@@ -161,6 +161,8 @@ class Values {
 constexpr ElementSlot ftxLayout[] = {{3, '+'},   {3, '+'},   {17, ':'},  {17, ':'},  {3, '+'},
                                      {512, ':'}, {512, ':'}, {512, ':'}, {512, ':'}, {512, '+'},
                                      {3, '+'},   {3, '\''},  {0, 0}};
+// FCA, charges: who bears them (4471) and the account (C878).
+constexpr ElementSlot fcaLayout[] = {{3, '+'}, {3, ':'}, {3, '\''}, {0, 0}};
 constexpr std::int32_t kFtxFirstLine = 6;
 constexpr std::int32_t kFtxLastLine = 10;
 
@@ -251,6 +253,7 @@ struct Party {
   std::string country;
   ReadValue identifier;  // NAD 3039 (C082), and its code list 1131
   std::string codeList;
+  ReadValue readName;  // an ultimate party's name, which no image holds
 };
 
 // NAD's elements of a party's address and identification.
@@ -366,6 +369,82 @@ class Xml {
   bool failed_ = false;
 };
 
+// A bank as the FII names it: its BIC, else its name, place and branch code (3434) with the
+// code's list (1131) and agency (3055), and its country.
+struct Agent {
+  std::string bic;
+  ReadValue name;
+  ReadValue town;
+  ReadValue branch;
+  std::string codeList;
+  std::string agency;
+  std::string country;
+};
+
+constexpr std::int32_t kFiiBranch = 9;
+constexpr std::int32_t kFiiCodeList = 10;
+constexpr std::int32_t kFiiAgency = 11;
+constexpr std::int32_t kFiiBankName = 12;
+constexpr std::int32_t kFiiBankPlace = 13;
+constexpr std::int32_t kFiiBic = 6;
+
+Agent agentOf(const Values& values, Position fiiAt) {
+  Agent agent;
+  agent.bic = values.text(fiiAt, fiiLayout, kFiiBic);
+  if (!agent.bic.empty()) return agent;
+  agent.name = readValue(values, fiiAt, fiiLayout, kFiiBankName);
+  agent.town = readValue(values, fiiAt, fiiLayout, kFiiBankPlace);
+  agent.branch = readValue(values, fiiAt, fiiLayout, kFiiBranch);
+  agent.codeList = values.text(fiiAt, fiiLayout, kFiiCodeList);
+  agent.agency = values.text(fiiAt, fiiLayout, kFiiAgency);
+  agent.country = values.text(fiiAt, fiiLayout, 14);
+  return agent;
+}
+
+// The first segment of a tag and party qualifier from `from` to `end`.
+Position qualifiedSegment(const Values& values, std::string_view tag, std::string_view party,
+                          Position from, Position end) {
+  const std::string_view input = values.input();
+  for (Position at = findSegment(input, tag, from, end); at != kNoSegment;
+       at = findSegment(input, tag, at + 3, end)) {
+    if (values.text(at, tag == "FII" ? SegmentLayout(fiiLayout) : SegmentLayout(nadLayout), 1) ==
+        party) {
+      return at;
+    }
+  }
+  return kNoSegment;
+}
+
+std::vector<const ReadValue*> valuesReadOf(const Agent& agent) {
+  return {&agent.name, &agent.town, &agent.branch};
+}
+
+// A payment's ultimate debtor or creditor (NAD+UD, NAD+UC, NAD+PE): its name (3036, else
+// 3124's first line) and identifier.
+Party ultimatePartyOf(const Values& values, Position nadAt) {
+  Party party;
+  if (nadAt == kNoSegment) return party;
+  party.readName = readValue(values, nadAt, nadLayout, 10);
+  if (party.readName.empty()) party.readName = readValue(values, nadAt, nadLayout, kNadFirstLine);
+  party.name = party.readName.text;
+  party.identifier = readValue(values, nadAt, nadLayout, kNadIdentifier);
+  party.codeList = values.text(nadAt, nadLayout, kNadCodeList);
+  if (party.codeList.empty()) party.codeList = values.text(nadAt, nadLayout, kNadAgency);
+  return party;
+}
+
+// Who bears the charges, as FCA 4471 says it: 13 the beneficiary (CRED), 14 shared (SHAR),
+// 15 the ordering customer (DEBT); empty when no FCA from `from` to `end` says.
+std::string_view chargeBearerOf(const Values& values, Position from, Position end) {
+  const Position fca = findSegment(values.input(), "FCA", from, end);
+  if (fca == kNoSegment) return {};
+  const std::string_view code = dataElementText(values.input(), fca, end, 1);
+  if (code == "13") return "CRED";
+  if (code == "14") return "SHAR";
+  if (code == "15") return "DEBT";
+  return {};
+}
+
 // The walk's observer, for both walks: the first counts, the second writes.
 class PainObserver final {
  public:
@@ -431,8 +510,8 @@ class PainObserver final {
   void writePartyIdentifier(const Party& party);
   void writeRemittance(const PaymentTexts& texts);
   void writeAccount(const char* tag, const FiiImage& fii);
-  void writeAgent(const char* tag, const std::string& bic, const std::string& name,
-                  const std::string& town, const std::string& branch, bool always);
+  void writeAgent(const char* tag, const Agent& agent, bool always);
+  void writeUltimateParty(const char* tag, const Party& party);
 
   Values values_;
   const Options& options_;
@@ -444,6 +523,8 @@ class PainObserver final {
   std::string messageId_;          // the group's: the first message's order
   std::string orderId_;            // the current message's, from which its PmtInfIds are made
   ReadValue batchId_;              // the batch's own order number (RFF+AEK), when it has one
+  std::string_view batchCharges_;  // who bears the charges, as the batch's FCA says
+  Position batchChargesAt_ = kNoSegment;
   Position orderOf_ = kNoSegment;  // the BGM orderId_ was read from
 };
 
@@ -623,28 +704,60 @@ void PainObserver::writeAccount(const char* tag, const FiiImage& fii) {
   x.end();
 }
 
-void PainObserver::writeAgent(const char* tag, const std::string& bic, const std::string& name,
-                              const std::string& town, const std::string& branch, bool always) {
+void PainObserver::writeAgent(const char* tag, const Agent& agent, bool always) {
   Xml& x = *xml_;
-  if (bic.empty() && name.empty() && town.empty() && branch.empty() && !always) return;
+  const bool named = !agent.name.empty() || !agent.town.empty() || !agent.branch.empty();
+  if (agent.bic.empty() && !named && !always) return;
   // A SEPA batch names the creditor's bank by its BIC or not at all.
-  if (sepaBatch_ && bic.empty() && !always) return;
+  if (sepaBatch_ && agent.bic.empty() && !always) return;
   x.start(tag);
   x.start("FinInstnId");
-  if (!bic.empty()) {
-    x.element(options_.schema == Schema::k09 ? "BICFI" : "BIC", bic);
-  } else if (name.empty() && town.empty() && branch.empty()) {
+  if (!agent.bic.empty()) {
+    x.element(options_.schema == Schema::k09 ? "BICFI" : "BIC", agent.bic);
+  } else if (!named || sepaBatch_) {
     x.nested("Othr", "Id", kNotProvided);
   } else {
-    if (!name.empty()) x.element("Nm", shown(name, kNameLength));
-    if (!town.empty()) {
-      x.start("PstlAdr");
-      x.element("TwnNm", shown(town, kTownLength));
+    // A branch code of a known system, or of a code list or agency, names a clearing
+    // system member; one of no system stays the bank's other identifier.
+    const std::string_view system =
+        clearingSystemOf(agent.agency, agent.country, agent.branch.text);
+    const std::string proprietary = !agent.agency.empty() ? agent.agency : agent.codeList;
+    const bool member = !agent.branch.empty() && (!system.empty() || !proprietary.empty());
+    if (member) {
+      x.start("ClrSysMmbId");
+      x.start("ClrSysId");
+      if (!system.empty()) {
+        x.element("Cd", std::string(system));
+      } else {
+        x.element("Prtry", shown(proprietary, kIdentifierLength));
+      }
+      x.end();
+      x.element("MmbId", identifier(agent.branch.text, kIdentifierLength));
       x.end();
     }
-    if (!branch.empty()) x.nested("Othr", "Id", identifier(branch, kIdentifierLength));
+    if (!agent.name.empty()) x.element("Nm", shown(agent.name.text, kNameLength));
+    if (!agent.town.empty()) {
+      x.start("PstlAdr");
+      x.element("TwnNm", shown(agent.town.text, kTownLength));
+      x.end();
+    }
+    if (!agent.branch.empty() && !member) {
+      x.nested("Othr", "Id", identifier(agent.branch.text, kIdentifierLength));
+    }
   }
   x.end();
+  x.end();
+}
+
+// An ultimate party: its name and identifier, when the payment names one.
+void PainObserver::writeUltimateParty(const char* tag, const Party& party) {
+  if (party.name.empty() && party.identifier.empty()) return;
+  Xml& x = *xml_;
+  x.start(tag);
+  if (!party.name.empty()) {
+    x.element("Nm", shown(party.name, sepaBatch_ ? kSepaNameLength : kNameLength));
+  }
+  writePartyIdentifier(party);
   x.end();
 }
 
@@ -656,7 +769,10 @@ bool PainObserver::headerBuilt(const WalkState& s, const BuiltRecords& /*records
   if (xml_->dry()) {
     facts_.batches.emplace_back();
     facts_.batches.back().sepa = isSepaAccount(images.batchFiiImage);
-    for (const ReadValue* value : valuesReadOf(debtor)) {
+    std::vector<const ReadValue*> read = valuesReadOf(debtor);
+    const Agent bank = agentOf(values_, r.batchFiiPos);
+    for (const ReadValue* value : valuesReadOf(bank)) read.push_back(value);
+    for (const ReadValue* value : read) {
       if (!writable(*value, false)) {
         facts_.latePhase = WalkPhase::kWriteHeader;
         return false;
@@ -669,6 +785,8 @@ bool PainObserver::headerBuilt(const WalkState& s, const BuiltRecords& /*records
   batchId_ = {};
   const Position firstPayment =
       findSegment(values_.input(), "SEQ", r.linPos, static_cast<Position>(values_.input().size()));
+  batchCharges_ = chargeBearerOf(values_, r.linPos, firstPayment);
+  batchChargesAt_ = findSegment(values_.input(), "FCA", r.linPos, firstPayment);
   for (Position at = findSegment(values_.input(), "RFF", r.linPos, firstPayment);
        at != kNoSegment && batchId_.empty();
        at = findSegment(values_.input(), "RFF", at + 3, firstPayment)) {
@@ -712,8 +830,12 @@ bool PainObserver::headerBuilt(const WalkState& s, const BuiltRecords& /*records
   }
   writeParty("Dbtr", debtor, true);
   writeAccount("DbtrAcct", images.batchFiiImage);
-  writeAgent("DbtrAgt", std::string(trimmed(images.batchFiiImage.element<6>())), {}, {}, {}, true);
-  if (sepaBatch_) x.element("ChrgBr", "SLEV");
+  writeAgent("DbtrAgt", agentOf(values_, r.batchFiiPos), true);
+  if (sepaBatch_) {
+    x.element("ChrgBr", "SLEV");
+  } else if (!batchCharges_.empty()) {
+    x.element("ChrgBr", std::string(batchCharges_));
+  }
   return !x.failed();
 }
 
@@ -723,6 +845,14 @@ bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& records)
   const Party creditor =
       partyOf(values_, r.paymentFiiPos, r.paymentNadPos, images.fiiImage, images.nadImage);
   const PaymentTexts texts = paymentTexts(values_, r.seqPos, s.groupEnd);
+  const std::string_view paymentCharges = chargeBearerOf(values_, r.seqPos, s.groupEnd);
+  const Party ultimateDebtor =
+      ultimatePartyOf(values_, qualifiedSegment(values_, "NAD", "UD", r.seqPos, s.groupEnd));
+  Position ultimateAt = qualifiedSegment(values_, "NAD", "UC", r.seqPos, s.groupEnd);
+  if (ultimateAt == kNoSegment) {
+    ultimateAt = qualifiedSegment(values_, "NAD", "PE", r.seqPos, s.groupEnd);
+  }
+  const Party ultimateCreditor = ultimatePartyOf(values_, ultimateAt);
   const WorkedOutPayment& amount = records.payment;  // pain.001's builders work it out
   if (xml_->dry()) {
     const bool sepaPayment =
@@ -730,7 +860,14 @@ bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& records)
     bool fine = writable(texts.endToEnd, sepaPayment) && writable(texts.instruction, sepaPayment) &&
                 writable(batchId_, sepaPayment) && writable(texts.creditorReference, false);
     for (const ReadValue& line : texts.details) fine = fine && writable(line, false);
-    for (const ReadValue* value : valuesReadOf(creditor)) fine = fine && writable(*value, false);
+    std::vector<const ReadValue*> read = valuesReadOf(creditor);
+    const Agent intermediary =
+        agentOf(values_, qualifiedSegment(values_, "FII", "I1", r.seqPos, s.groupEnd));
+    for (const ReadValue* value : valuesReadOf(intermediary)) read.push_back(value);
+    for (const ReadValue* value : read) fine = fine && writable(*value, false);
+    for (const Party* ultimate : {&ultimateDebtor, &ultimateCreditor}) {
+      fine = fine && writable(ultimate->identifier, false) && writable(ultimate->readName, false);
+    }
     if (!fine) return false;
     BatchFacts& batch = facts_.batches.back();
     for (BatchFacts* facts : {&batch, &facts_.file}) {
@@ -738,8 +875,19 @@ bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& records)
       facts->sum = addAmounts(facts->sum, amount.amount);
       facts->decimals = std::max(facts->decimals, amount.decimals);
     }
-    // With --sepa the builders refused every payment that is no SEPA credit transfer.
-    batch.sepa = batch.sepa && (options_.sepa || isSepaPayment(images));
+    // With --sepa the builders refused every payment that is no SEPA credit transfer; charges
+    // borne by one side alone (FCA 13, 15) are no SEPA's, whose charges are shared.
+    const std::string_view charges = paymentCharges.empty() ? batchCharges_ : paymentCharges;
+    const bool sharedCharges = charges.empty() || charges == "SHAR";
+    if (options_.sepa && !sharedCharges) {
+      const Position fca = paymentCharges.empty()
+                               ? batchChargesAt_
+                               : findSegment(values_.input(), "FCA", r.seqPos, s.groupEnd);
+      facts_.late = Refusal::kNotSepa;
+      facts_.lateValue = readValue(values_, fca, fcaLayout, 1);
+      return false;
+    }
+    batch.sepa = batch.sepa && sharedCharges && (options_.sepa || isSepaPayment(images));
   }
   Xml& x = *xml_;
   x.start("CdtTrfTxInf");
@@ -755,16 +903,23 @@ bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& records)
   x.text(amountWithDecimals(amount.amount, amount.decimals));
   x.end();
   x.end();
-  // The creditor's BIC is read as the debtor's: whenever the FII gives one.
-  const FiiImage& fii = images.fiiImage;
-  const std::string_view bic = trimmed(fii.element<6>());
-  const bool byBic = !bic.empty();
-  writeAgent("CdtrAgt", std::string(bic),
-             byBic ? std::string() : values_.text(r.paymentFiiPos, fiiLayout, 12),
-             byBic ? std::string() : values_.text(r.paymentFiiPos, fiiLayout, 13),
-             byBic ? std::string() : values_.text(r.paymentFiiPos, fiiLayout, 9), false);
+  // Charges the payment's own FCA states, outside SEPA, when they are not its batch's.
+  if (!sepaBatch_ && !paymentCharges.empty() && paymentCharges != batchCharges_) {
+    x.element("ChrgBr", std::string(paymentCharges));
+  }
+  writeUltimateParty("UltmtDbtr", ultimateDebtor);
+  // The creditor's BIC is read as the debtor's: whenever the FII gives one. An intermediary
+  // bank (FII+I1) stands before it, outside SEPA.
+  if (!sepaBatch_) {
+    if (const Position intermediary = qualifiedSegment(values_, "FII", "I1", r.seqPos, s.groupEnd);
+        intermediary != kNoSegment) {
+      writeAgent("IntrmyAgt1", agentOf(values_, intermediary), false);
+    }
+  }
+  writeAgent("CdtrAgt", agentOf(values_, r.paymentFiiPos), false);
   writeParty("Cdtr", creditor, true);
-  writeAccount("CdtrAcct", fii);
+  writeAccount("CdtrAcct", images.fiiImage);
+  writeUltimateParty("UltmtCdtr", ultimateCreditor);
   writeRemittance(texts);
   x.end();
   return !x.failed();

@@ -412,6 +412,18 @@ std::int32_t remainderOf97(std::string_view text, std::uint32_t remainder = 0) {
 
 }  // namespace
 
+std::string_view clearingSystemOf(std::string_view agency, std::string_view country,
+                                  std::string_view branch) {
+  const std::string_view code = trimmed(branch);
+  for (const ClearingSystem& system : kClearingSystems) {
+    const bool byAgency = !system.agency.empty() && trimmed(agency) == system.agency;
+    const bool byCountry = trimmed(country) == system.country && code.size() == system.length &&
+                           std::all_of(code.begin(), code.end(), isDigitCharacter);
+    if (byAgency || byCountry) return system.code;
+  }
+  return {};
+}
+
 bool isLei(std::string_view value) {
   const std::string_view lei = trimmed(value);
   return lei.size() == 20 && isDigitCharacter(lei[18]) && isDigitCharacter(lei[19]) &&

@@ -55,6 +55,26 @@ bool isSepaAccount(const FiiImage& fii);
 // as two digits each, A = 10 ... Z = 35, the number modulo 97 is 1); spaces are not counted.
 bool isCreditorReference(std::string_view value);
 
+// The clearing systems a bank's branch code (FII 3434) is written for as a clearing system
+// member: by the agency that issues the code (FII 3055), or by the bank's country (FII 3207)
+// and the code's length. The one table of them; any other branch code with a code list or
+// agency names it as a proprietary system.
+struct ClearingSystem {
+  std::string_view agency;   // 3055 of EDIFACT, empty when none says it
+  std::string_view country;  // the bank's
+  std::size_t length;        // of the code
+  std::string_view code;     // ISO 20022's ExternalClearingSystemIdentification1Code
+};
+inline constexpr ClearingSystem kClearingSystems[] = {
+    {"131", "DE", 8, "DEBLZ"},  // German Bankers' Association: the Bankleitzahl
+    {"133", "GB", 6, "GBDSC"},  // UK sort codes
+    {"", "US", 9, "USABA"},     // ABA routing numbers
+};
+
+// The ISO code of a branch code's clearing system, or empty.
+std::string_view clearingSystemOf(std::string_view agency, std::string_view country,
+                                  std::string_view branch);
+
 // Whether a value is an ISO 17442 legal entity identifier: 18 letters or digits and two check
 // digits, the whole (letters as two digits each) modulo 97 being 1.
 bool isLei(std::string_view value);

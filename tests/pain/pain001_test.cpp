@@ -677,6 +677,45 @@ TEST_F(Pain001, WritesEachPartysAddressAndIdentifier) {
   EXPECT_LT(hybrid.xml.find("<Id>44306184100013</Id>", initiator), hybrid.xml.find("</InitgPty>"));
 }
 
+// Charges by FCA, a branch code as a clearing system member, an intermediary bank and the
+// ultimate parties.
+TEST_F(Pain001, WritesChargesAgentsAndUltimateParties) {
+  const std::string one = paymul(1);
+  // In pounds to a British account, nothing of it is SEPA.
+  std::string pounds = replaced(replaced(one, "MOA+9:100.50:EUR", "MOA+9:100.50:GBP"),
+                                "MOA+9:100.50:EUR", "MOA+9:100.50:GBP");
+  pounds = replaced(
+      pounds, "FII+BF+" + testing::frenchIban(1) + ":BENEFICIARY 1+CRLYFRPPXXX:25:5::::LCL:LYON+FR",
+      "FII+BF+GB29NWBK60161331926819:BENEFICIARY 1+:::403124:154:133:HSBC:LONDON+GB'"
+      "FII+I1++MIDLGB22XXX");
+  pounds = replaced(pounds, "LIN+1", "LIN+1'FCA+13");
+  pounds = replaced(pounds, "PAI+::2",
+                    "PAI+::2'FCA+15'NAD+UD+++ACME HOLDING'NAD+UC+++FINAL BENEFICIARY");
+  const Converted converted = convert(pounds);
+  ASSERT_EQ(converted.result, kResultSuccess);
+  const std::string& x = converted.xml;
+  for (const std::string_view part :
+       {"<ChrgBr>CRED</ChrgBr>", "<ChrgBr>DEBT</ChrgBr>", "<Cd>GBDSC</Cd>", "<MmbId>403124</MmbId>",
+        "<IntrmyAgt1>", "<BICFI>MIDLGB22XXX</BICFI>", "<UltmtDbtr>", "<Nm>ACME HOLDING</Nm>",
+        "<UltmtCdtr>", "<Nm>FINAL BENEFICIARY</Nm>", "<Nm>HSBC</Nm>"}) {
+    EXPECT_NE(x.find(part), std::string::npos) << part << "\n" << x;
+  }
+  EXPECT_EQ(convert(pounds, {.schema = Schema::k03}).result, kResultSuccess);
+  // Charges one side alone bears are no SEPA's: the batch is not marked SEPA, and --sepa
+  // refuses it.
+  const std::string beneficiaryPays = replaced(one, "LIN+1", "LIN+1'FCA+13");
+  const Converted notSepa = convert(beneficiaryPays);
+  ASSERT_EQ(notSepa.result, kResultSuccess);
+  EXPECT_EQ(notSepa.xml.find("<Cd>SEPA</Cd>"), std::string::npos);
+  EXPECT_NE(notSepa.xml.find("<ChrgBr>CRED</ChrgBr>"), std::string::npos);
+  EXPECT_EQ(convert(beneficiaryPays, {.sepa = true}).result, kResultIncomplete);
+  const Converted shared =
+      convert(replaced(one, "LIN+1", "LIN+1'FCA+14"), {.schema = Schema::k03, .sepa = true});
+  ASSERT_EQ(shared.result, kResultSuccess);
+  EXPECT_NE(shared.xml.find("<ChrgBr>SLEV</ChrgBr>"), std::string::npos);
+  EXPECT_TRUE(validates(folder.path("out.xml"), "pain.001.001.03.epc.xsd"));
+}
+
 // An output that is a FIFO is written as it stands; one that is no regular file else, or the
 // input itself, is refused and left as it is.
 TEST_F(Pain001, WritesAStreamAsItStandsAndReplacesNothingButARegularFile) {
