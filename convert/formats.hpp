@@ -34,6 +34,14 @@ constexpr KeptElements everyFormatKept() {
 }
 inline constexpr KeptElements kEveryFormatKept = everyFormatKept();
 
+// pain.001's builders check texts of the elements any format reads: the walk keeps them.
+static_assert([] {
+  for (const ElementRead read : pain::kTextsChecked) {
+    if ((kEveryFormatKept.of(read.image) >> (read.element - 1) & 1U) == 0) return false;
+  }
+  return true;
+}());
+
 // The integer the first argument of remitconv reads as: 0 selects AFB 320, any other AFB 160.
 using ConversionMode = std::int32_t;
 

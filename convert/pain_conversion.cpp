@@ -247,8 +247,8 @@ struct Party {
   std::string name;
   std::vector<ReadValue> streets;       // NAD 3042, up to four lines
   std::vector<ReadValue> unstructured;  // NAD 3124 (C058), its lines beyond a name taken there
-  std::string postCode;
-  std::string town;
+  ReadValue postCode;
+  ReadValue town;
   ReadValue region;  // NAD 3229, the country subdivision
   std::string country;
   ReadValue identifier;  // NAD 3039 (C082), and its code list 1131
@@ -287,8 +287,8 @@ Party partyOf(const Values& values, Position fiiAt, Position nadAt, const FiiIma
       party.unstructured.push_back(std::move(text));
     }
   }
-  party.town = values.text(nadAt, nadLayout, 21);
-  party.postCode = values.text(nadAt, nadLayout, 23);
+  party.town = readValue(values, nadAt, nadLayout, 21);
+  party.postCode = readValue(values, nadAt, nadLayout, 23);
   party.region = readValue(values, nadAt, nadLayout, kNadRegion);
   party.country = std::string(trimmed(nad.element<24>()));
   if (party.country.empty()) party.country = std::string(trimmed(fii.element<14>()));
@@ -303,6 +303,8 @@ std::vector<const ReadValue*> valuesReadOf(const Party& party) {
   std::vector<const ReadValue*> read;
   for (const ReadValue& street : party.streets) read.push_back(&street);
   for (const ReadValue& line : party.unstructured) read.push_back(&line);
+  read.push_back(&party.town);
+  read.push_back(&party.postCode);
   read.push_back(&party.region);
   read.push_back(&party.identifier);
   return read;
@@ -637,8 +639,8 @@ void PainObserver::writeAddress(const Party& party) {
     std::string street = joined(party.streets, 0);
     if (street.empty()) street = joined(party.unstructured, 0);
     const std::string place = party.postCode.empty() || party.town.empty()
-                                  ? party.postCode + party.town
-                                  : party.postCode + " " + party.town;
+                                  ? party.postCode.text + party.town.text
+                                  : party.postCode.text + " " + party.town.text;
     if (street.empty() && place.empty() && party.country.empty()) return;
     x.start("PstlAdr");
     if (!party.country.empty()) x.element("Ctry", party.country);
@@ -653,8 +655,8 @@ void PainObserver::writeAddress(const Party& party) {
   if (sepaBatch_ ? !placed : !more) return;
   x.start("PstlAdr");
   if (!party.streets.empty()) x.element("StrtNm", shown(party.streets.front().text, kStreetLength));
-  if (!party.postCode.empty()) x.element("PstCd", shown(party.postCode, kPostCodeLength));
-  if (!party.town.empty()) x.element("TwnNm", shown(party.town, kTownLength));
+  if (!party.postCode.empty()) x.element("PstCd", shown(party.postCode.text, kPostCodeLength));
+  if (!party.town.empty()) x.element("TwnNm", shown(party.town.text, kTownLength));
   if (!party.region.empty()) x.element("CtrySubDvsn", shown(party.region.text, kTownLength));
   if (!party.country.empty()) x.element("Ctry", party.country);
   for (const std::string& line : addressLines) x.element("AdrLine", shown(line, kStreetLength));

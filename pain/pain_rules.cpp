@@ -81,25 +81,22 @@ Refusal textsRefusal(const SegmentImages& images, std::span<const ElementRead> t
   return Refusal::kNone;
 }
 
-// The texts of a party that pain.001 writes: its name, its street, town and post code,
-// its account (written as given when it is no IBAN) and, for a beneficiary's bank without
-// a BIC, its branch, name and place.
-std::array<ElementRead, 9> partyTexts(const SegmentImages& images, bool batch) {
+// The texts of a party that pain.001 writes and the walk keeps: its name, its account
+// (written as given when it is no IBAN) and, for a beneficiary's bank without a BIC, its
+// branch, name and place; the order number or the reference. What it writes beyond them
+// (addresses, identifiers, other references) its writer checks where the walk stands.
+std::array<ElementRead, 6> partyTexts(const SegmentImages& images, bool batch) {
   using enum ImageName;
-  const ImageName nad = batch ? kBatchNad : kNad;
   const ImageName fii = batch ? kBatchFii : kFii;
-  std::array<ElementRead, 9> texts{};
+  std::array<ElementRead, 6> texts{};
   texts[0] = nameSource(fii, images);
-  texts[1] = {nad, 16};
-  texts[2] = {nad, 21};
-  texts[3] = {nad, 23};
-  texts[4] = {fii, 2};
+  texts[1] = {fii, 2};
   if (!batch && isBlank(images.fiiImage.element<6>())) {
-    texts[5] = {kFii, 9};
-    texts[6] = {kFii, 12};
-    texts[7] = {kFii, 13};
+    texts[2] = {kFii, 9};
+    texts[3] = {kFii, 12};
+    texts[4] = {kFii, 13};
   }
-  texts[8] = batch ? ElementRead{kBgm, 5} : ElementRead{kRff, 2};
+  texts[5] = batch ? ElementRead{kBgm, 5} : ElementRead{kRff, 2};
   return texts;
 }
 
@@ -180,7 +177,7 @@ bool buildHeader(const SegmentImages& images, BuilderState& state, BuiltRecords&
     return refuse(records, Refusal::kCountryMalformed);
   }
   ElementRead fault{};
-  const std::array<ElementRead, 9> texts = partyTexts(images, true);
+  const std::array<ElementRead, 6> texts = partyTexts(images, true);
   if (const Refusal why = textsRefusal(images, texts, fault); why != Refusal::kNone) {
     return refuse(records, why, fault);
   }
@@ -232,7 +229,7 @@ bool buildPayment(const SegmentImages& images, BuilderState& state, BuiltRecords
   }
   if (!isCountryAcceptable(address)) return refuse(records, Refusal::kCountryMalformed);
   ElementRead fault{};
-  const std::array<ElementRead, 9> texts = partyTexts(images, false);
+  const std::array<ElementRead, 6> texts = partyTexts(images, false);
   if (const Refusal why = textsRefusal(images, texts, fault); why != Refusal::kNone) {
     return refuse(records, why, fault);
   }

@@ -101,6 +101,14 @@ const RecordFormat& painRecords(bool sepa, bool iso9362Bics);
 enum class TextFault : std::uint8_t { kNone, kNotXmlCharacter, kIso8859Control };
 TextFault textFault(std::string_view bytes);
 
+// Every element whose text the builders check: the walk must keep each of them.
+inline constexpr ElementRead kTextsChecked[] = {
+    {ImageName::kFii, 3},      {ImageName::kNad, 10},      {ImageName::kNad, 5},
+    {ImageName::kBatchFii, 3}, {ImageName::kBatchNad, 10}, {ImageName::kBatchNad, 5},
+    {ImageName::kFii, 2},      {ImageName::kBatchFii, 2},  {ImageName::kFii, 9},
+    {ImageName::kFii, 12},     {ImageName::kFii, 13},      {ImageName::kBgm, 5},
+    {ImageName::kRff, 2}};
+
 // The most decimals an amount may state: the finest minor unit of ISO 4217 has 4.
 inline constexpr std::int32_t kPainMostDecimals = 9;
 
