@@ -312,6 +312,8 @@ void checkSepaRules(const Checker& check, const xmlNode* batch, bool v03) {
 // for structured and hybrid addresses), a warning elsewhere, as many banks refuse one.
 void checkAddresses(const Checker& check, const xmlNode* batch, bool sepa) {
   for (const xmlNode* address : descendants(batch, "PstlAdr")) {
+    // A bank's address (FinInstnId) may name its place alone.
+    if (address->parent != nullptr && nameOf(address->parent) == "FinInstnId") continue;
     if (child(address, "TwnNm") != nullptr && child(address, "Ctry") != nullptr) continue;
     const std::string message = "an address names its town (TwnNm) and its country (Ctry)";
     if (sepa) {

@@ -298,6 +298,20 @@ TEST_F(Pain001, TheBundledExampleValidatesAgainstBothSchemas) {
     EXPECT_NE(first->find("<ChrgBr>SLEV</ChrgBr>"), std::string::npos);
     EXPECT_EQ(first->find("<Othr>"), std::string::npos);
   }
+  // The rich example: every mapping at once, as the shipped file says.
+  const std::filesystem::path rich =
+      std::filesystem::path(REMITCONV_SOURCE_DIR) / "examples" / "rich-payments.edi";
+  for (const Schema schema : {Schema::k09, Schema::k03}) {
+    const auto out = folder.path("rich.xml");
+    ASSERT_EQ(convertToPain001(out.c_str(), rich.c_str(), {.schema = schema}), kResultSuccess);
+    EXPECT_TRUE(validates(out, schema));
+    const std::optional<std::string> written = readFile(out);
+    ASSERT_TRUE(written.has_value());
+    EXPECT_TRUE(check::checkPainFile("rich.xml", *written, "").errors.empty());
+    if (schema == Schema::k09) {
+      EXPECT_EQ(written, readFile(std::filesystem::path(rich).replace_extension(".xml")));
+    }
+  }
   const auto sepa = folder.path("sepa.xml");
   ASSERT_EQ(convertToPain001(sepa.c_str(), example.c_str(), {.schema = Schema::k03, .sepa = true}),
             kResultSuccess);
