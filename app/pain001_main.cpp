@@ -1,4 +1,5 @@
-// remitconv-pain001 [--schema 09|03] [--sepa] INPUT OUTPUT: converts one PAYMUL D96A
+// remitconv-pain001 [--schema 09|03] [--sepa] [--instant] [--batch-booking true|false]
+// [--priority high|normal] INPUT OUTPUT: converts one PAYMUL D96A
 // interchange into an ISO 20022 pain.001 credit transfer initiation.
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -16,11 +17,20 @@ int run(int argc, char** argv) {
   CLI::App app{"Converts a PAYMUL D96A interchange into an ISO 20022 pain.001 file."};
   std::string schema = "09";
   bool sepa = false;
+  bool instant = false;
+  std::string booking;
+  std::string priority;
   std::string input;
   std::string output;
   app.add_option("--schema", schema, "09 (pain.001.001.09, the default) or 03 (pain.001.001.03)")
       ->check(CLI::IsMember({"09", "03"}));
   app.add_flag("--sepa", sepa, "every payment a SEPA credit transfer, the file marked so");
+  app.add_flag("--instant", instant, "SEPA batches as instant credit transfers (SCT Inst)");
+  app.add_option("--batch-booking", booking,
+                 "true: one booking per batch; false: one per payment (BtchBookg)")
+      ->check(CLI::IsMember({"true", "false"}));
+  app.add_option("--priority", priority, "high or normal: the batches' priority (InstrPrty)")
+      ->check(CLI::IsMember({"high", "normal"}));
   app.add_option("INPUT", input, "the PAYMUL interchange")->required();
   app.add_option("OUTPUT", output, "the pain.001 file to write")->required();
   try {
@@ -35,6 +45,15 @@ int run(int argc, char** argv) {
   remitconv::pain::Options options;
   options.schema = schema == "03" ? remitconv::pain::Schema::k03 : remitconv::pain::Schema::k09;
   options.sepa = sepa;
+  options.instant = instant;
+  if (!booking.empty()) {
+    options.booking = booking == "true" ? remitconv::pain::Booking::kBatch
+                                        : remitconv::pain::Booking::kEachPayment;
+  }
+  if (!priority.empty()) {
+    options.priority =
+        priority == "high" ? remitconv::pain::Priority::kHigh : remitconv::pain::Priority::kNormal;
+  }
   std::fflush(stdout);
   const remitconv::ConversionResult result =
       remitconv::pain::convertToPain001(output.c_str(), input.c_str(), options, stderr);

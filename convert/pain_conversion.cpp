@@ -817,11 +817,21 @@ bool PainObserver::headerBuilt(const WalkState& s, const BuiltRecords& /*records
                               suffix);
   }
   x.element("PmtMtd", "TRF");
+  if (options_.booking != Booking::kUnasked) {
+    x.element("BtchBookg", options_.booking == Booking::kBatch ? "true" : "false");
+  }
   x.element("NbOfTxs", std::to_string(batch.payments));
   x.element("CtrlSum", amountWithDecimals(batch.sum, batch.decimals));
-  if (sepaBatch_) {
+  if (sepaBatch_ || options_.priority != Priority::kUnasked) {
     x.start("PmtTpInf");
-    x.nested("SvcLvl", "Cd", "SEPA");
+    if (options_.priority != Priority::kUnasked) {
+      x.element("InstrPrty", options_.priority == Priority::kHigh ? "HIGH" : "NORM");
+    }
+    if (sepaBatch_) {
+      x.nested("SvcLvl", "Cd", "SEPA");
+      // An instant credit transfer is SEPA's; other batches go as they are.
+      if (options_.instant) x.nested("LclInstrm", "Cd", "INST");
+    }
     x.end();
   }
   const std::string date = isoDate(executionDate(images).substr(0, 8));

@@ -16,9 +16,17 @@ namespace remitconv::pain {
 
 enum class Schema : std::uint8_t { k09, k03 };  // pain.001.001.09, pain.001.001.03
 
+// What the ordering party asks of its bank for every batch, when it asks: one booking for
+// the batch or one per payment (BtchBookg), and the batches' priority (InstrPrty).
+enum class Booking : std::uint8_t { kUnasked, kBatch, kEachPayment };
+enum class Priority : std::uint8_t { kUnasked, kNormal, kHigh };
+
 struct Options {
   Schema schema = Schema::k09;
-  bool sepa = false;  // every payment a SEPA credit transfer, and the file marked so
+  bool sepa = false;     // every payment a SEPA credit transfer, and the file marked so
+  bool instant = false;  // SEPA batches as instant credit transfers (LclInstrm INST)
+  Booking booking = Booking::kUnasked;
+  Priority priority = Priority::kUnasked;
 };
 
 // The walk remitconv-pain001 makes before it writes (pain.001.001.09 without --sepa), with

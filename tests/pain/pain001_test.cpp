@@ -734,6 +734,32 @@ TEST_F(Pain001, WritesChargesAgentsAndUltimateParties) {
   EXPECT_TRUE(validates(folder.path("out.xml"), "pain.001.001.03.epc.xsd"));
 }
 
+// What the ordering party asks of its bank: batch booking, priority, an instant transfer.
+TEST_F(Pain001, WritesWhatTheOptionsAsk) {
+  for (const Schema schema : {Schema::k09, Schema::k03}) {
+    const Converted asked = convert(paymul(1), {.schema = schema,
+                                                .instant = true,
+                                                .booking = Booking::kBatch,
+                                                .priority = Priority::kHigh});
+    ASSERT_EQ(asked.result, kResultSuccess);
+    for (const std::string_view part :
+         {"<BtchBookg>true</BtchBookg>", "<InstrPrty>HIGH</InstrPrty>", "<Cd>INST</Cd>"}) {
+      EXPECT_NE(asked.xml.find(part), std::string::npos) << part << "\n" << asked.xml;
+    }
+  }
+  // Outside SEPA there is no instant transfer; the priority stands alone.
+  const std::string one = paymul(1);
+  const std::string usd = replaced(replaced(one, "MOA+9:100.50:EUR", "MOA+9:100.50:USD"),
+                                   "MOA+9:100.50:EUR", "MOA+9:100.50:USD");
+  const Converted plain = convert(
+      usd, {.instant = true, .booking = Booking::kEachPayment, .priority = Priority::kNormal});
+  ASSERT_EQ(plain.result, kResultSuccess);
+  EXPECT_NE(plain.xml.find("<BtchBookg>false</BtchBookg>"), std::string::npos);
+  EXPECT_NE(plain.xml.find("<InstrPrty>NORM</InstrPrty>"), std::string::npos);
+  EXPECT_EQ(plain.xml.find("INST"), std::string::npos);
+  EXPECT_EQ(convert(one).xml.find("BtchBookg"), std::string::npos);
+}
+
 // An output that is a FIFO is written as it stands; one that is no regular file else, or the
 // input itself, is refused and left as it is.
 TEST_F(Pain001, WritesAStreamAsItStandsAndReplacesNothingButARegularFile) {
