@@ -210,6 +210,12 @@ void checkPayments(const Checker& check, const xmlNode* batch, bool sepa,
       }
     }
   }
+  for (const xmlNode* lei : descendants(batch, "LEI")) {
+    if (!pain::isLei(textOf(lei))) {
+      check.error(
+          lei, fmt::format("the LEI {} fails its ISO 17442 check digits", printable(textOf(lei))));
+    }
+  }
   for (const xmlNode* reference : descendants(batch, "CdtrRefInf")) {
     const xmlNode* ref = child(reference, "Ref");
     if (ref != nullptr && textOf(ref).starts_with("RF") &&

@@ -667,6 +667,10 @@ TEST_F(Pain001, WritesEachPartysAddressAndIdentifier) {
         "<LEI>529900T8BM49AURSDO55</LEI>"}) {
     EXPECT_NE(structured.xml.find(part), std::string::npos) << part << "\n" << structured.xml;
   }
+  const check::FileReport badLei =
+      check::checkPainFile("x.xml", replaced(structured.xml, "AURSDO55", "AURSDO56"), "");
+  ASSERT_FALSE(badLei.errors.empty());
+  EXPECT_NE(badLei.errors.front().message.find("ISO 17442"), std::string::npos);
   const Converted old = convert(streets, {.schema = Schema::k03});
   EXPECT_NE(old.xml.find("<Id>529900T8BM49AURSDO55</Id>"), std::string::npos) << old.xml;
   EXPECT_NE(old.xml.find("<Prtry>LEI</Prtry>"), std::string::npos);
