@@ -310,19 +310,39 @@ std::vector<const ReadValue*> valuesReadOf(const Party& party) {
   return read;
 }
 
-// What the first walk learns for the second: per batch and for the file, the payments, their
-// sum and its decimals, and whether every payment of a batch is a SEPA credit transfer; and
-// the first value of a control byte that a text to write holds.
-struct BatchFacts {
+// What the first walk learns for the second: for the file, and for each PmtInf, the
+// payments, their sum and its decimals; and the first value of a control byte that a text to
+// write holds.
+struct Totals {
   std::int64_t payments = 0;
   ExactAmount sum;
   std::int32_t decimals = 0;
-  bool sepa = true;
+
+  void add(const WorkedOutPayment& amount) {
+    ++payments;
+    sum = addAmounts(sum, amount.amount);
+    decimals = std::max(decimals, amount.decimals);
+  }
+};
+
+// A PmtInf: the payments of a batch that share their execution date, whether they are SEPA
+// credit transfers, and who bears their charges; in the order their first payment comes.
+struct PaymentGroup {
+  std::string date;  // CCYYMMDD
+  bool sepa = false;
+  std::string_view charges;  // CRED, SHAR, DEBT, or empty: none said (SLEV when SEPA)
+  Totals totals;
+};
+
+struct BatchFacts {
+  std::vector<PaymentGroup> groups;
+  bool sepaAccount = false;  // the ordering account is an IBAN of a SEPA country
 };
 
 struct FileFacts {
   std::vector<BatchFacts> batches;
-  BatchFacts file;
+  Totals file;
+  std::vector<std::uint32_t> groupOfPayment;  // each payment's group in its batch, in order
   bool controlByte = false;
   // A value the first walk read beyond the images that cannot be written: the walk stops
   // at it, and the conversion is refused there.
@@ -456,10 +476,7 @@ class PainObserver final {
   static char* room() { return nullptr; }
   bool headerBuilt(const WalkState& s, const BuiltRecords& /*records*/);
   bool paymentBuilt(const WalkState& s, const BuiltRecords& records);
-  bool totalBuilt(const WalkState& /*s*/, const BuiltRecords& /*records*/) {
-    if (batchWritten_) xml_->end();  // PmtInf
-    return true;
-  }
+  bool totalBuilt(const WalkState& s, const BuiltRecords& records);
   static bool paymentRefused(WalkState& /*s*/, const WalkStop& /*problem*/) { return false; }
   void stopped(const WalkState& /*s*/, const WalkStop& /*stop*/) {}
   static void segmentRead(SegmentSpan /*span*/) {}
@@ -506,6 +523,22 @@ class PainObserver final {
     if (interchange.empty()) return message;
     return message.empty() ? interchange : interchange + "-" + message;
   }
+  // A payment of the batch the second walk keeps until the batch's total, when its PmtInf
+  // is written: where its segments stand and what its builder worked out.
+  struct PendingPayment {
+    Position seq = kNoSegment;
+    Position groupEnd = kNoSegment;
+    Position fii = kNoSegment;
+    Position nad = kNoSegment;
+    ExactAmount amount;
+    std::int32_t decimals = 0;
+    std::array<char, 3> currency{};
+    std::uint32_t group = 0;
+  };
+  bool notePayment(const WalkState& s, const BuiltRecords& records);
+  void writePaymentGroup(const WalkState& s, const PaymentGroup& group, std::size_t index,
+                         std::size_t groups);
+  bool writePayment(const SegmentImages& images, const PendingPayment& payment);
   void writeGroupHeader(const WalkState& s, const Party& initiator);
   void writeParty(const char* tag, const Party& party, bool identified);
   void writeAddress(const Party& party);
@@ -519,9 +552,11 @@ class PainObserver final {
   const Options& options_;
   FileFacts& facts_;
   Xml* xml_;
-  std::size_t batch_ = 0;      // batches begun
-  bool batchWritten_ = false;  // the current batch has payments, so a PmtInf
-  bool sepaBatch_ = false;
+  std::size_t batch_ = 0;    // batches begun
+  std::size_t payment_ = 0;  // payments built, of the file
+  std::vector<PendingPayment> pending_;
+  std::unique_ptr<SegmentImages> replayed_ = std::make_unique<SegmentImages>();
+  bool sepaBatch_ = false;         // the PmtInf being written is SEPA's
   std::string messageId_;          // the group's: the first message's order
   std::string orderId_;            // the current message's, from which its PmtInfIds are made
   ReadValue batchId_;              // the batch's own order number (RFF+AEK), when it has one
@@ -770,7 +805,7 @@ bool PainObserver::headerBuilt(const WalkState& s, const BuiltRecords& /*records
       partyOf(values_, r.batchFiiPos, r.batchNadPos, images.batchFiiImage, images.batchNadImage);
   if (xml_->dry()) {
     facts_.batches.emplace_back();
-    facts_.batches.back().sepa = isSepaAccount(images.batchFiiImage);
+    facts_.batches.back().sepaAccount = isSepaAccount(images.batchFiiImage);
     std::vector<const ReadValue*> read = valuesReadOf(debtor);
     const Agent bank = agentOf(values_, r.batchFiiPos);
     for (const ReadValue* value : valuesReadOf(bank)) read.push_back(value);
@@ -781,8 +816,6 @@ bool PainObserver::headerBuilt(const WalkState& s, const BuiltRecords& /*records
       }
     }
   }
-  const BatchFacts& batch = facts_.batches[batch_];
-  sepaBatch_ = batch.sepa;
   // The batch's RFF+AEK, among the segments before its first payment.
   batchId_ = {};
   const Position firstPayment =
@@ -800,21 +833,41 @@ bool PainObserver::headerBuilt(const WalkState& s, const BuiltRecords& /*records
   }
   if (batch_ == 0) {
     messageId_ = orderId_;
+    // The initiating party's name is as long as the first PmtInf's allows.
+    sepaBatch_ = !facts_.batches.empty() && !facts_.batches.front().groups.empty() &&
+                 facts_.batches.front().groups.front().sepa;
     writeGroupHeader(s, debtor);
   }
   ++batch_;
-  // A batch without payments has no PmtInf: the schema wants one transaction in each.
-  batchWritten_ = batch.payments > 0 || xml_->dry();
-  if (!batchWritten_) return true;
+  pending_.clear();
+  return !xml_->failed();
+}
+
+// A PmtInf: its identifier (the batch's order number, else the message's, numbered when
+// there are several), counts and sums, type, date, and the ordering party, its account and
+// bank, and who bears the charges; then its payments.
+void PainObserver::writePaymentGroup(const WalkState& s, const PaymentGroup& group,
+                                     std::size_t index, std::size_t groups) {
+  const WalkReport& r = s.report;
+  const SegmentImages& images = s.images;
+  const Party debtor =
+      partyOf(values_, r.batchFiiPos, r.batchNadPos, images.batchFiiImage, images.batchNadImage);
+  sepaBatch_ = group.sepa;
+  const Totals& batch = group.totals;
   Xml& x = *xml_;
   x.start("PmtInf");
-  if (!batchId_.empty()) {
+  // The batch's order number as it is, else the message's and the batch's number; each
+  // PmtInf of a batch of several numbered after it.
+  if (!batchId_.empty() && groups == 1) {
     x.element("PmtInfId", identifier(batchId_.text, kIdentifierLength));
   } else {
-    const std::string suffix = "-" + std::to_string(batch_);
-    x.element("PmtInfId", cutToCharacters(orderId_, kIdentifierLength -
-                                                        static_cast<std::int32_t>(suffix.size())) +
-                              suffix);
+    const std::string& base =
+        batchId_.empty() ? orderId_ : identifier(batchId_.text, kIdentifierLength);
+    std::string suffix = batchId_.empty() ? "-" + std::to_string(batch_) : std::string();
+    if (groups > 1) suffix += "-" + std::to_string(index + 1);
+    x.element("PmtInfId",
+              cutToCharacters(base, kIdentifierLength - static_cast<std::int32_t>(suffix.size())) +
+                  suffix);
   }
   x.element("PmtMtd", "TRF");
   if (options_.booking != Booking::kUnasked) {
@@ -834,7 +887,7 @@ bool PainObserver::headerBuilt(const WalkState& s, const BuiltRecords& /*records
     }
     x.end();
   }
-  const std::string date = isoDate(executionDate(images).substr(0, 8));
+  const std::string date = isoDate(group.date);
   if (options_.schema == Schema::k09) {
     x.nested("ReqdExctnDt", "Dt", date);
   } else {
@@ -845,13 +898,66 @@ bool PainObserver::headerBuilt(const WalkState& s, const BuiltRecords& /*records
   writeAgent("DbtrAgt", agentOf(values_, r.batchFiiPos), true);
   if (sepaBatch_) {
     x.element("ChrgBr", "SLEV");
-  } else if (!batchCharges_.empty()) {
-    x.element("ChrgBr", std::string(batchCharges_));
+  } else if (!group.charges.empty()) {
+    x.element("ChrgBr", std::string(group.charges));
   }
-  return !x.failed();
+  // Its payments, their images read again from where they stand, the batch's as they are.
+  SegmentImages& replayed = *replayed_;
+  replayed = images;
+  for (const PendingPayment& payment : pending_) {
+    if (payment.group != index) continue;
+    replayed.fiiImage.clear();
+    replayed.nadImage.clear();
+    if (payment.fii != kNoSegment) parseSegment(values_.input(), payment.fii, replayed.fiiImage);
+    if (payment.nad != kNoSegment) parseSegment(values_.input(), payment.nad, replayed.nadImage);
+    writePayment(replayed, payment);
+  }
+  x.end();  // PmtInf
+}
+
+bool PainObserver::totalBuilt(const WalkState& s, const BuiltRecords& /*records*/) {
+  const BatchFacts& batch = facts_.batches[batch_ - 1];
+  if (xml_->dry()) {
+    // The first walk composes the PmtInf headers too, for the texts' look.
+    for (std::size_t g = 0; g < batch.groups.size(); ++g) {
+      writePaymentGroup(s, batch.groups[g], g, batch.groups.size());
+    }
+    return facts_.late == Refusal::kNone;
+  }
+  for (std::size_t g = 0; g < batch.groups.size(); ++g) {
+    writePaymentGroup(s, batch.groups[g], g, batch.groups.size());
+  }
+  pending_.clear();
+  return !xml_->failed();
 }
 
 bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& records) {
+  const WalkReport& r = s.report;
+  PendingPayment payment;
+  payment.seq = r.seqPos;
+  payment.groupEnd = s.groupEnd;
+  payment.fii = r.paymentFiiPos;
+  payment.nad = r.paymentNadPos;
+  payment.amount = records.payment.amount;
+  payment.decimals = records.payment.decimals;
+  std::copy_n(records.payment.currency.begin(),
+              std::min<std::size_t>(3, records.payment.currency.size()), payment.currency.begin());
+  if (xml_->dry()) {
+    if (!notePayment(s, records)) return false;
+    // The first walk composes the payment's texts, for their look; no PmtInf keeps it.
+    payment.group = facts_.groupOfPayment.back();
+    sepaBatch_ = facts_.batches.back().groups[payment.group].sepa;
+    return writePayment(s.images, payment) && facts_.late == Refusal::kNone;
+  }
+  payment.group = facts_.groupOfPayment[payment_++];
+  pending_.push_back(payment);
+  return true;
+}
+
+// The first walk's look at a payment: what its writer reads beyond the images, and the
+// PmtInf it joins, by its execution date (its own DTM+203, else its batch's), whether it is
+// a SEPA credit transfer and who bears its charges.
+bool PainObserver::notePayment(const WalkState& s, const BuiltRecords& records) {
   const WalkReport& r = s.report;
   const SegmentImages& images = s.images;
   const Party creditor =
@@ -865,8 +971,8 @@ bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& records)
     ultimateAt = qualifiedSegment(values_, "NAD", "PE", r.seqPos, s.groupEnd);
   }
   const Party ultimateCreditor = ultimatePartyOf(values_, ultimateAt);
-  const WorkedOutPayment& amount = records.payment;  // pain.001's builders work it out
-  if (xml_->dry()) {
+  const WorkedOutPayment& amount = records.payment;
+  {
     const bool sepaPayment =
         options_.sepa || (isSepaPayment(images) && isSepaAccount(images.batchFiiImage));
     bool fine = writable(texts.endToEnd, sepaPayment) && writable(texts.instruction, sepaPayment) &&
@@ -881,12 +987,6 @@ bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& records)
       fine = fine && writable(ultimate->identifier, false) && writable(ultimate->readName, false);
     }
     if (!fine) return false;
-    BatchFacts& batch = facts_.batches.back();
-    for (BatchFacts* facts : {&batch, &facts_.file}) {
-      ++facts->payments;
-      facts->sum = addAmounts(facts->sum, amount.amount);
-      facts->decimals = std::max(facts->decimals, amount.decimals);
-    }
     // With --sepa the builders refused every payment that is no SEPA credit transfer; charges
     // borne by one side alone (FCA 13, 15) are no SEPA's, whose charges are shared.
     const std::string_view charges = paymentCharges.empty() ? batchCharges_ : paymentCharges;
@@ -899,8 +999,41 @@ bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& records)
       facts_.lateValue = readValue(values_, fca, fcaLayout, 1);
       return false;
     }
-    batch.sepa = batch.sepa && sharedCharges && (options_.sepa || isSepaPayment(images));
+    BatchFacts& batch = facts_.batches.back();
+    const bool sepa =
+        sharedCharges && (options_.sepa || (isSepaPayment(images) && batch.sepaAccount));
+    const DtmImage& own = images.paymentDtmImage;
+    const std::string date(
+        (hasExecutionDate(own) ? own.element<2>() : executionDate(images)).substr(0, 8));
+    const std::string_view bearer = sepa ? std::string_view{} : charges;
+    std::size_t group = 0;
+    while (group < batch.groups.size() &&
+           !(batch.groups[group].date == date && batch.groups[group].sepa == sepa &&
+             batch.groups[group].charges == bearer)) {
+      ++group;
+    }
+    if (group == batch.groups.size()) {
+      batch.groups.push_back({.date = date, .sepa = sepa, .charges = bearer, .totals = {}});
+    }
+    batch.groups[group].totals.add(amount);
+    facts_.file.add(amount);
+    facts_.groupOfPayment.push_back(static_cast<std::uint32_t>(group));
   }
+  return true;
+}
+
+// A CdtTrfTxInf, from the payment's images (its FII and NAD) and the input.
+bool PainObserver::writePayment(const SegmentImages& images, const PendingPayment& payment) {
+  const Position seq = payment.seq;
+  const Position end = payment.groupEnd;
+  const Party creditor =
+      partyOf(values_, payment.fii, payment.nad, images.fiiImage, images.nadImage);
+  const PaymentTexts texts = paymentTexts(values_, seq, end);
+  const Party ultimateDebtor =
+      ultimatePartyOf(values_, qualifiedSegment(values_, "NAD", "UD", seq, end));
+  Position ultimateAt = qualifiedSegment(values_, "NAD", "UC", seq, end);
+  if (ultimateAt == kNoSegment) ultimateAt = qualifiedSegment(values_, "NAD", "PE", seq, end);
+  const Party ultimateCreditor = ultimatePartyOf(values_, ultimateAt);
   Xml& x = *xml_;
   x.start("CdtTrfTxInf");
   x.start("PmtId");
@@ -911,24 +1044,20 @@ bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& records)
   x.end();
   x.start("Amt");
   x.start("InstdAmt");
-  x.attribute("Ccy", std::string(amount.currency));
-  x.text(amountWithDecimals(amount.amount, amount.decimals));
+  x.attribute("Ccy", std::string(payment.currency.data(), payment.currency.size()));
+  x.text(amountWithDecimals(payment.amount, payment.decimals));
   x.end();
   x.end();
-  // Charges the payment's own FCA states, outside SEPA, when they are not its batch's.
-  if (!sepaBatch_ && !paymentCharges.empty() && paymentCharges != batchCharges_) {
-    x.element("ChrgBr", std::string(paymentCharges));
-  }
   writeUltimateParty("UltmtDbtr", ultimateDebtor);
   // The creditor's BIC is read as the debtor's: whenever the FII gives one. An intermediary
   // bank (FII+I1) stands before it, outside SEPA.
   if (!sepaBatch_) {
-    if (const Position intermediary = qualifiedSegment(values_, "FII", "I1", r.seqPos, s.groupEnd);
+    if (const Position intermediary = qualifiedSegment(values_, "FII", "I1", seq, end);
         intermediary != kNoSegment) {
       writeAgent("IntrmyAgt1", agentOf(values_, intermediary), false);
     }
   }
-  writeAgent("CdtrAgt", agentOf(values_, r.paymentFiiPos), false);
+  writeAgent("CdtrAgt", agentOf(values_, payment.fii), false);
   writeParty("Cdtr", creditor, true);
   writeAccount("CdtrAcct", images.fiiImage);
   writeUltimateParty("UltmtCdtr", ultimateCreditor);

@@ -216,9 +216,12 @@ bool buildPayment(const SegmentImages& images, BuilderState& state, BuiltRecords
       why != Refusal::kNone) {
     return refuse(records, why);
   }
+  // A payment with its own execution date goes to a PmtInf of that date.
   std::string_view name;
-  if (const Refusal why = paymentRefusal(images, value, name); why != Refusal::kNone) {
-    return refuse(records, why);
+  ElementRead dateFault{};
+  if (const Refusal why = paymentRefusalOwnDate(images, value, name, dateFault);
+      why != Refusal::kNone) {
+    return refuse(records, why, dateFault);
   }
   const std::string_view address = images.nadImage.element<24>();
   const bool domestic =

@@ -76,6 +76,24 @@ Refusal paymentRefusal(const SegmentImages& images, const ExactAmount& value,
   return isBlank(name) ? Refusal::kNameBlank : Refusal::kNone;
 }
 
+Refusal paymentRefusalOwnDate(const SegmentImages& images, const ExactAmount& value,
+                              std::string_view& name, ElementRead& fault) {
+  if (value == ExactAmount{}) return Refusal::kAmountZero;
+  const DtmImage& own = images.paymentDtmImage;
+  if (hasExecutionDate(own)) {
+    if (!isDateFormatAccepted(own.element<3>())) {
+      fault = {ImageName::kPaymentDtm, 3};
+      return Refusal::kExecutionDateFormat;
+    }
+    if (checkCalendarDate(own.element<2>()) != DateProblem::kNone) {
+      fault = {ImageName::kPaymentDtm, 2};
+      return Refusal::kExecutionNotDate;
+    }
+  }
+  name = partyName(images.fiiImage, images.nadImage);
+  return isBlank(name) ? Refusal::kNameBlank : Refusal::kNone;
+}
+
 std::string_view partyName(const FiiImage& fii, const NadImage& nad) {
   if (!isBlank(fii.element<3>())) return fii.element<3>();
   if (!isBlank(nad.element<10>())) return nad.element<10>();

@@ -81,6 +81,12 @@ Refusal paymentDateRefusal(const SegmentImages& images);
 Refusal paymentRefusal(const SegmentImages& images, const ExactAmount& value,
                        std::string_view& name);
 
+// The same for a format whose file holds several execution dates (pain.001): a payment's
+// own DTM+203 may ask for another date than its batch's, but must be a date, in a format
+// that begins with CCYYMMDD (kExecutionDateFormat, kExecutionNotDate, at its element).
+Refusal paymentRefusalOwnDate(const SegmentImages& images, const ExactAmount& value,
+                              std::string_view& name, ElementRead& fault);
+
 // The party's name: the account holder of the FII (2.2) when given, else the NAD's party
 // name (4.1), else the first line of its unstructured name and address (3.1).
 std::string_view partyName(const FiiImage& fii, const NadImage& nad);

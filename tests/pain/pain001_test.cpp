@@ -717,12 +717,13 @@ TEST_F(Pain001, WritesChargesAgentsAndUltimateParties) {
   ASSERT_EQ(converted.result, kResultSuccess);
   const std::string& x = converted.xml;
   for (const std::string_view part :
-       {"<ChrgBr>CRED</ChrgBr>", "<ChrgBr>DEBT</ChrgBr>", "<Cd>GBDSC</Cd>", "<MmbId>403124</MmbId>",
-        "<IntrmyAgt1>", "<BICFI>MIDLGB22XXX</BICFI>", "<UltmtDbtr>", "<Nm>ACME HOLDING</Nm>",
-        "<UltmtCdtr>", "<Nm>FINAL BENEFICIARY</Nm>", "<Nm>HSBC</Nm>"}) {
+       {"<ChrgBr>DEBT</ChrgBr>", "<Cd>GBDSC</Cd>", "<MmbId>403124</MmbId>", "<IntrmyAgt1>",
+        "<BICFI>MIDLGB22XXX</BICFI>", "<UltmtDbtr>", "<Nm>ACME HOLDING</Nm>", "<UltmtCdtr>",
+        "<Nm>FINAL BENEFICIARY</Nm>", "<Nm>HSBC</Nm>"}) {
     EXPECT_NE(x.find(part), std::string::npos) << part << "\n" << x;
   }
   EXPECT_EQ(convert(pounds, {.schema = Schema::k03}).result, kResultSuccess);
+  EXPECT_EQ(x.find("<ChrgBr>CRED</ChrgBr>"), std::string::npos);  // the payment's own wins
   // Charges one side alone bears are no SEPA's: the batch is not marked SEPA, and --sepa
   // refuses it.
   const std::string beneficiaryPays = replaced(one, "LIN+1", "LIN+1'FCA+13");
@@ -762,6 +763,40 @@ TEST_F(Pain001, WritesWhatTheOptionsAsk) {
   EXPECT_NE(plain.xml.find("<InstrPrty>NORM</InstrPrty>"), std::string::npos);
   EXPECT_EQ(plain.xml.find("INST"), std::string::npos);
   EXPECT_EQ(convert(one).xml.find("BtchBookg"), std::string::npos);
+}
+
+// Payments are grouped into PmtInf by what they share: their execution date, SEPA or not,
+// and who bears their charges, in the order their first payment comes.
+TEST_F(Pain001, GroupsPaymentsByDateSepaAndCharges) {
+  const std::string three = paymul(3);
+  // Payment 2 asks for its own date; payment 3 has the beneficiary bear its charges.
+  std::string input = replaced(three, "MOA+9:200.50:EUR'DTM+203:20040712:102",
+                               "MOA+9:200.50:EUR'DTM+203:20040715:102");
+  input = replaced(input, "RFF+CR:INVOICE3'PAI+::2", "RFF+CR:INVOICE3'PAI+::2'FCA+13");
+  for (const Schema schema : {Schema::k09, Schema::k03}) {
+    const Converted c = convert(input, {.schema = schema});
+    ASSERT_EQ(c.result, kResultSuccess);
+    const std::string& x = c.xml;
+    const std::size_t first = x.find("<PmtInfId>PAYORDER0001-1-1</PmtInfId>");
+    const std::size_t second = x.find("<PmtInfId>PAYORDER0001-1-2</PmtInfId>");
+    const std::size_t third = x.find("<PmtInfId>PAYORDER0001-1-3</PmtInfId>");
+    ASSERT_NE(first, std::string::npos) << x;
+    ASSERT_NE(second, std::string::npos) << x;
+    ASSERT_NE(third, std::string::npos) << x;
+    // The first and the last hold payments 1 and 3, the second payment 2 on its date.
+    EXPECT_LT(x.find("INVOICE1"), second);
+    EXPECT_GT(x.find("INVOICE2"), second);
+    EXPECT_LT(x.find("INVOICE2"), third);
+    EXPECT_GT(x.find("INVOICE3"), third);
+    EXPECT_NE(x.find("2004-07-15", second), std::string::npos);
+    EXPECT_NE(x.find("<ChrgBr>CRED</ChrgBr>", third), std::string::npos);
+    EXPECT_EQ(x.find("<Cd>SEPA</Cd>", third), std::string::npos);
+    EXPECT_NE(x.find("<NbOfTxs>3</NbOfTxs>"), std::string::npos);  // the group header's
+  }
+  // The converter keeps AFB's one date per file.
+  EXPECT_EQ(remitconv::convertToFormat(formatForMode(0), folder.path("out.afb").c_str(),
+                                       folder.write("in.edi", input).c_str()),
+            kResultIncomplete);
 }
 
 // An output that is a FIFO is written as it stands; one that is no regular file else, or the
