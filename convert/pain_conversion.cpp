@@ -593,7 +593,7 @@ void PainObserver::writeGroupHeader(const WalkState& s, const Party& initiator) 
   x.attribute("xmlns", ns);
   x.start("CstmrCdtTrfInitn");
   x.start("GrpHdr");
-  x.element("MsgId", messageId_);
+  x.element("MsgId", identifier(messageId_, kIdentifierLength));
   x.element("CreDtTm", creationTime(s.images.dtmImage, values_.interchangeTime()));
   x.element("NbOfTxs", std::to_string(facts_.file.payments));
   x.element("CtrlSum", amountWithDecimals(facts_.file.sum, facts_.file.decimals));
@@ -827,15 +827,18 @@ bool PainObserver::headerBuilt(const WalkState& s, const BuiltRecords& /*records
        at = findSegment(values_.input(), "RFF", at + 3, firstPayment)) {
     if (values_.text(at, rffLayout, 1) == "AEK") batchId_ = readValue(values_, at, rffLayout, 2);
   }
-  if (orderOf_ != r.bgmPos) {  // a batch of another message
-    orderId_ = identifier(orderIdentifier(r), kIdentifierLength);
+  if (orderOf_ != r.bgmPos) {       // a batch of another message
+    orderId_ = orderIdentifier(r);  // written as each PmtInf's text is, SEPA's or not
     orderOf_ = r.bgmPos;
   }
   if (batch_ == 0) {
     messageId_ = orderId_;
-    // The initiating party's name is as long as the first PmtInf's allows.
-    sepaBatch_ = !facts_.batches.empty() && !facts_.batches.front().groups.empty() &&
-                 facts_.batches.front().groups.front().sepa;
+    // A file that holds SEPA credit transfers writes its header in SEPA's characters and
+    // lengths.
+    sepaBatch_ = std::any_of(facts_.batches.begin(), facts_.batches.end(), [](const BatchFacts& b) {
+      return std::any_of(b.groups.begin(), b.groups.end(),
+                         [](const PaymentGroup& g) { return g.sepa; });
+    });
     writeGroupHeader(s, debtor);
   }
   ++batch_;
@@ -861,8 +864,8 @@ void PainObserver::writePaymentGroup(const WalkState& s, const PaymentGroup& gro
   if (!batchId_.empty() && groups == 1) {
     x.element("PmtInfId", identifier(batchId_.text, kIdentifierLength));
   } else {
-    const std::string& base =
-        batchId_.empty() ? orderId_ : identifier(batchId_.text, kIdentifierLength);
+    const std::string base =
+        identifier(batchId_.empty() ? orderId_ : batchId_.text, kIdentifierLength);
     std::string suffix = batchId_.empty() ? "-" + std::to_string(batch_) : std::string();
     if (groups > 1) suffix += "-" + std::to_string(index + 1);
     x.element("PmtInfId",
