@@ -233,15 +233,6 @@ PaymentTexts paymentTexts(const Values& values, Position from, Position end) {
   return texts;
 }
 
-// A creditor reference as it is written: without its spaces.
-std::string compactReference(const std::string& reference) {
-  std::string compact;
-  for (const char c : reference) {
-    if (c != ' ') compact += c;
-  }
-  return compact;
-}
-
 // A party: its name and structured postal address.
 struct Party {
   std::string name;
@@ -455,6 +446,27 @@ Party ultimatePartyOf(const Values& values, Position nadAt) {
   return party;
 }
 
+// What a payment's writer reads of its group beyond the images: its creditor, references
+// and remittance, and its ultimate parties.
+struct PaymentReading {
+  Party creditor;
+  PaymentTexts texts;
+  Party ultimateDebtor;
+  Party ultimateCreditor;
+};
+
+PaymentReading readPayment(const Values& values, const FiiImage& fii, const NadImage& nad,
+                           Position fiiAt, Position nadAt, Position seq, Position end) {
+  PaymentReading reading;
+  reading.creditor = partyOf(values, fiiAt, nadAt, fii, nad);
+  reading.texts = paymentTexts(values, seq, end);
+  reading.ultimateDebtor = ultimatePartyOf(values, qualifiedSegment(values, "NAD", "UD", seq, end));
+  Position ultimateAt = qualifiedSegment(values, "NAD", "UC", seq, end);
+  if (ultimateAt == kNoSegment) ultimateAt = qualifiedSegment(values, "NAD", "PE", seq, end);
+  reading.ultimateCreditor = ultimatePartyOf(values, ultimateAt);
+  return reading;
+}
+
 // Who bears the charges, as FCA 4471 says it: 13 the beneficiary (CRED), 14 shared (SHAR),
 // 15 the ordering customer (DEBT); empty when no FCA from `from` to `end` says.
 std::string_view chargeBearerOf(const Values& values, Position from, Position end) {
@@ -535,10 +547,11 @@ class PainObserver final {
     std::array<char, 3> currency{};
     std::uint32_t group = 0;
   };
-  bool notePayment(const WalkState& s, const BuiltRecords& records);
+  bool notePayment(const WalkState& s, const BuiltRecords& records, const PaymentReading& reading);
   void writePaymentGroup(const WalkState& s, const PaymentGroup& group, std::size_t index,
                          std::size_t groups);
-  bool writePayment(const SegmentImages& images, const PendingPayment& payment);
+  bool writePayment(const SegmentImages& images, const PendingPayment& payment,
+                    const PaymentReading& reading);
   void writeGroupHeader(const WalkState& s, const Party& initiator);
   void writeParty(const char* tag, const Party& party, bool identified);
   void writeAddress(const Party& party);
@@ -627,7 +640,8 @@ void PainObserver::writeRemittance(const PaymentTexts& texts) {
     x.nested("CdOrPrtry", "Cd", "SCOR");
     x.element("Issr", "ISO");
     x.end();
-    x.element("Ref", compactReference(texts.creditorReference.text));
+    // Written without its spaces.
+    x.element("Ref", std::string(withoutSpaces(texts.creditorReference.text).text()));
     x.end();
     x.end();
   }
@@ -913,23 +927,20 @@ void PainObserver::writePaymentGroup(const WalkState& s, const PaymentGroup& gro
     replayed.nadImage.clear();
     if (payment.fii != kNoSegment) parseSegment(values_.input(), payment.fii, replayed.fiiImage);
     if (payment.nad != kNoSegment) parseSegment(values_.input(), payment.nad, replayed.nadImage);
-    writePayment(replayed, payment);
+    writePayment(replayed, payment,
+                 readPayment(values_, replayed.fiiImage, replayed.nadImage, payment.fii,
+                             payment.nad, payment.seq, payment.groupEnd));
   }
   x.end();  // PmtInf
 }
 
 bool PainObserver::totalBuilt(const WalkState& s, const BuiltRecords& /*records*/) {
+  // The first walk composes the PmtInf headers too, for the texts' look.
   const BatchFacts& batch = facts_.batches[batch_ - 1];
-  if (xml_->dry()) {
-    // The first walk composes the PmtInf headers too, for the texts' look.
-    for (std::size_t g = 0; g < batch.groups.size(); ++g) {
-      writePaymentGroup(s, batch.groups[g], g, batch.groups.size());
-    }
-    return facts_.late == Refusal::kNone;
-  }
   for (std::size_t g = 0; g < batch.groups.size(); ++g) {
     writePaymentGroup(s, batch.groups[g], g, batch.groups.size());
   }
+  if (xml_->dry()) return facts_.late == Refusal::kNone;
   pending_.clear();
   return !xml_->failed();
 }
@@ -946,11 +957,14 @@ bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& records)
   std::copy_n(records.payment.currency.begin(),
               std::min<std::size_t>(3, records.payment.currency.size()), payment.currency.begin());
   if (xml_->dry()) {
-    if (!notePayment(s, records)) return false;
+    const PaymentReading reading =
+        readPayment(values_, s.images.fiiImage, s.images.nadImage, payment.fii, payment.nad,
+                    payment.seq, payment.groupEnd);
+    if (!notePayment(s, records, reading)) return false;
     // The first walk composes the payment's texts, for their look; no PmtInf keeps it.
     payment.group = facts_.groupOfPayment.back();
     sepaBatch_ = facts_.batches.back().groups[payment.group].sepa;
-    return writePayment(s.images, payment) && facts_.late == Refusal::kNone;
+    return writePayment(s.images, payment, reading) && facts_.late == Refusal::kNone;
   }
   payment.group = facts_.groupOfPayment[payment_++];
   pending_.push_back(payment);
@@ -960,20 +974,12 @@ bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& records)
 // The first walk's look at a payment: what its writer reads beyond the images, and the
 // PmtInf it joins, by its execution date (its own DTM+203, else its batch's), whether it is
 // a SEPA credit transfer and who bears its charges.
-bool PainObserver::notePayment(const WalkState& s, const BuiltRecords& records) {
+bool PainObserver::notePayment(const WalkState& s, const BuiltRecords& records,
+                               const PaymentReading& reading) {
   const WalkReport& r = s.report;
   const SegmentImages& images = s.images;
-  const Party creditor =
-      partyOf(values_, r.paymentFiiPos, r.paymentNadPos, images.fiiImage, images.nadImage);
-  const PaymentTexts texts = paymentTexts(values_, r.seqPos, s.groupEnd);
+  const auto& [creditor, texts, ultimateDebtor, ultimateCreditor] = reading;
   const std::string_view paymentCharges = chargeBearerOf(values_, r.seqPos, s.groupEnd);
-  const Party ultimateDebtor =
-      ultimatePartyOf(values_, qualifiedSegment(values_, "NAD", "UD", r.seqPos, s.groupEnd));
-  Position ultimateAt = qualifiedSegment(values_, "NAD", "UC", r.seqPos, s.groupEnd);
-  if (ultimateAt == kNoSegment) {
-    ultimateAt = qualifiedSegment(values_, "NAD", "PE", r.seqPos, s.groupEnd);
-  }
-  const Party ultimateCreditor = ultimatePartyOf(values_, ultimateAt);
   const WorkedOutPayment& amount = records.payment;
   {
     const bool sepaPayment =
@@ -1026,17 +1032,11 @@ bool PainObserver::notePayment(const WalkState& s, const BuiltRecords& records) 
 }
 
 // A CdtTrfTxInf, from the payment's images (its FII and NAD) and the input.
-bool PainObserver::writePayment(const SegmentImages& images, const PendingPayment& payment) {
+bool PainObserver::writePayment(const SegmentImages& images, const PendingPayment& payment,
+                                const PaymentReading& reading) {
   const Position seq = payment.seq;
   const Position end = payment.groupEnd;
-  const Party creditor =
-      partyOf(values_, payment.fii, payment.nad, images.fiiImage, images.nadImage);
-  const PaymentTexts texts = paymentTexts(values_, seq, end);
-  const Party ultimateDebtor =
-      ultimatePartyOf(values_, qualifiedSegment(values_, "NAD", "UD", seq, end));
-  Position ultimateAt = qualifiedSegment(values_, "NAD", "UC", seq, end);
-  if (ultimateAt == kNoSegment) ultimateAt = qualifiedSegment(values_, "NAD", "PE", seq, end);
-  const Party ultimateCreditor = ultimatePartyOf(values_, ultimateAt);
+  const auto& [creditor, texts, ultimateDebtor, ultimateCreditor] = reading;
   Xml& x = *xml_;
   x.start("CdtTrfTxInf");
   x.start("PmtId");

@@ -395,19 +395,8 @@ bool isSepaPayment(const SegmentImages& images) {
 
 namespace {
 
-// The remainder modulo 97 of letters and digits read as a number, each letter as two
-// digits (A = 10 ... Z = 35); -1 for any other character.
-std::int32_t remainderOf97(std::string_view text, std::uint32_t remainder = 0) {
-  for (const char c : text) {
-    if (isDigitCharacter(c)) {
-      remainder = (remainder * 10 + static_cast<std::uint32_t>(c - '0')) % 97;
-    } else if (c >= 'A' && c <= 'Z') {
-      remainder = (remainder * 100 + static_cast<std::uint32_t>(c - 'A' + 10)) % 97;
-    } else {
-      return -1;
-    }
-  }
-  return static_cast<std::int32_t>(remainder);
+bool isDigitOrCapital(char c) {
+  return isDigitCharacter(c) || (c >= 'A' && c <= 'Z');
 }
 
 }  // namespace
@@ -426,20 +415,25 @@ std::string_view clearingSystemOf(std::string_view agency, std::string_view coun
 
 bool isLei(std::string_view value) {
   const std::string_view lei = trimmed(value);
-  return lei.size() == 20 && isDigitCharacter(lei[18]) && isDigitCharacter(lei[19]) &&
-         remainderOf97(lei) == 1;
+  if (lei.size() != 20 || !std::all_of(lei.begin(), lei.end(), isDigitOrCapital) ||
+      !isDigitCharacter(lei[18]) || !isDigitCharacter(lei[19])) {
+    return false;
+  }
+  // Its whole number modulo 97 is 1: read as an IBAN is, once its last four characters
+  // stand first.
+  std::array<char, 20> rotated{};
+  std::copy(lei.begin() + 16, lei.end(), rotated.begin());
+  std::copy(lei.begin(), lei.begin() + 16, rotated.begin() + 4);
+  return rotatedRemainder97({rotated.data(), rotated.size()}) == 1;
 }
 
 bool isCreditorReference(std::string_view value) {
   const CompactText compact = withoutSpaces(trimmed(value));
   const std::string_view reference = compact.text();
-  if (reference.size() < 5 || reference.size() > 25 || !reference.starts_with("RF") ||
-      !isDigitCharacter(reference[2]) || !isDigitCharacter(reference[3])) {
-    return false;
-  }
-  // As for an IBAN: the first four characters moved to the end.
-  const std::int32_t body = remainderOf97(reference.substr(4));
-  return body >= 0 && remainderOf97(reference.substr(0, 4), static_cast<std::uint32_t>(body)) == 1;
+  return reference.size() >= 5 && reference.size() <= 25 && reference.starts_with("RF") &&
+         isDigitCharacter(reference[2]) && isDigitCharacter(reference[3]) &&
+         std::all_of(reference.begin(), reference.end(), isDigitOrCapital) &&
+         rotatedRemainder97(reference) == 1;
 }
 
 bool breaksSepaSlashRule(std::string_view reference) {

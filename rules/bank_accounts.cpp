@@ -148,6 +148,10 @@ bool ibanRegistered(std::string_view iban) {
   return length != 0 && iban.size() == length;
 }
 
+std::uint64_t rotatedRemainder97(std::string_view text) {
+  return ibanRemainder(text, text.substr(2, 2));
+}
+
 std::array<char, 2> expectedIbanCheckDigits(std::string_view iban) {
   return twoDigits(98 - ibanRemainder(iban, "00"));
 }

@@ -73,6 +73,12 @@ std::size_t registeredIbanLength(std::string_view country);
 // Whether an IBAN without spaces names a country of the registry and has its length.
 bool ibanRegistered(std::string_view iban);
 
+// The remainder of ISO 7064's MOD 97-10, as IBANs and ISO 11649 creditor references use it:
+// the text (0-9 and A-Z, at least four characters, which the caller checks) with its first
+// four characters moved to the end, each letter read as two digits (A = 10 ... Z = 35),
+// modulo 97. A text whose check digits hold gives 1.
+std::uint64_t rotatedRemainder97(std::string_view text);
+
 // The check digits that would make an IBAN-shaped text hold, as two characters.
 std::array<char, 2> expectedIbanCheckDigits(std::string_view iban);
 

@@ -88,6 +88,24 @@ class Pain001 : public ::testing::Test {
     return {result, xml.value_or("")};
   }
 
+  // A conversion and the reason it gives, from the reasons' stream.
+  struct Refused {
+    ConversionResult result;
+    std::string reason;
+  };
+  Refused convertRefused(const std::string& input, Options options = {}) const {
+    const auto in = folder.write("in.edi", input);
+    std::FILE* reasons = std::tmpfile();
+    if (reasons == nullptr) return {kResultSuccess, "no temporary file for the reasons"};
+    const ConversionResult result =
+        convertToPain001(folder.path("out.xml").c_str(), in.c_str(), options, reasons);
+    std::rewind(reasons);
+    std::string reason(512, '\0');
+    reason.resize(std::fread(reason.data(), 1, reason.size(), reasons));
+    std::fclose(reasons);
+    return {result, reason};
+  }
+
   ScratchFolder folder;
 };
 
@@ -511,16 +529,9 @@ TEST_F(Pain001, RefusesWhatABankWouldExecuteOtherThanMeant) {
   check::CheckOptions checking;
   checking.format = formatOfKey("pain001");
   for (const Case& c : cases) {
-    const auto in = folder.write("in.edi", c.input);
-    const auto out = folder.path("out.xml");
-    std::FILE* reasons = std::tmpfile();
-    ASSERT_NE(reasons, nullptr);
-    EXPECT_EQ(convertToPain001(out.c_str(), in.c_str(), c.options, reasons), kResultIncomplete)
-        << c.name;
-    std::rewind(reasons);
-    std::string reason(512, '\0');
-    reason.resize(std::fread(reason.data(), 1, reason.size(), reasons));
-    std::fclose(reasons);
+    const Refused refused = convertRefused(c.input, c.options);
+    EXPECT_EQ(refused.result, kResultIncomplete) << c.name;
+    const std::string& reason = refused.reason;
     EXPECT_NE(reason.find(c.reason), std::string::npos) << c.name << ": " << reason;
     EXPECT_EQ(reason.find("AFB"), std::string::npos) << c.name << ": " << reason;
     if (!c.options.sepa) {
@@ -636,17 +647,11 @@ TEST_F(Pain001, WritesTheReferencesAndRemittanceByTheirQualifiers) {
   const Converted batch = convert(replaced(paymul(1), "LIN+1", "LIN+1'RFF+AEK:BATCH-77"));
   EXPECT_NE(batch.xml.find("<PmtInfId>BATCH-77</PmtInfId>"), std::string::npos);
   // A value read beyond the walk's own that cannot be written is refused, named.
-  const auto in =
-      folder.write("in.edi", replaced(replaced(paymul(1), "UNOC", "UNOW"), "RFF+CR:INVOICE1",
-                                      "RFF+CR:INVOICE1'FTX+PMD+++A\xEF\xBF\xBF"));
-  std::FILE* reasons = std::tmpfile();
-  ASSERT_NE(reasons, nullptr);
-  EXPECT_EQ(convertToPain001(folder.path("out.xml").c_str(), in.c_str(), {}, reasons),
-            kResultIncomplete);
-  std::rewind(reasons);
-  std::string reason(512, '\0');
-  reason.resize(std::fread(reason.data(), 1, reason.size(), reasons));
-  std::fclose(reasons);
+  const Refused refused =
+      convertRefused(replaced(replaced(paymul(1), "UNOC", "UNOW"), "RFF+CR:INVOICE1",
+                              "RFF+CR:INVOICE1'FTX+PMD+++A\xEF\xBF\xBF"));
+  EXPECT_EQ(refused.result, kResultIncomplete);
+  const std::string& reason = refused.reason;
   EXPECT_NE(reason.find("payment 1 ("), std::string::npos) << reason;
   EXPECT_NE(reason.find("\"A"), std::string::npos) << reason;
   EXPECT_NE(reason.find("XML cannot carry"), std::string::npos) << reason;
