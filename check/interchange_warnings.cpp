@@ -193,13 +193,16 @@ void warnAboutEnvelope(const CheckedInput& input, std::vector<Finding>& warnings
 void warnAboutTrailer(const CheckedInput& input, Position from, std::vector<Finding>& warnings) {
   std::int64_t ignored = 0;
   Position first = kNoSegment;
+  bool document = false;  // in the group of a document the payment settles, up to its UNT
   forEachSegment(
       input,
       [&](Segment segment) {
         // Only a segment of a kind the converter reads may be a misplaced part of a payment:
-        // control segments (UNT, UNZ, CNT, UNS) and the rest are no news.
+        // control segments (UNT, UNZ, CNT, UNS) and the rest are no news; nor is the MOA,
+        // DTM, RFF or NAD of a document (DOC), which is the document's.
         const std::string tag = tagAt(input, segment.start);
-        if (!layoutOfTag(tag).empty()) {
+        if (tag == "DOC" || tag == "UNT") document = tag == "DOC";
+        if (!document && !layoutOfTag(tag).empty()) {
           if (first == kNoSegment) first = segment.start;
           ++ignored;
         }

@@ -466,6 +466,21 @@ Finding sepaNameBlank(const Refused& r) {
       r.party(), faultShown(r), faultLabel(r)));
 }
 
+Finding documentAmount(const Refused& r) {
+  return r.at(fmt::format(
+      "{} the amount {} ({}) of a document it settles (the MOA after its DOC) is no plain "
+      "amount of at most 18 digits in its currency's minor unit: write it as the payment's "
+      "amount is written, 1234.56",
+      r.party(), faultShown(r), faultLabel(r)));
+}
+
+Finding documentCurrency(const Refused& r) {
+  return r.at(fmt::format(
+      "{} the currency {} ({}) of a document it settles (the MOA after its DOC) is no ISO 4217 "
+      "code: give the document's currency (EUR, USD, ...), or none for the payment's",
+      r.party(), faultShown(r), faultLabel(r)));
+}
+
 Finding notTime(const Refused& r) {
   const DtmImage& dtm = r.s.images.dtmImage;
   return r.at(fmt::format(
@@ -658,6 +673,8 @@ constexpr DescriberRow kDescriberRows[] = {
     {Refusal::kSepaReference, sepaReference},
     {Refusal::kNotTime, notTime},
     {Refusal::kSepaNameBlank, sepaNameBlank},
+    {Refusal::kDocumentAmount, documentAmount},
+    {Refusal::kDocumentCurrency, documentCurrency},
 };
 
 constexpr bool everyRefusalDescribedInOrder() {

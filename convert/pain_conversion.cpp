@@ -184,16 +184,72 @@ ReadValue readValue(const Values& values, Position segment, SegmentLayout layout
   return {values.text(segment, layout, element), segment, values.place(segment, layout, element)};
 }
 
+// DOC, a document the payment settles: its kind (C002: 1001, 1131, 3055, 1000), its number
+// (C503: 1004, 1373, 1366, 3453), 3153, 1220 and 1218.
+constexpr ElementSlot docLayout[] = {{3, ':'},  {17, ':'}, {3, ':'}, {35, '+'}, {35, ':'}, {3, ':'},
+                                     {70, ':'}, {3, '+'},  {3, '+'}, {2, '+'},  {2, '\''}, {0, 0}};
+constexpr std::int32_t kDocNumber = 5;
+
+// A document the payment settles: its kind, its number, and its amount (the first MOA after
+// the DOC, before the next DOC) in the MOA's currency, else the payment's.
+struct Document {
+  std::string_view type;  // CINV, CREN, DEBN; empty for a kind pain.001 has no code for
+  ReadValue number;
+  bool hasAmount = false;
+  ExactAmount amount;
+  std::int32_t decimals = 0;
+  std::string currency;
+  Refusal fault = Refusal::kNone;  // an amount or currency that cannot be written, and which
+  ReadValue faultValue;
+};
+
+Document documentOf(const Values& values, Position at, Position end,
+                    std::string_view paymentCurrency) {
+  Document document;
+  document.type = documentTypeOf(values.text(at, docLayout, 1));
+  document.number = readValue(values, at, docLayout, kDocNumber);
+  const std::string_view input = values.input();
+  const Position next = findSegment(input, "DOC", at + 3, end);
+  const Position moaAt = findSegment(input, "MOA", at + 3, next == kNoSegment ? end : next);
+  if (moaAt == kNoSegment) return document;
+  ReadValue amount = readValue(values, moaAt, moaLayout, 2);
+  ReadValue currency = readValue(values, moaAt, moaLayout, 3);
+  if (amount.empty()) return document;
+  const auto fail = [&](Refusal why, ReadValue& value) {
+    document.fault = why;
+    document.faultValue = std::move(value);
+    return document;
+  };
+  MoaImage moa;
+  if (parseSegment(input, moaAt, moa).failed || moa.wasCut<2>()) {
+    return fail(Refusal::kDocumentAmount, amount);
+  }
+  if (moa.wasCut<3>() || (!currency.empty() && !isIsoCurrency(currency.text))) {
+    return fail(Refusal::kDocumentCurrency, currency);
+  }
+  document.currency = currency.empty() ? std::string(paymentCurrency) : currency.text;
+  MoaAmountDigits digits{};
+  if (minorUnitAmount(moa, document.currency, false, kPainMostDecimals, digits, document.amount) !=
+      Refusal::kNone) {
+    return fail(Refusal::kDocumentAmount, amount);
+  }
+  document.decimals = currencyExponent(document.currency);
+  document.hasAmount = true;
+  return document;
+}
+
 // What a payment's group says of its references and remittance, from its SEQ to its end:
-// each RFF by its qualifier, and the payment details (FTX+PMD).
+// each RFF by its qualifier, the payment details (FTX+PMD) and the documents it settles.
 struct PaymentTexts {
   ReadValue endToEnd;              // RFF+CR, else the first RFF; never a creditor reference
   ReadValue instruction;           // RFF+AEK, else RFF+PQ
   ReadValue creditorReference;     // the first ISO 11649 reference of an RFF or an FTX+PMD line
   std::vector<ReadValue> details;  // the other FTX+PMD lines, in order
+  std::vector<Document> documents;
 };
 
-PaymentTexts paymentTexts(const Values& values, Position from, Position end) {
+PaymentTexts paymentTexts(const Values& values, Position from, Position end,
+                          std::string_view currency) {
   PaymentTexts texts;
   ReadValue first;
   ReadValue ordered;  // RFF+AEK
@@ -228,6 +284,13 @@ PaymentTexts paymentTexts(const Values& values, Position from, Position end) {
       } else {
         texts.details.push_back(std::move(value));
       }
+    }
+  }
+  for (Position at = findSegment(input, "DOC", from, end); at != kNoSegment;
+       at = findSegment(input, "DOC", at + 3, end)) {
+    Document document = documentOf(values, at, end, currency);
+    if (!document.number.empty() || document.hasAmount || document.fault != Refusal::kNone) {
+      texts.documents.push_back(std::move(document));
     }
   }
   return texts;
@@ -456,10 +519,11 @@ struct PaymentReading {
 };
 
 PaymentReading readPayment(const Values& values, const FiiImage& fii, const NadImage& nad,
-                           Position fiiAt, Position nadAt, Position seq, Position end) {
+                           Position fiiAt, Position nadAt, Position seq, Position end,
+                           std::string_view currency) {
   PaymentReading reading;
   reading.creditor = partyOf(values, fiiAt, nadAt, fii, nad);
-  reading.texts = paymentTexts(values, seq, end);
+  reading.texts = paymentTexts(values, seq, end, currency);
   reading.ultimateDebtor = ultimatePartyOf(values, qualifiedSegment(values, "NAD", "UD", seq, end));
   Position ultimateAt = qualifiedSegment(values, "NAD", "UC", seq, end);
   if (ultimateAt == kNoSegment) ultimateAt = qualifiedSegment(values, "NAD", "PE", seq, end);
@@ -546,6 +610,7 @@ class PainObserver final {
     std::int32_t decimals = 0;
     std::array<char, 3> currency{};
     std::uint32_t group = 0;
+    std::string_view currencyCode() const { return {currency.data(), currency.size()}; }
   };
   bool notePayment(const WalkState& s, const BuiltRecords& records, const PaymentReading& reading);
   void writePaymentGroup(const WalkState& s, const PaymentGroup& group, std::size_t index,
@@ -617,9 +682,10 @@ void PainObserver::writeGroupHeader(const WalkState& s, const Party& initiator) 
   x.end();
 }
 
-// The payment details (FTX+PMD) as unstructured text, else the reference when no creditor
-// reference is given; a creditor reference as structured text. A SEPA payment carries one
-// of the two, the creditor reference first.
+// The payment details (FTX+PMD) as unstructured text, else the reference when nothing
+// structured is given; each document settled (DOC) and a creditor reference as structured
+// text. A SEPA payment carries one of the two, the creditor reference first: SEPA's
+// structured text holds nothing else, so its documents join the unstructured text.
 void PainObserver::writeRemittance(const PaymentTexts& texts) {
   Xml& x = *xml_;
   std::string details;
@@ -627,13 +693,53 @@ void PainObserver::writeRemittance(const PaymentTexts& texts) {
     if (!details.empty()) details += ' ';
     details += line.text;
   }
-  const bool structured = !texts.creditorReference.empty();
-  if (details.empty() && !structured) details = texts.endToEnd.text;
-  if (sepaBatch_ && structured) details.clear();
-  if (details.empty() && !structured) return;
+  const bool referenced = !texts.creditorReference.empty();
+  const bool documented = !texts.documents.empty() && !sepaBatch_;
+  if (sepaBatch_) {
+    for (const Document& document : texts.documents) {
+      std::string said(document.type.empty() ? std::string_view("DOC") : document.type);
+      if (!document.number.empty()) said += " " + document.number.text;
+      if (document.hasAmount) {
+        said +=
+            " " + amountWithDecimals(document.amount, document.decimals) + " " + document.currency;
+      }
+      if (!details.empty()) details += ' ';
+      details += said;
+    }
+  }
+  if (details.empty() && !referenced && !documented) details = texts.endToEnd.text;
+  if (sepaBatch_ && referenced) details.clear();
+  if (details.empty() && !referenced && !documented) return;
   x.start("RmtInf");
   if (!details.empty()) x.element("Ustrd", shown(details, kRemittanceLength));
-  if (structured) {
+  if (documented) {
+    for (const Document& document : texts.documents) {
+      x.start("Strd");
+      if (!document.type.empty() || !document.number.empty()) {
+        x.start("RfrdDocInf");
+        if (!document.type.empty()) {
+          x.start("Tp");
+          x.nested("CdOrPrtry", "Cd", std::string(document.type));
+          x.end();
+        }
+        if (!document.number.empty()) {
+          x.element("Nb", shown(document.number.text, kIdentifierLength));
+        }
+        x.end();
+      }
+      if (document.hasAmount) {
+        // A credit note's amount is the one it credits; any other document's, the one paid.
+        x.start("RfrdDocAmt");
+        x.start(document.type == "CREN" ? "CdtNoteAmt" : "RmtdAmt");
+        x.attribute("Ccy", document.currency);
+        x.text(amountWithDecimals(document.amount, document.decimals));
+        x.end();
+        x.end();
+      }
+      x.end();
+    }
+  }
+  if (referenced) {
     x.start("Strd");
     x.start("CdtrRefInf");
     x.start("Tp");
@@ -929,7 +1035,7 @@ void PainObserver::writePaymentGroup(const WalkState& s, const PaymentGroup& gro
     if (payment.nad != kNoSegment) parseSegment(values_.input(), payment.nad, replayed.nadImage);
     writePayment(replayed, payment,
                  readPayment(values_, replayed.fiiImage, replayed.nadImage, payment.fii,
-                             payment.nad, payment.seq, payment.groupEnd));
+                             payment.nad, payment.seq, payment.groupEnd, payment.currencyCode()));
   }
   x.end();  // PmtInf
 }
@@ -959,7 +1065,7 @@ bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& records)
   if (xml_->dry()) {
     const PaymentReading reading =
         readPayment(values_, s.images.fiiImage, s.images.nadImage, payment.fii, payment.nad,
-                    payment.seq, payment.groupEnd);
+                    payment.seq, payment.groupEnd, payment.currencyCode());
     if (!notePayment(s, records, reading)) return false;
     // The first walk composes the payment's texts, for their look; no PmtInf keeps it.
     payment.group = facts_.groupOfPayment.back();
@@ -987,6 +1093,14 @@ bool PainObserver::notePayment(const WalkState& s, const BuiltRecords& records,
     bool fine = writable(texts.endToEnd, sepaPayment) && writable(texts.instruction, sepaPayment) &&
                 writable(batchId_, sepaPayment) && writable(texts.creditorReference, false);
     for (const ReadValue& line : texts.details) fine = fine && writable(line, false);
+    for (const Document& document : texts.documents) {
+      fine = fine && writable(document.number, false);
+      if (fine && document.fault != Refusal::kNone) {
+        facts_.late = document.fault;
+        facts_.lateValue = document.faultValue;
+        return false;
+      }
+    }
     std::vector<const ReadValue*> read = valuesReadOf(creditor);
     const Agent intermediary =
         agentOf(values_, qualifiedSegment(values_, "FII", "I1", r.seqPos, s.groupEnd));

@@ -75,6 +75,26 @@ inline constexpr ClearingSystem kClearingSystems[] = {
 std::string_view clearingSystemOf(std::string_view agency, std::string_view country,
                                   std::string_view branch);
 
+// The kinds of document a payment settles (DOC 1001 of UN/EDIFACT's list) that pain.001
+// names by a code of its own (DocumentType5Code and DocumentType6Code).
+struct DocumentType {
+  std::string_view edifact;
+  std::string_view code;
+};
+inline constexpr DocumentType kDocumentTypes[] = {
+    {"380", "CINV"},  // commercial invoice
+    {"381", "CREN"},  // credit note
+    {"383", "DEBN"},  // debit note
+};
+
+// pain.001's code of a document kind, or empty for a kind it has none for.
+constexpr std::string_view documentTypeOf(std::string_view edifact) {
+  for (const DocumentType& type : kDocumentTypes) {
+    if (type.edifact == edifact) return type.code;
+  }
+  return {};
+}
+
 // Whether a value is an ISO 17442 legal entity identifier: 18 letters or digits and two check
 // digits, the whole (letters as two digits each) modulo 97 being 1.
 bool isLei(std::string_view value);

@@ -177,6 +177,16 @@ inline constexpr RefusalRow kRows[] = {
      kNoElement,
      {},
      "the name {} has no letter or digit once written in SEPA's characters"},
+    {kDocumentAmount,
+     kNoElement,
+     {},
+     "the amount {} of a document the payment settles (the MOA after its DOC) is no plain "
+     "amount of at most 18 digits in its currency's minor unit"},
+    {kDocumentCurrency,
+     kNoElement,
+     {},
+     "the currency {} of a document the payment settles (the MOA after its DOC) is no ISO "
+     "4217 code"},
 };
 }  // namespace refusal_rows
 

@@ -498,8 +498,9 @@ TEST(CheckInterchange, WarningsLeaveTheResultAlone) {
     for (const Finding& w : report.warnings) all += w.message + "\n";
     EXPECT_TRUE(found) << "wanted: " << c.warning << "\ngot:\n" << all;
   }
-  // Control segments after the last payment are no news.
-  for (const char* trailer : {"CNT+2:1'", "UNS+S'", "FTX+AAA+++NOTE'"}) {
+  // Control segments after the last payment are no news, nor is a settled document's group.
+  for (const char* trailer : {"CNT+2:1'", "UNS+S'", "FTX+AAA+++NOTE'",
+                              "DOC+380+INV-1'MOA+12:10.50'DTM+137:20040701:102'"}) {
     const FileReport report =
         check(replaced(one, paymulUnt(1), std::string(trailer) + paymulUnt(1)));
     EXPECT_FALSE(std::any_of(report.warnings.begin(), report.warnings.end(), [](const Finding& w) {

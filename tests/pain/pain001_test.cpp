@@ -525,6 +525,18 @@ TEST_F(Pain001, RefusesWhatABankWouldExecuteOtherThanMeant) {
        replaced(one, "DTM+137:20040709:102", "DTM+137:200407092430:203"),
        {},
        "the message date \"200407092430\" holds no time of day"},
+      {"a document's amount",
+       replaced(one, "+69006+FR'", "+69006+FR'DOC+380+INV-1'MOA+12:6O.50'"),
+       {},
+       "the amount \"6O.50\" of a document the payment settles"},
+      {"a document's amount finer than a cent",
+       replaced(one, "+69006+FR'", "+69006+FR'DOC+380+INV-1'MOA+12:60.505'"),
+       {},
+       "the amount \"60.505\" of a document"},
+      {"a document's currency",
+       replaced(one, "+69006+FR'", "+69006+FR'DOC+380+INV-1'MOA+12:60.50:EURO'"),
+       {},
+       "the currency \"EURO\" of a document"},
   };
   check::CheckOptions checking;
   checking.format = formatOfKey("pain001");
@@ -655,6 +667,44 @@ TEST_F(Pain001, WritesTheReferencesAndRemittanceByTheirQualifiers) {
   EXPECT_NE(reason.find("payment 1 ("), std::string::npos) << reason;
   EXPECT_NE(reason.find("\"A"), std::string::npos) << reason;
   EXPECT_NE(reason.find("XML cannot carry"), std::string::npos) << reason;
+}
+
+// The documents a payment settles (DOC and its MOA): structured text outside SEPA, the
+// unstructured text in SEPA, whose structured text holds a creditor reference alone.
+TEST_F(Pain001, WritesTheDocumentsAPaymentSettles) {
+  const std::string documents = replaced(
+      paymul(1), "+69006+FR'",
+      "+69006+FR'DOC+380+INV-1'MOA+12:60.50'DTM+137:20040701:102'DOC+381+CN-1'MOA+12:10:EUR'"
+      "DOC+999+X-9'DOC+380+INV-2'MOA+12:5:USD'");
+  const std::string notSepa = replaced(documents, "RFF+CR:INVOICE1", "RFF+CR:INVOICE1'FCA+13");
+  for (const Schema schema : {Schema::k09, Schema::k03}) {
+    const Converted converted = convert(notSepa, {.schema = schema});
+    ASSERT_EQ(converted.result, kResultSuccess);
+    for (const char* part :
+         {"<Cd>CINV</Cd>", "<Nb>INV-1</Nb>", "<RmtdAmt Ccy=\"EUR\">60.50</RmtdAmt>",
+          "<Cd>CREN</Cd>", "<CdtNoteAmt Ccy=\"EUR\">10.00</CdtNoteAmt>", "<Nb>X-9</Nb>",
+          "<RmtdAmt Ccy=\"USD\">5.00</RmtdAmt>"}) {
+      EXPECT_NE(converted.xml.find(part), std::string::npos) << part;
+    }
+    // A kind pain.001 has no code for is named by its number alone.
+    const std::size_t other = converted.xml.find("<Nb>X-9</Nb>");
+    const std::size_t itsStart = converted.xml.rfind("<RfrdDocInf>", other);
+    EXPECT_EQ(converted.xml.substr(itsStart, other - itsStart).find("<Tp>"), std::string::npos);
+    // The reference is not copied into the text when the documents say more.
+    EXPECT_EQ(converted.xml.find("<Ustrd>"), std::string::npos);
+  }
+  const std::string said =
+      "<Ustrd>CINV INV-1 60.50 EUR CREN CN-1 10.00 EUR DOC X-9 CINV INV-2 "
+      "5.00 USD</Ustrd>";
+  for (const Options options : {Options{}, Options{.schema = Schema::k03, .sepa = true}}) {
+    const Converted converted = convert(documents, options);
+    ASSERT_EQ(converted.result, kResultSuccess);
+    EXPECT_NE(converted.xml.find(said), std::string::npos) << converted.xml;
+    EXPECT_EQ(converted.xml.find("<Strd>"), std::string::npos);
+    if (options.sepa) {
+      EXPECT_TRUE(validates(folder.path("out.xml"), "pain.001.001.03.epc.xsd"));
+    }
+  }
 }
 
 // A party's whole address and its identifier: structured streets, the region, unstructured
