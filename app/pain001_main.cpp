@@ -1,14 +1,31 @@
 // remitconv-pain001 [--schema 09|03] [--sepa] [--instant] [--batch-booking true|false]
-// [--priority high|normal] INPUT OUTPUT: converts one PAYMUL D96A
+// [--priority high|normal] [--category-purpose CODE] INPUT OUTPUT: converts one PAYMUL D96A
 // interchange into an ISO 20022 pain.001 credit transfer initiation.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "app/process.hpp"
 #include "convert/pain_conversion.hpp"
+#include "pain/schema_folder.hpp"
 
 namespace {
+
+// A category purpose on the list the schemas' folder holds; the error says why not.
+std::string categoryPurposeError(const std::string& code) {
+  const std::string folder = remitconv::pain::schemaFolderFor("");
+  const auto codes = remitconv::pain::categoryPurposes(folder);
+  if (!codes) {
+    return "the list of category purposes (" +
+           std::string(remitconv::pain::kCategoryPurposeSchema) + ") cannot be read in " + folder +
+           ": set REMITCONV_SCHEMA_DIR to the folder of the schemas";
+  }
+  if (std::find(codes->begin(), codes->end(), code) != codes->end()) return {};
+  std::string list;
+  for (const std::string& known : *codes) list += (list.empty() ? "" : ", ") + known;
+  return code + " is not a category purpose of ISO 20022: " + list;
+}
 
 constexpr const char* kBanner = "Ridozu ZEVOVO D96A -> ISO 20022 pain.001 Erudod Ivuzozevi\n\n";
 
@@ -20,6 +37,7 @@ int run(int argc, char** argv) {
   bool instant = false;
   std::string booking;
   std::string priority;
+  std::string purpose;
   std::string input;
   std::string output;
   app.add_option("--schema", schema, "09 (pain.001.001.09, the default) or 03 (pain.001.001.03)")
@@ -31,6 +49,10 @@ int run(int argc, char** argv) {
       ->check(CLI::IsMember({"true", "false"}));
   app.add_option("--priority", priority, "high or normal: the batches' priority (InstrPrty)")
       ->check(CLI::IsMember({"high", "normal"}));
+  app.add_option("--category-purpose", purpose,
+                 "the batches' category purpose (CtgyPurp), a code of ISO 20022's list: SALA "
+                 "salaries, SUPP suppliers, TREA treasury, ...")
+      ->check(CLI::Validator(categoryPurposeError, "CODE"));
   app.add_option("INPUT", input, "the PAYMUL interchange")->required();
   app.add_option("OUTPUT", output, "the pain.001 file to write")->required();
   try {
@@ -54,6 +76,7 @@ int run(int argc, char** argv) {
     options.priority =
         priority == "high" ? remitconv::pain::Priority::kHigh : remitconv::pain::Priority::kNormal;
   }
+  options.categoryPurpose = purpose;
   std::fflush(stdout);
   const remitconv::ConversionResult result =
       remitconv::pain::convertToPain001(output.c_str(), input.c_str(), options, stderr);

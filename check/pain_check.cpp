@@ -407,21 +407,6 @@ bool looksLikeXml(std::string_view bytes) {
   return bytes.starts_with("<?xml") || bytes.starts_with("<Document");
 }
 
-std::string schemaFolderFor(const std::string& given) {
-  if (!given.empty()) return given;
-  if (const char* environment = std::getenv("REMITCONV_SCHEMA_DIR");
-      environment != nullptr && *environment != '\0') {
-    return environment;
-  }
-  for (const char* folder : {REMITCONV_INSTALLED_SCHEMAS, REMITCONV_BUILD_SCHEMAS}) {
-    std::error_code error;
-    if (std::filesystem::exists(std::filesystem::path(folder) / "pain.001.001.09.xsd", error)) {
-      return folder;
-    }
-  }
-  return REMITCONV_INSTALLED_SCHEMAS;  // where the error then says it looked
-}
-
 FileReport checkPainFile(std::string_view name, std::string_view bytes,
                          const std::string& schemaFolder) {
   FileReport report;

@@ -18,11 +18,6 @@ namespace remitconv::check {
 // mark and blanks.
 bool looksLikeXml(std::string_view bytes);
 
-// The folder whose schemas validate pain.001 files: `given` (--schema-dir) when not empty,
-// else $REMITCONV_SCHEMA_DIR when set, else the first of the installed folder and the
-// build's that holds pain.001.001.09.xsd.
-std::string schemaFolderFor(const std::string& given);
-
 // With an empty schemaFolder the schema is not used (--no-schema); a schema that cannot be
 // loaded is an error and marks the report notChecked.
 FileReport checkPainFile(std::string_view name, std::string_view bytes,

@@ -20,6 +20,7 @@
 #include "check/output.hpp"
 #include "check/pain_check.hpp"
 #include "convert/formats.hpp"
+#include "pain/schema_folder.hpp"
 
 namespace remitconv::check {
 
@@ -97,7 +98,8 @@ int run(const Options& options, std::FILE* out, std::FILE* err) {
       notFor(options.check.payments, "--payments", "interchanges");
       notFor(options.check.dump, "--dump", "AFB files");
       report = checkPainFile(
-          path, bytes, options.noSchema ? std::string() : schemaFolderFor(options.schemaFolder));
+          path, bytes,
+          options.noSchema ? std::string() : pain::schemaFolderFor(options.schemaFolder));
     } else if (afb) {
       notFor(options.check.segments, "--segments", "interchanges");
       notFor(options.check.payments, "--payments", "interchanges");

@@ -998,7 +998,7 @@ void PainObserver::writePaymentGroup(const WalkState& s, const PaymentGroup& gro
   }
   x.element("NbOfTxs", std::to_string(batch.payments));
   x.element("CtrlSum", amountWithDecimals(batch.sum, batch.decimals));
-  if (sepaBatch_ || options_.priority != Priority::kUnasked) {
+  if (sepaBatch_ || options_.priority != Priority::kUnasked || !options_.categoryPurpose.empty()) {
     x.start("PmtTpInf");
     if (options_.priority != Priority::kUnasked) {
       x.element("InstrPrty", options_.priority == Priority::kHigh ? "HIGH" : "NORM");
@@ -1008,6 +1008,7 @@ void PainObserver::writePaymentGroup(const WalkState& s, const PaymentGroup& gro
       // An instant credit transfer is SEPA's; other batches go as they are.
       if (options_.instant) x.nested("LclInstrm", "Cd", "INST");
     }
+    if (!options_.categoryPurpose.empty()) x.nested("CtgyPurp", "Cd", options_.categoryPurpose);
     x.end();
   }
   const std::string date = isoDate(group.date);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "convert/file_access.hpp"
@@ -17,7 +18,8 @@ namespace remitconv::pain {
 enum class Schema : std::uint8_t { k09, k03 };  // pain.001.001.09, pain.001.001.03
 
 // What the ordering party asks of its bank for every batch, when it asks: one booking for
-// the batch or one per payment (BtchBookg), and the batches' priority (InstrPrty).
+// the batch or one per payment (BtchBookg), the batches' priority (InstrPrty) and category
+// purpose (CtgyPurp).
 enum class Booking : std::uint8_t { kUnasked, kBatch, kEachPayment };
 enum class Priority : std::uint8_t { kUnasked, kNormal, kHigh };
 
@@ -27,6 +29,7 @@ struct Options {
   bool instant = false;  // SEPA batches as instant credit transfers (LclInstrm INST)
   Booking booking = Booking::kUnasked;
   Priority priority = Priority::kUnasked;
+  std::string categoryPurpose{};  // every batch's CtgyPurp/Cd, when asked: a code of the list
 };
 
 // The walk remitconv-pain001 makes before it writes (pain.001.001.09 without --sepa), with

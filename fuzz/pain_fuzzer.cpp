@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   replaceContent(input, data, size);
   const std::string output = scratch() + "/out.xml";
   ConversionResult first = 0;
-  for (const pain::Options options :
+  for (const pain::Options& options :
        {pain::Options{.schema = pain::Schema::k09}, pain::Options{.schema = pain::Schema::k03},
         pain::Options{.schema = pain::Schema::k03, .sepa = true}}) {
     const pain::Schema kind = options.schema;

@@ -634,8 +634,8 @@ TEST_F(Pain001, WritesTheReferencesAndRemittanceByTheirQualifiers) {
   };
   for (const Case& c : cases) {
     const std::string input = replaced(paymul(1), "RFF+CR:INVOICE1", c.segments);
-    for (const Options options : {Options{}, Options{.schema = Schema::k03},
-                                  Options{.schema = Schema::k03, .sepa = true}}) {
+    for (const Options& options : {Options{}, Options{.schema = Schema::k03},
+                                   Options{.schema = Schema::k03, .sepa = true}}) {
       const Converted converted = convert(input, options);
       ASSERT_EQ(converted.result, kResultSuccess) << c.name;
       for (const std::string& part : c.written) {
@@ -696,7 +696,7 @@ TEST_F(Pain001, WritesTheDocumentsAPaymentSettles) {
   const std::string said =
       "<Ustrd>CINV INV-1 60.50 EUR CREN CN-1 10.00 EUR DOC X-9 CINV INV-2 "
       "5.00 USD</Ustrd>";
-  for (const Options options : {Options{}, Options{.schema = Schema::k03, .sepa = true}}) {
+  for (const Options& options : {Options{}, Options{.schema = Schema::k03, .sepa = true}}) {
     const Converted converted = convert(documents, options);
     ASSERT_EQ(converted.result, kResultSuccess);
     EXPECT_NE(converted.xml.find(said), std::string::npos) << converted.xml;
@@ -800,13 +800,20 @@ TEST_F(Pain001, WritesWhatTheOptionsAsk) {
     const Converted asked = convert(paymul(1), {.schema = schema,
                                                 .instant = true,
                                                 .booking = Booking::kBatch,
-                                                .priority = Priority::kHigh});
+                                                .priority = Priority::kHigh,
+                                                .categoryPurpose = "SUPP"});
     ASSERT_EQ(asked.result, kResultSuccess);
     for (const std::string_view part :
-         {"<BtchBookg>true</BtchBookg>", "<InstrPrty>HIGH</InstrPrty>", "<Cd>INST</Cd>"}) {
+         {"<BtchBookg>true</BtchBookg>", "<InstrPrty>HIGH</InstrPrty>", "<Cd>INST</Cd>",
+          "<Cd>SUPP</Cd>"}) {
       EXPECT_NE(asked.xml.find(part), std::string::npos) << part << "\n" << asked.xml;
     }
   }
+  // The category purpose is the EPC's too.
+  ASSERT_EQ(
+      convert(paymul(1), {.schema = Schema::k03, .sepa = true, .categoryPurpose = "SALA"}).result,
+      kResultSuccess);
+  EXPECT_TRUE(validates(folder.path("out.xml"), "pain.001.001.03.epc.xsd"));
   // Outside SEPA there is no instant transfer; the priority stands alone.
   const std::string one = paymul(1);
   const std::string usd = replaced(replaced(one, "MOA+9:100.50:EUR", "MOA+9:100.50:USD"),
@@ -916,6 +923,22 @@ TEST_F(Pain001, TheProgramKeepsTheConvertersConsole) {
 
   const testing::ProcessResult usage = testing::runProgram(REMITCONV_PAIN001_EXECUTABLE, {});
   EXPECT_EQ(usage.exitStatus, 2);
+
+  // A category purpose is checked against the list of the schemas' folder.
+  const auto purpose = [&](const std::string& code) {
+    return testing::runProgram(REMITCONV_PAIN001_EXECUTABLE,
+                               {"--category-purpose", code, in.string(), out.string()});
+  };
+  const testing::ProcessResult salaries = purpose("SALA");
+  EXPECT_EQ(salaries.exitStatus, 0);
+  EXPECT_NE(readFile(out).value_or("").find("<CtgyPurp>"), std::string::npos);
+  EXPECT_TRUE(validates(out, Schema::k09));
+  const testing::ProcessResult unknown = purpose("SALX");
+  EXPECT_EQ(unknown.exitStatus, 2);
+  EXPECT_NE(unknown.standardOutput.find("SALX is not a category purpose of ISO 20022: "),
+            std::string::npos)
+      << unknown.standardOutput;
+  EXPECT_NE(unknown.standardOutput.find("SUPP"), std::string::npos);
 }
 
 }  // namespace
