@@ -109,6 +109,23 @@ std::vector<Finding> gatherErrors(const CheckedInput& input, std::vector<FormatR
   return totalUnchecked;
 }
 
+// The payment's details as a pain.001 file takes them, shown as the other columns are.
+void addPaymentDetails(const CheckedInput& input, PaymentLine& payment) {
+  if (payment.groupAt < 0) return;
+  const pain::PaymentDetails details = pain::paymentDetails(input, payment.batchAt, payment.groupAt,
+                                                            payment.groupEnd, payment.currency);
+  const std::pair<std::string*, const std::string*> shown[] = {
+      {&payment.endToEndId, &details.endToEndId},
+      {&payment.instructionId, &details.instructionId},
+      {&payment.creditorReference, &details.creditorReference},
+      {&payment.remittance, &details.remittance},
+      {&payment.documents, &details.documents},
+      {&payment.chargeBearer, &details.chargeBearer},
+      {&payment.ultimateDebtor, &details.ultimateDebtor},
+      {&payment.ultimateCreditor, &details.ultimateCreditor}};
+  for (const auto& [column, value] : shown) *column = printable(*value);
+}
+
 }  // namespace
 
 FileReport checkInterchange(std::string_view name, std::string_view bytes,
@@ -165,6 +182,7 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
   report.listSegments = options.segments;
   report.listPayments = options.payments;
   report.payments = std::move(runs.front().payments);
+  for (PaymentLine& payment : report.payments) addPaymentDetails(input, payment);
   return report;
 }
 

@@ -101,16 +101,35 @@ std::string csv(std::string_view value) {
   return quoted + '"';
 }
 
-constexpr const char* kPaymentColumns[] = {"number",
-                                           "line",
-                                           "execution date",
-                                           "ordering account",
-                                           "beneficiary name",
-                                           "beneficiary account",
-                                           "bic",
-                                           "amount",
-                                           "currency",
-                                           "reference"};
+// The payment list's text columns after its number and line: their CSV heading, their
+// JSON key, and the value.
+struct PaymentColumn {
+  const char* heading;
+  const char* key;
+  std::string PaymentLine::*value;
+};
+constexpr PaymentColumn kPaymentColumns[] = {
+    {"execution date", "executionDate", &PaymentLine::executionDate},
+    {"ordering account", "orderingAccount", &PaymentLine::orderingAccount},
+    {"beneficiary name", "beneficiaryName", &PaymentLine::beneficiary},
+    {"beneficiary account", "beneficiaryAccount", &PaymentLine::beneficiaryAccount},
+    {"bic", "bic", &PaymentLine::bic},
+    {"amount", "amount", &PaymentLine::amount},
+    {"currency", "currency", &PaymentLine::currency},
+    {"reference", "reference", &PaymentLine::reference},
+    {"end-to-end id", "endToEndId", &PaymentLine::endToEndId},
+    {"instruction id", "instructionId", &PaymentLine::instructionId},
+    {"creditor reference", "creditorReference", &PaymentLine::creditorReference},
+    {"remittance", "remittance", &PaymentLine::remittance},
+    {"documents", "documents", &PaymentLine::documents},
+    {"charges", "chargeBearer", &PaymentLine::chargeBearer},
+    {"ultimate debtor", "ultimateDebtor", &PaymentLine::ultimateDebtor},
+    {"ultimate creditor", "ultimateCreditor", &PaymentLine::ultimateCreditor},
+};
+// The amount's and the currency's places among them.
+constexpr std::size_t kAmountColumn = 5;
+static_assert(std::string_view(kPaymentColumns[kAmountColumn].key) == "amount" &&
+              std::string_view(kPaymentColumns[kAmountColumn + 1].key) == "currency");
 
 }  // namespace
 
@@ -148,19 +167,24 @@ void printText(std::FILE* out, const FileReport& report) {
 }
 
 void printPaymentsCsv(std::FILE* out, const FileReport& report) {
-  std::string header;
-  for (const char* column : kPaymentColumns) header += (header.empty() ? "" : ",") + csv(column);
+  std::string header = "number,line";
+  for (const PaymentColumn& column : kPaymentColumns) header += "," + csv(column.heading);
   fmt::print(out, "{}\r\n", header);
   for (const PaymentLine& p : report.payments) {
-    fmt::print(out, "{},{},{},{},{},{},{},{},{},{}\r\n", p.number, p.line, csv(p.executionDate),
-               csv(p.orderingAccount), csv(p.beneficiary), csv(p.beneficiaryAccount), csv(p.bic),
-               csv(p.amount), csv(p.currency), csv(p.reference));
+    std::string row = fmt::format("{},{}", p.number, p.line);
+    for (const PaymentColumn& column : kPaymentColumns) row += "," + csv(p.*column.value);
+    fmt::print(out, "{}\r\n", row);
   }
+  // The declared total and the sum, in the amount's and the currency's columns.
   const std::string currency =
       report.payments.empty() ? std::string() : csv(report.payments.front().currency);
-  fmt::print(out, "declared total,,,,,,,{},{},\r\n", csv(report.declaredTotal.value_or("unknown")),
-             currency);
-  fmt::print(out, "sum,,,,,,,{},{},\r\n", csv(report.paymentSum.value_or("unknown")), currency);
+  const std::string before(kAmountColumn + 2, ',');  // after the label, number and line
+  const std::string after(std::size(kPaymentColumns) - kAmountColumn - 2, ',');
+  for (const auto& [label, value] :
+       {std::pair{"declared total", &report.declaredTotal}, std::pair{"sum", &report.paymentSum}}) {
+    fmt::print(out, "{}{}{},{}{}\r\n", label, before, csv(value->value_or("unknown")), currency,
+               after);
+  }
 }
 
 namespace {
@@ -266,18 +290,9 @@ void writePayments(JsonWriter& json, const FileReport& report) {
     json.number(p.number);
     json.key("line");
     json.number(p.line);
-    const std::pair<const char*, const std::string*> texts[] = {
-        {"executionDate", &p.executionDate},
-        {"orderingAccount", &p.orderingAccount},
-        {"beneficiaryName", &p.beneficiary},
-        {"beneficiaryAccount", &p.beneficiaryAccount},
-        {"bic", &p.bic},
-        {"amount", &p.amount},
-        {"currency", &p.currency},
-        {"reference", &p.reference}};
-    for (const auto& [key, value] : texts) {
-      json.key(key);
-      json.string(*value);
+    for (const PaymentColumn& column : kPaymentColumns) {
+      json.key(column.key);
+      json.string(p.*column.value);
     }
     json.endObject();
   }

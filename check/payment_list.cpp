@@ -63,6 +63,9 @@ PaymentLine paymentLine(const CheckedInput& input, const WalkState& s) {
     line.currency = valueAt(input, moa, moaLayout, 3);
   }
   line.reference = valueAt(input, own("RFF"), rffLayout, 2);
+  line.batchAt = r.linPos;
+  line.groupAt = r.seqPos;
+  line.groupEnd = groupEnd;
   return line;
 }
 

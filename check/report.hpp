@@ -64,6 +64,21 @@ struct PaymentLine {
   std::string amount;
   std::string currency;
   std::string reference;
+  // What a pain.001 file takes of the group beyond them: the references by their
+  // qualifiers, the creditor reference, the payment details, the documents settled, who
+  // bears the charges (CRED, SHAR, DEBT) and the ultimate parties.
+  std::string endToEndId;
+  std::string instructionId;
+  std::string creditorReference;
+  std::string remittance;
+  std::string documents;
+  std::string chargeBearer;
+  std::string ultimateDebtor;
+  std::string ultimateCreditor;
+  // Where its batch and its group stand in the input (-1: not met), for reading them again.
+  std::int64_t batchAt = -1;
+  std::int64_t groupAt = -1;
+  std::int64_t groupEnd = -1;
 };
 
 struct DumpedField {

@@ -238,6 +238,26 @@ Document documentOf(const Values& values, Position at, Position end,
   return document;
 }
 
+// A document as the text says it: its kind, number, amount and currency.
+std::string documentText(const Document& document) {
+  std::string text(document.type.empty() ? std::string_view("DOC") : document.type);
+  if (!document.number.empty()) text += " " + document.number.text;
+  if (document.hasAmount) {
+    text += " " + amountWithDecimals(document.amount, document.decimals) + " " + document.currency;
+  }
+  return text;
+}
+
+// Lines joined with spaces, from the first given on.
+std::string joined(const std::vector<ReadValue>& lines, std::size_t from) {
+  std::string text;
+  for (std::size_t i = from; i < lines.size(); ++i) {
+    if (!text.empty()) text += ' ';
+    text += lines[i].text;
+  }
+  return text;
+}
+
 // What a payment's group says of its references and remittance, from its SEQ to its end:
 // each RFF by its qualifier, the payment details (FTX+PMD) and the documents it settles.
 struct PaymentTexts {
@@ -688,23 +708,13 @@ void PainObserver::writeGroupHeader(const WalkState& s, const Party& initiator) 
 // structured text holds nothing else, so its documents join the unstructured text.
 void PainObserver::writeRemittance(const PaymentTexts& texts) {
   Xml& x = *xml_;
-  std::string details;
-  for (const ReadValue& line : texts.details) {
-    if (!details.empty()) details += ' ';
-    details += line.text;
-  }
+  std::string details = joined(texts.details, 0);
   const bool referenced = !texts.creditorReference.empty();
   const bool documented = !texts.documents.empty() && !sepaBatch_;
   if (sepaBatch_) {
     for (const Document& document : texts.documents) {
-      std::string said(document.type.empty() ? std::string_view("DOC") : document.type);
-      if (!document.number.empty()) said += " " + document.number.text;
-      if (document.hasAmount) {
-        said +=
-            " " + amountWithDecimals(document.amount, document.decimals) + " " + document.currency;
-      }
       if (!details.empty()) details += ' ';
-      details += said;
+      details += documentText(document);
     }
   }
   if (details.empty() && !referenced && !documented) details = texts.endToEnd.text;
@@ -752,16 +762,6 @@ void PainObserver::writeRemittance(const PaymentTexts& texts) {
     x.end();
   }
   x.end();
-}
-
-// Lines joined with spaces, from the first given on.
-std::string joined(const std::vector<ReadValue>& lines, std::size_t from) {
-  std::string text;
-  for (std::size_t i = from; i < lines.size(); ++i) {
-    if (!text.empty()) text += ' ';
-    text += lines[i].text;
-  }
-  return text;
 }
 
 void PainObserver::writeParty(const char* tag, const Party& party, bool identified) {
@@ -1261,6 +1261,32 @@ ConversionResult firstWalk(std::string_view input, const Options& options, WalkS
 }
 
 }  // namespace
+
+PaymentDetails paymentDetails(std::string_view input, Position lin, Position seq, Position groupEnd,
+                              std::string_view currency) {
+  const Values values(input);
+  const PaymentTexts texts = paymentTexts(values, seq, groupEnd, currency);
+  PaymentDetails details;
+  details.endToEndId = texts.endToEnd.text;
+  details.instructionId = texts.instruction.text;
+  details.creditorReference = texts.creditorReference.text;
+  details.remittance = joined(texts.details, 0);
+  for (const Document& document : texts.documents) {
+    details.documents += (details.documents.empty() ? "" : "; ") + documentText(document);
+  }
+  std::string_view charges = chargeBearerOf(values, seq, groupEnd);
+  if (charges.empty() && lin != kNoSegment) {
+    charges = chargeBearerOf(values, lin,
+                             findSegment(input, "SEQ", lin, static_cast<Position>(input.size())));
+  }
+  details.chargeBearer = std::string(charges);
+  details.ultimateDebtor =
+      ultimatePartyOf(values, qualifiedSegment(values, "NAD", "UD", seq, groupEnd)).name;
+  Position ultimate = qualifiedSegment(values, "NAD", "UC", seq, groupEnd);
+  if (ultimate == kNoSegment) ultimate = qualifiedSegment(values, "NAD", "PE", seq, groupEnd);
+  details.ultimateCreditor = ultimatePartyOf(values, ultimate).name;
+  return details;
+}
 
 ConversionResult walkAsWritten(std::string_view input, WalkState& state) {
   FileFacts facts;

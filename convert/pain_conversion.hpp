@@ -37,6 +37,26 @@ struct Options {
 // and in `state` where and why it stopped. No file is read or written.
 ConversionResult walkAsWritten(std::string_view input, WalkState& state);
 
+// What pain.001 takes from a payment's group beyond its amount, accounts and names, as the
+// checker's payment list shows it: the references by their qualifiers, the creditor
+// reference, the payment details, the documents settled ("CINV INV-1 60.50 EUR; ..."), who
+// bears the charges (the payment's FCA, else its batch's) and the ultimate parties' names.
+struct PaymentDetails {
+  std::string endToEndId;
+  std::string instructionId;
+  std::string creditorReference;
+  std::string remittance;
+  std::string documents;
+  std::string chargeBearer;
+  std::string ultimateDebtor;
+  std::string ultimateCreditor;
+};
+
+// The details of the payment whose group runs from its SEQ at `seq` to `groupEnd`, in the
+// batch whose LIN stands at `lin`; `currency` is the payment's, for a document without one.
+PaymentDetails paymentDetails(std::string_view input, Position lin, Position seq, Position groupEnd,
+                              std::string_view currency);
+
 // The result codes and their meanings are the converter's; the reason of any result but 0
 // goes to `reasons`, one line, when given. The file is replaced whole, through `files`.
 ConversionResult convertToPain001(const char* outputPath, const char* inputPath,

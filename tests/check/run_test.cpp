@@ -187,12 +187,13 @@ TEST_F(CheckRun, ThePaymentListIsCsvWithAHeader) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.substr(0, run.out.find('\r')),
             "number,line,execution date,ordering account,beneficiary name,beneficiary "
-            "account,bic,amount,currency,reference");
+            "account,bic,amount,currency,reference,end-to-end id,instruction id,creditor "
+            "reference,remittance,documents,charges,ultimate debtor,ultimate creditor");
   EXPECT_NE(run.out.find("2,1,20040712,30004012345678901234518,\"SMITH, JONES\"," +
-                         testing::frenchIban(2) + ",CRLYFRPPXXX,200.50,EUR,INVOICE2\r\n"),
+                         testing::frenchIban(2) + ",CRLYFRPPXXX,200.50,EUR,INVOICE2,"),
             std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("declared total,,,,,,," + testing::paymulTotal(2) + ",EUR,\r\n"),
+  EXPECT_NE(run.out.find("declared total,,,,,,," + testing::paymulTotal(2) + ",EUR,,,,,,,,,\r\n"),
             std::string::npos);
 }
 
@@ -201,7 +202,32 @@ TEST_F(CheckRun, APaymentListCellIsNeverAFormula) {
   input = replaced(input, "RFF+CR:INVOICE2", "RFF+CR:@SUM(A1)");
   const CheckedRun run = check({"--payments", folder.write("in.edi", input).string()});
   EXPECT_NE(run.out.find(",\"'=HYPERLINK(\"\"http://x\"\")\","), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find(",'@SUM(A1)\r\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(",'@SUM(A1),'@SUM(A1),"), std::string::npos) << run.out;
+}
+
+// The columns of what a pain.001 file takes of a payment: references by their qualifiers,
+// the creditor reference, the payment details, the documents, the charges (the batch's when
+// the payment says none) and the ultimate parties.
+TEST_F(CheckRun, ThePaymentListShowsWhatAPain001FileTakes) {
+  std::string input = replaced(paymul(2), "LIN+1", "LIN+1'FCA+14");
+  input = replaced(input, "RFF+CR:INVOICE1",
+                   "RFF+PQ:PAYER-1'RFF+CR:INV-1'FTX+PMD+++FIRST LINE:SECOND LINE'FCA+15'"
+                   "NAD+UD+++HEAD OFFICE'NAD+UC+++HOLDING'DOC+380+INV-1'MOA+12:100.50");
+  input = replaced(input, "RFF+CR:INVOICE2", "RFF+CR:RF18539007547034");
+  const auto path = folder.write("in.edi", input);
+  const CheckedRun csv = check({"--payments", path.string()});
+  EXPECT_NE(csv.out.find(",INV-1,PAYER-1,,FIRST LINE SECOND LINE,CINV INV-1 100.50 EUR,DEBT,"
+                         "HEAD OFFICE,HOLDING\r\n"),
+            std::string::npos)
+      << csv.out;
+  EXPECT_NE(csv.out.find(",,,RF18539007547034,,,SHAR,,\r\n"), std::string::npos) << csv.out;
+  const CheckedRun json = check({"--payments", "--json", path.string()});
+  for (const char* part :
+       {"\"endToEndId\": \"INV-1\"", "\"instructionId\": \"PAYER-1\"",
+        "\"creditorReference\": \"RF18539007547034\"", "\"documents\": \"CINV INV-1 100.50 EUR\"",
+        "\"chargeBearer\": \"DEBT\"", "\"ultimateCreditor\": \"HOLDING\""}) {
+    EXPECT_NE(json.out.find(part), std::string::npos) << part << "\n" << json.out;
+  }
 }
 
 TEST_F(CheckRun, ThePaymentListShowsTheBeneficiarysFiiAndTheBicTheConverterWrites) {
@@ -214,11 +240,11 @@ TEST_F(CheckRun, ThePaymentListShowsTheBeneficiarysFiiAndTheBicTheConverterWrite
   const auto path = folder.write("in.edi", input);
   const CheckedRun run = check({"--payments", path.string()});
   EXPECT_NE(run.out.find("1,1,20040712,30004012345678901234518,BENEFICIARY 1," +
-                         testing::frenchIban(1) + ",CRLYFRPPXXX,100.50,EUR,INVOICE1\r\n"),
+                         testing::frenchIban(1) + ",CRLYFRPPXXX,100.50,EUR,INVOICE1,"),
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("2,1,20040712,30004012345678901234518,BENEFICIARY 2," +
-                         testing::frenchIban(2) + ",,200.50,EUR,INVOICE2\r\n"),
+                         testing::frenchIban(2) + ",,200.50,EUR,INVOICE2,"),
             std::string::npos)
       << run.out;
 }
