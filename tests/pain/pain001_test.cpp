@@ -337,6 +337,46 @@ TEST_F(Pain001, TheBundledExampleValidatesAgainstBothSchemas) {
 }
 
 // remitconv-check --mode pain001 gives the program's result, and says why.
+// The README's table says where each element written comes from: every element that holds
+// a value in the rich example, written with every option, is named in it.
+TEST_F(Pain001, TheReadmesTableNamesEveryElementWritten) {
+  const std::optional<std::string> readme =
+      readFile(std::filesystem::path(REMITCONV_SOURCE_DIR) / "README.md");
+  ASSERT_TRUE(readme.has_value());
+  std::string table;
+  for (std::size_t at = readme->find("\n| `"); at != std::string::npos;
+       at = readme->find("\n| `", at + 1)) {
+    table += readme->substr(at, readme->find('\n', at + 1) - at);
+  }
+  const std::optional<std::string> rich =
+      readFile(std::filesystem::path(REMITCONV_SOURCE_DIR) / "examples" / "rich-payments.edi");
+  ASSERT_TRUE(rich.has_value());
+  for (const Schema schema : {Schema::k09, Schema::k03}) {
+    const Converted converted = convert(*rich, {.schema = schema,
+                                                .booking = Booking::kBatch,
+                                                .priority = Priority::kHigh,
+                                                .categoryPurpose = "SUPP"});
+    ASSERT_EQ(converted.result, kResultSuccess);
+    for (std::size_t at = converted.xml.find("<"); at != std::string::npos;
+         at = converted.xml.find('<', at + 1)) {
+      const std::size_t nameEnd = converted.xml.find_first_of(" >", at);
+      // An element that holds a value: its start tag is followed by text.
+      const std::size_t close = converted.xml.find('>', at);
+      if (converted.xml[at + 1] == '/' || converted.xml[at + 1] == '?' ||
+          converted.xml[close + 1] == '\n') {
+        continue;
+      }
+      const std::string name = converted.xml.substr(at + 1, nameEnd - at - 1);
+      bool named = false;
+      for (const char* before : {"`", "/"}) {
+        named = named || table.find(before + name + "`") != std::string::npos ||
+                table.find(before + name + "/") != std::string::npos;
+      }
+      EXPECT_TRUE(named) << name << " is not in the README's table";
+    }
+  }
+}
+
 TEST_F(Pain001, TheCheckerExplainsTheConversionWithTheSameResult) {
   const std::string inputs[] = {
       sepaPaymul(2),
