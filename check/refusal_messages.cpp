@@ -518,7 +518,7 @@ Finding countryMalformed(const Refused& r) {
 Finding bicMalformed(const Refused& r) {
   return r.at(fmt::format(
       "{} the BIC {} is not one: 8 or 11 characters, six letters A-Z, then letters or digits",
-      r.party(), shown(r.fii().element<6>())));
+      r.party(), r.stop.valueStart != kNoSegment ? faultShown(r) : shown(r.fii().element<6>())));
 }
 
 Finding bicCut(const Refused& r) {

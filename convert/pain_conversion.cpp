@@ -468,7 +468,7 @@ class Xml {
 // A bank as the FII names it: its BIC, else its name, place and branch code (3434) with the
 // code's list (1131) and agency (3055), and its country.
 struct Agent {
-  std::string bic;
+  ReadValue bic;
   ReadValue name;
   ReadValue town;
   ReadValue branch;
@@ -486,7 +486,7 @@ constexpr std::int32_t kFiiBic = 6;
 
 Agent agentOf(const Values& values, Position fiiAt) {
   Agent agent;
-  agent.bic = values.text(fiiAt, fiiLayout, kFiiBic);
+  agent.bic = readValue(values, fiiAt, fiiLayout, kFiiBic);
   if (!agent.bic.empty()) return agent;
   agent.name = readValue(values, fiiAt, fiiLayout, kFiiBankName);
   agent.town = readValue(values, fiiAt, fiiLayout, kFiiBankPlace);
@@ -870,7 +870,7 @@ void PainObserver::writeAgent(const char* tag, const Agent& agent, bool always) 
   x.start(tag);
   x.start("FinInstnId");
   if (!agent.bic.empty()) {
-    x.element(options_.schema == Schema::k09 ? "BICFI" : "BIC", agent.bic);
+    x.element(options_.schema == Schema::k09 ? "BICFI" : "BIC", agent.bic.text);
   } else if (!named || sepaBatch_) {
     x.nested("Othr", "Id", kNotProvided);
   } else {
@@ -1107,6 +1107,13 @@ bool PainObserver::notePayment(const WalkState& s, const BuiltRecords& records,
         agentOf(values_, qualifiedSegment(values_, "FII", "I1", r.seqPos, s.groupEnd));
     for (const ReadValue* value : valuesReadOf(intermediary)) read.push_back(value);
     for (const ReadValue* value : read) fine = fine && writable(*value, false);
+    // The builders check the BICs of the images; the intermediary's is read beyond them.
+    if (fine && !intermediary.bic.empty() &&
+        !isWritableBic(intermediary.bic.text, options_.schema == Schema::k03)) {
+      facts_.late = Refusal::kBicMalformed;
+      facts_.lateValue = intermediary.bic;
+      return false;
+    }
     for (const Party* ultimate : {&ultimateDebtor, &ultimateCreditor}) {
       fine = fine && writable(ultimate->identifier, false) && writable(ultimate->readName, false);
     }

@@ -52,9 +52,7 @@ Refusal partyRefusal(const FiiImage& fii, std::string_view name, bool iso9362Bic
   if (account.refusal != Refusal::kNone) return account.refusal;
   if (fii.wasCut<6>()) return Refusal::kBicCut;
   const std::string_view bic = trimmed(fii.element<6>());
-  if (!bic.empty() && (!isBicShaped(bic) || (iso9362Bics && !isIso9362Bic(bic)))) {
-    return Refusal::kBicMalformed;
-  }
+  if (!bic.empty() && !isWritableBic(bic, iso9362Bics)) return Refusal::kBicMalformed;
   if (!isCountryAcceptable(fii.element<14>())) return Refusal::kCountryMalformed;
   return Refusal::kNone;
 }
@@ -450,6 +448,10 @@ bool buildPainPayment(const SegmentImages& images, BuilderState& state, BuiltRec
 }
 bool buildPainTotal(const SegmentImages& images, BuilderState& state, BuiltRecords& records) {
   return buildTotal(images, state, records);
+}
+
+bool isWritableBic(std::string_view bic, bool iso9362Bics) {
+  return isBicShaped(bic) && (!iso9362Bics || isIso9362Bic(bic));
 }
 
 const RecordFormat& painRecords(bool sepa, bool iso9362Bics) {

@@ -113,6 +113,10 @@ bool buildPainTotal(const SegmentImages& images, BuilderState& state, BuiltRecor
 // character not 0 or 1, its eighth not O), as that schema's pattern wants.
 const RecordFormat& painRecords(bool sepa, bool iso9362Bics);
 
+// Whether a BIC may be written: of a BIC's shape, and under iso9362Bics with ISO 9362's
+// location code as well.
+bool isWritableBic(std::string_view bic, bool iso9362Bics);
+
 // Why a value cannot be written in XML as the decoder reads it: a character XML 1.0 does not
 // allow (a control character other than none, U+FFFE or U+FFFF; tab, line feed and carriage
 // return too, which would change the value), or, in text read in an ISO 8859 set, a byte
