@@ -76,7 +76,7 @@ class Pain001 : public ::testing::Test {
     ConversionResult result;
     std::string xml;
   };
-  Converted convert(const std::string& input, Options options = {}) const {
+  Converted convert(const std::string& input, const Options& options = {}) const {
     const auto in = folder.write("in.edi", input);
     const auto out = folder.path("out.xml");
     std::filesystem::remove(out);
@@ -93,7 +93,7 @@ class Pain001 : public ::testing::Test {
     ConversionResult result;
     std::string reason;
   };
-  Refused convertRefused(const std::string& input, Options options = {}) const {
+  Refused convertRefused(const std::string& input, const Options& options = {}) const {
     const auto in = folder.write("in.edi", input);
     std::FILE* reasons = std::tmpfile();
     if (reasons == nullptr) return {kResultSuccess, "no temporary file for the reasons"};
@@ -357,7 +357,7 @@ TEST_F(Pain001, TheReadmesTableNamesEveryElementWritten) {
                                                 .priority = Priority::kHigh,
                                                 .categoryPurpose = "SUPP"});
     ASSERT_EQ(converted.result, kResultSuccess);
-    for (std::size_t at = converted.xml.find("<"); at != std::string::npos;
+    for (std::size_t at = converted.xml.find('<'); at != std::string::npos;
          at = converted.xml.find('<', at + 1)) {
       const std::size_t nameEnd = converted.xml.find_first_of(" >", at);
       // An element that holds a value: its start tag is followed by text.
