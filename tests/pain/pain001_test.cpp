@@ -67,7 +67,7 @@ class Pain001 : public ::testing::Test {
     if (!std::filesystem::exists(schemaOf(Schema::k09)) ||
         !std::filesystem::exists(schemaOf(Schema::k03))) {
       GTEST_SKIP() << "the pain.001 schemas are missing from " << REMITCONV_SCHEMA_DIR
-                   << ": cmake/fetch-pain-schemas could not fetch them (no network?)";
+                   << ": .ci/install-deps fetches them (it could not: no network?)";
     }
   }
 
