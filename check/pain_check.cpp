@@ -517,7 +517,7 @@ FileReport checkPainFile(std::string_view name, std::string_view bytes,
   }
   report.summary = {
       {"schema", std::string(space.substr(space.rfind(':') + 1)), std::nullopt, "schema"},
-      {"payment informations", fmt::format("{}", batches.size()),
+      {"payment information blocks (PmtInf)", fmt::format("{}", batches.size()),
        static_cast<std::int64_t>(batches.size()), "paymentInformations"},
       {"payments", fmt::format("{}", payments), payments, "payments"}};
   return report;
