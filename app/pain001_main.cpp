@@ -30,8 +30,8 @@ std::string categoryPurposeError(const std::string& code) {
 constexpr const char* kBanner = "Ridozu ZEVOVO D96A -> ISO 20022 pain.001 Erudod Ivuzozevi\n\n";
 
 int run(int argc, char** argv) {
-  std::fputs(kBanner, stdout);
-  CLI::App app{"Converts a PAYMUL D96A interchange into an ISO 20022 pain.001 file."};
+  CLI::App app{"Converts a PAYMUL D96A interchange into an ISO 20022 pain.001 file.",
+               "remitconv-pain001"};
   std::string schema = "09";
   bool sepa = false;
   bool instant = false;
@@ -55,15 +55,21 @@ int run(int argc, char** argv) {
       ->check(CLI::Validator(categoryPurposeError, "CODE"));
   app.add_option("INPUT", input, "the PAYMUL interchange")->required();
   app.add_option("OUTPUT", output, "the pain.001 file to write")->required();
+  app.set_version_flag("-V,--version", std::string("remitconv-pain001 ") + REMITCONV_VERSION);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     std::fputs(app.help().c_str(), stdout);
-    return 0;
+    return std::fflush(stdout) == 0 ? 0 : remitconv::kExitUsage;
+  } catch (const CLI::CallForVersion&) {
+    std::printf("remitconv-pain001 %s\n", REMITCONV_VERSION);
+    return std::fflush(stdout) == 0 ? 0 : remitconv::kExitUsage;
   } catch (const CLI::ParseError& e) {
-    std::fprintf(stdout, "%s\n%s", e.what(), app.help().c_str());
+    std::fprintf(stderr, "remitconv-pain001: %s\nRun with --help for more information.\n",
+                 e.what());
     return remitconv::kExitUsage;
   }
+  std::fputs(kBanner, stdout);
   remitconv::pain::Options options;
   options.schema = schema == "03" ? remitconv::pain::Schema::k03 : remitconv::pain::Schema::k09;
   options.sepa = sepa;
@@ -80,7 +86,8 @@ int run(int argc, char** argv) {
   std::fflush(stdout);
   const remitconv::ConversionResult result =
       remitconv::pain::convertToPain001(output.c_str(), input.c_str(), options, stderr);
-  std::fprintf(stdout, "Conversion result: (%d)", result);
+  // The result line ends with a line end, so that a reason on standard error starts a line.
+  std::fprintf(stdout, "Conversion result: (%d)\n", result);
   return result;
 }
 

@@ -174,7 +174,7 @@ int runChecker(int argc, const char* const* argv, std::FILE* out, std::FILE* err
   app.add_flag("--strict", options.strict, "count warnings as errors");
   app.add_option("FILE", options.files, "interchanges or AFB files to check; - is a file name")
       ->required();
-  app.set_version_flag("--version", std::string("remitconv-check ") + REMITCONV_VERSION);
+  app.set_version_flag("-V,--version", std::string("remitconv-check ") + REMITCONV_VERSION);
   try {
     try {
       app.parse(argc, argv);

@@ -455,10 +455,14 @@ int runSplit(int argc, const char* const* argv, std::FILE* out, std::FILE* err) 
       ->required();
   app.add_flag("--force", options.force,
                "remove the earlier parts NAME.N.edi first, and replace parts that exist");
+  app.set_version_flag("-V,--version", std::string("remitconv-split ") + REMITCONV_VERSION);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     fmt::print(out, "{}", app.help());
+    return std::fflush(out) == 0 ? kExitSuccess : kExitUsage;
+  } catch (const CLI::CallForVersion&) {
+    fmt::print(out, "remitconv-split {}\n", REMITCONV_VERSION);
     return std::fflush(out) == 0 ? kExitSuccess : kExitUsage;
   } catch (const CLI::ParseError& e) {
     fmt::print(err, "remitconv-split: {}\nRun with --help for more information.\n", e.what());

@@ -157,6 +157,22 @@ TEST(Split, TheProgramWritesThePartsAndNeverReplacesOne) {
   EXPECT_EQ(runWith({"--force", in.string(), dir}).status, 0);
 }
 
+// Help and version on standard output, a usage error on standard error, as the checker's.
+TEST(Split, HelpVersionAndUsageErrorsAreTheOtherProgramsOnes) {
+  const SplitRun help = runWith({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: remitconv-split "), std::string::npos) << help.out;
+  for (const char* flag : {"--version", "-V"}) {
+    const SplitRun version = runWith({flag});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("remitconv-split ") + REMITCONV_VERSION + "\n");
+  }
+  const SplitRun usage = runWith({"--bogus"});
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_EQ(usage.out, "");
+  EXPECT_EQ(usage.err.rfind("remitconv-split: ", 0), 0u) << usage.err;
+}
+
 TEST(Split, ForceRemovesTheEarlierPartsOfTheStemAndFollowsNoLink) {
   testing::ScratchFolder folder;
   const auto parts = folder.path("parts");

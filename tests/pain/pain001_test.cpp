@@ -954,8 +954,9 @@ TEST_F(Pain001, TheProgramKeepsTheConvertersConsole) {
   const testing::ProcessResult done = testing::runProgram(
       REMITCONV_PAIN001_EXECUTABLE, {"--schema", "03", in.string(), out.string()});
   EXPECT_EQ(done.exitStatus, 0);
-  EXPECT_EQ(done.standardOutput,
-            "Ridozu ZEVOVO D96A -> ISO 20022 pain.001 Erudod Ivuzozevi\n\nConversion result: (0)");
+  EXPECT_EQ(
+      done.standardOutput,
+      "Ridozu ZEVOVO D96A -> ISO 20022 pain.001 Erudod Ivuzozevi\n\nConversion result: (0)\n");
   EXPECT_EQ(done.standardError, "");
   EXPECT_TRUE(validates(out, Schema::k03));
 
@@ -969,8 +970,27 @@ TEST_F(Pain001, TheProgramKeepsTheConvertersConsole) {
   EXPECT_EQ(refused.standardError.rfind("remitconv-pain001: ", 0), 0u) << refused.standardError;
   EXPECT_EQ(refused.standardError.find('\n'), refused.standardError.size() - 1);
 
-  const testing::ProcessResult usage = testing::runProgram(REMITCONV_PAIN001_EXECUTABLE, {});
-  EXPECT_EQ(usage.exitStatus, 2);
+  // Help and version on standard output under the program's own name; a usage error on
+  // standard error, exit status 2.
+  const testing::ProcessResult help = testing::runProgram(REMITCONV_PAIN001_EXECUTABLE, {"--help"});
+  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_EQ(help.standardOutput.find("Ridozu"), std::string::npos);
+  EXPECT_NE(help.standardOutput.find("Usage: remitconv-pain001 "), std::string::npos)
+      << help.standardOutput;
+  for (const char* flag : {"--version", "-V"}) {
+    const testing::ProcessResult version =
+        testing::runProgram(REMITCONV_PAIN001_EXECUTABLE, {flag});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.standardOutput, std::string("remitconv-pain001 ") + REMITCONV_VERSION + "\n");
+  }
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, std::vector<std::string>{"--schema", "04", in.string(), "x"}}) {
+    const testing::ProcessResult usage =
+        testing::runProgram(REMITCONV_PAIN001_EXECUTABLE, arguments);
+    EXPECT_EQ(usage.exitStatus, 2);
+    EXPECT_EQ(usage.standardOutput, "");
+    EXPECT_EQ(usage.standardError.rfind("remitconv-pain001: ", 0), 0u) << usage.standardError;
+  }
 
   // A category purpose is checked against the list of the schemas' folder.
   const auto purpose = [&](const std::string& code) {
@@ -983,10 +1003,10 @@ TEST_F(Pain001, TheProgramKeepsTheConvertersConsole) {
   EXPECT_TRUE(validates(out, Schema::k09));
   const testing::ProcessResult unknown = purpose("SALX");
   EXPECT_EQ(unknown.exitStatus, 2);
-  EXPECT_NE(unknown.standardOutput.find("SALX is not a category purpose of ISO 20022: "),
+  EXPECT_NE(unknown.standardError.find("SALX is not a category purpose of ISO 20022: "),
             std::string::npos)
-      << unknown.standardOutput;
-  EXPECT_NE(unknown.standardOutput.find("SUPP"), std::string::npos);
+      << unknown.standardError;
+  EXPECT_NE(unknown.standardError.find("SUPP"), std::string::npos);
 }
 
 }  // namespace
