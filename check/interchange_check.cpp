@@ -17,6 +17,7 @@
 #include "convert/formats.hpp"
 #include "convert/pain_conversion.hpp"
 #include "convert/walk_steps.hpp"
+#include "edifact/interchange_start.hpp"
 #include "pain/pain_text.hpp"
 
 namespace remitconv::check {
@@ -183,6 +184,9 @@ FileReport checkInterchange(std::string_view name, std::string_view bytes,
   report.listPayments = options.payments;
   report.payments = std::move(runs.front().payments);
   for (PaymentLine& payment : report.payments) addPaymentDetails(input, payment);
+  // A file of 16- or 32-bit characters is read by no program: its error says all, and the
+  // warnings about its bytes would only repeat it.
+  if (wideEncodingOf(input) != WideEncoding::kNone) report.warnings.clear();
   return report;
 }
 

@@ -80,11 +80,21 @@ Finding findingAt(const CheckedInput& input, Position offset, std::string messag
   const Around around = segmentAround(input, offset);
   if (around.number > 0) {
     finding.segment = around.number;
-    constexpr Position kLongest = 160;
-    Position from = around.segment.start;
-    Position to = around.segment.end;
-    if (offset - from > kLongest - 20) from = offset - (kLongest - 20);
-    to = std::min(to, from + kLongest);
+    // At most 80 characters as shown (a byte shown as \xNN takes four), the byte at fault
+    // among the first 60.
+    constexpr std::size_t kLongest = 80;
+    constexpr std::size_t kCaretWithin = 60;
+    const auto shownLength = [&](Position start, Position end) {
+      return printable(input.substr(static_cast<std::size_t>(start),
+                                    static_cast<std::size_t>(end - start)))
+          .size();
+    };
+    const Position fault = std::min<Position>(offset, around.segment.end);
+    Position from =
+        std::max<Position>(around.segment.start, fault - static_cast<Position>(kCaretWithin));
+    while (from < fault && shownLength(from, fault) > kCaretWithin) ++from;
+    Position to = std::min<Position>(around.segment.end, from + static_cast<Position>(kLongest));
+    while (to > from && shownLength(from, to) > kLongest) --to;
     const auto text =
         input.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
     finding.excerpt = printable(text);

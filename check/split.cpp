@@ -18,6 +18,7 @@
 #include "check/stop_explanation.hpp"
 #include "convert/outcome.hpp"
 #include "convert/output_file.hpp"
+#include "edifact/interchange_start.hpp"
 #include "edifact/segment_parse.hpp"
 
 namespace remitconv::check {
@@ -99,6 +100,11 @@ bool endsBatch(std::string_view tag) {
 
 SplitResult splitInterchange(const CheckedInput& input) {
   SplitResult result;
+  if (const WideEncoding wide = wideEncodingOf(input); wide != WideEncoding::kNone) {
+    result.problem = std::string(wideEncodingReason(wide));
+    result.problemAt = 0;
+    return result;
+  }
   enum class Phase : std::uint8_t { kOutside, kHeader, kBatch, kAfterBatches };
   Phase phase = Phase::kOutside;
   SplitPart message;  // what the message's parts share

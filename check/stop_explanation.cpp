@@ -9,6 +9,7 @@
 #include "check/bank_text.hpp"
 #include "check/refusal_messages.hpp"
 #include "check/segment_places.hpp"
+#include "edifact/interchange_start.hpp"
 #include "rules/bank_accounts.hpp"
 #include "rules/builder_checks.hpp"
 
@@ -175,6 +176,8 @@ Finding describeProblem(const CheckedInput& input, const WalkState& s, const Wal
       f.payment = payment + 1;
       return f;
     }
+    case StopCause::kWideEncoding:
+      return findingAt(input, 0, std::string(wideEncodingReason(wideEncodingOf(input))));
     case StopCause::kEndOfInput: {
       if (size == 0) return findingAt(input, 0, "the file is empty");
       Finding f = findingAt(

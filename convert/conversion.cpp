@@ -103,11 +103,9 @@ class RecordWriter final {
 ConversionResult run(Conversion& c, const char* outputPath, const char* inputPath,
                      const RecordFormat& format) {
   if (!readInput(c, inputPath)) return c.walk.error;
-  if (c.walk.input.empty()) {  // the walk ends at once: no output is made
-    c.walk.report.stop.cause = StopCause::kEndOfInput;
-    c.walk.report.stop.position = 0;
-    return kResultIncomplete;
-  }
+  // An empty input, or one of 16- or 32-bit characters, ends the walk at once: no output is
+  // made.
+  if (!isWalkable(c.walk.input, c.walk)) return c.walk.error;
   if (!openOutput(c, outputPath)) return c.walk.error;
   RecordWriter writer(c, format);
   ConversionResult result = walkMessage(c.walk, format, writer);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "edifact/input_places.hpp"
+#include "edifact/interchange_start.hpp"
 #include "rules/bank_accounts.hpp"
 #include "rules/builder_checks.hpp"
 #include "rules/refusal_table.hpp"
@@ -201,6 +202,11 @@ void writeStopReason(std::FILE* out, const WalkState& s, const char* inputPath,
     case StopCause::kRefused:
       addRefused(line, s);
       break;
+    case StopCause::kWideEncoding: {
+      const std::string_view reason = wideEncodingReason(wideEncodingOf(s.input));
+      line.add("%.*s", static_cast<int>(reason.size()), reason.data());
+      break;
+    }
     case StopCause::kEndOfInput:
       if (s.input.empty()) {
         line.add("\"%s\" is empty", inputPath);

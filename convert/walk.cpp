@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "convert/walk_steps.hpp"
+#include "edifact/interchange_start.hpp"
 
 namespace remitconv {
 
@@ -188,6 +189,12 @@ bool isWalkable(std::string_view input, WalkState& state) {
   if (input.size() > kLargestInput) {
     state.report.stop.cause = StopCause::kInputTooLarge;
     state.error = kResultNoMemory;
+    return false;
+  }
+  if (wideEncodingOf(input) != WideEncoding::kNone) {
+    state.report.stop.cause = StopCause::kWideEncoding;
+    state.report.stop.position = 0;
+    state.error = kResultFileOrSyntax;
     return false;
   }
   if (input.empty()) {

@@ -52,6 +52,7 @@ enum class StopCause : std::uint8_t {
   kSecondBatch,          // a LIN or UNH at `position` before the next SEQ
   kRefused,              // a builder refused, for `refusal`
   kEndOfInput,           // the input ended before the total
+  kWideEncoding,         // the input is UTF-16 or UTF-32, which no program reads
 };
 
 struct WalkStop {

@@ -94,5 +94,52 @@ TEST(Reasons, AnOutputThatIsAnInterchangeIsNeverReplaced) {
   }
 }
 
+// A file of 16- or 32-bit characters gets one reason from every program: the converters'
+// result -1 with no output made, the checker's error, the splitter's refusal.
+TEST(Reasons, AWideCharacterFileIsRefusedAlikeByEveryProgram) {
+  ScratchFolder folder;
+  const std::string good = paymul(1);
+  const auto widened = [&](bool bigEndian, int width) {
+    std::string wide;
+    for (const char c : good) {
+      std::string unit(static_cast<std::size_t>(width), '\0');
+      unit[bigEndian ? unit.size() - 1 : 0] = c;
+      wide += unit;
+    }
+    return wide;
+  };
+  const struct {
+    std::string input;
+    const char* encoding;
+  } cases[] = {{"\xFF\xFE" + widened(false, 2), "UTF-16"},
+               {"\xFE\xFF" + widened(true, 2), "UTF-16"},
+               {widened(false, 2), "UTF-16"},
+               {std::string("\xFF\xFE\0\0", 4) + widened(false, 4), "UTF-32"}};
+  for (const auto& [input, encoding] : cases) {
+    const std::string reason = std::string("the file is ") + encoding +
+                               ": EDIFACT interchanges are 8-bit; convert it (iconv -f " +
+                               encoding + " -t ISO-8859-1)";
+    const auto in = folder.write("in.edi", input);
+    const auto out = folder.path("out.afb");
+    const auto run = runConverter({"0", in.string(), out.string()});
+    EXPECT_EQ(run.exitStatus, 255) << encoding;
+    EXPECT_EQ(run.standardError, "remitconv: " + reason + "\n");
+    EXPECT_FALSE(std::filesystem::exists(out));
+    const auto pain = testing::runProgram(REMITCONV_PAIN001_EXECUTABLE,
+                                          {in.string(), folder.path("out.xml").string()});
+    EXPECT_EQ(pain.exitStatus, 255);
+    EXPECT_EQ(pain.standardError, "remitconv-pain001: " + reason + "\n");
+    const auto check = testing::runProgram(REMITCONV_CHECK_EXECUTABLE, {in.string()});
+    EXPECT_EQ(check.exitStatus, 1);
+    EXPECT_NE(check.standardOutput.find("error: " + reason), std::string::npos)
+        << check.standardOutput;
+    EXPECT_NE(check.standardOutput.find("1 error, 0 warnings"), std::string::npos);
+    const auto split = testing::runProgram(REMITCONV_SPLIT_EXECUTABLE,
+                                           {in.string(), folder.path("parts").string()});
+    EXPECT_EQ(split.exitStatus, 1);
+    EXPECT_NE(split.standardError.find(reason), std::string::npos) << split.standardError;
+  }
+}
+
 }  // namespace
 }  // namespace remitconv
