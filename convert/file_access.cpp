@@ -73,7 +73,9 @@ Outcome<InputBytes> failed(ConversionResult result, int systemError) {
 }  // namespace
 
 Outcome<InputBytes> readInputFile(const FileCalls& files, const char* path, Streams streams) {
-  const int handle = files.open(path, O_RDONLY | O_CLOEXEC, 0);
+  // Opened without blocking, so that a FIFO without a writer never holds the program in
+  // its open; a regular file reads the same either way.
+  const int handle = files.open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
   if (handle < 0) return failed(kResultFileOrSyntax, errno);
   const auto closing = [&](ConversionResult result, int systemError) {
     files.close(handle);
@@ -82,6 +84,11 @@ Outcome<InputBytes> readInputFile(const FileCalls& files, const char* path, Stre
   struct stat info {};
   if (::fstat(handle, &info) != 0) return closing(kResultFileOrSyntax, errno);
   if (S_ISDIR(info.st_mode)) return closing(kResultFileOrSyntax, EISDIR);
+  // A FIFO, a socket or a character device (/dev/zero, a terminal) has no size to learn,
+  // whatever a seek on it answers: refused before any read.
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || S_ISCHR(info.st_mode)) {
+    return closing(kResultNoMemory, ESPIPE);
+  }
   const off_t size = files.size(handle);
   Outcome<InputBytes> outcome;
   InputBytes& input = outcome.value;
@@ -114,7 +121,8 @@ const char* inputFailureText(int systemError) {
     case 0:
       return "it ended before its size";
     case ESPIPE:
-      return "its size cannot be learnt (a pipe or a FIFO): write the interchange to a file";
+      return "its size cannot be learnt (a pipe, a FIFO or a device): write the interchange to "
+             "a file";
     case EFBIG:
       return "it is 2 GiB or larger: the converter cannot hold it";
     default:

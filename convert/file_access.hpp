@@ -57,14 +57,15 @@ struct InputBytes {
   std::string_view bytes() const { return {buffer.get(), size}; }
 };
 
-// What to do with an input whose size cannot be learnt (a pipe or a FIFO): the converter
-// refuses it; the checker and the splitter read it to its end, the checker then saying
-// what the converter gives.
+// What to do with a file whose seek cannot learn its size: the converter refuses it; the
+// checker and the splitter read it to its end, the checker then saying what the converter
+// gives. A pipe, a FIFO, a socket or a character device is refused either way, unread.
 enum class Streams : std::uint8_t { kRefuse, kReadToEnd };
 
 // Opens the input, learns its size, reads it whole and closes it. -1 when it cannot be
 // opened, is a folder, or arrives short of its size or fails while read (systemError says
-// why, 0 for short); -2 when its size cannot be learnt and streams are refused (ESPIPE),
+// why, 0 for short); -2 when its size cannot be learnt (ESPIPE): a pipe, FIFO, socket or
+// character device, or a file a seek cannot measure when streams are refused;
 // it is 2 GiB or larger (EFBIG), or no memory holds it (ENOMEM).
 Outcome<InputBytes> readInputFile(const FileCalls& files, const char* path,
                                   Streams streams = Streams::kRefuse);

@@ -4,6 +4,8 @@
 #include "convert/file_access.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -185,17 +187,31 @@ TEST(ReadInputFile, AStreamIsRefusedByTheConverterAndReadToItsEndByTheOthers) {
     const Outcome<InputBytes> read = readInputFile(systemFileCalls(), path.c_str(), streams);
     ::close(ends[0]);
     writer.join();
-    if (streams == Streams::kRefuse) {
-      EXPECT_EQ(read.result, kResultNoMemory);
-      EXPECT_EQ(read.systemError, ESPIPE);
-      EXPECT_NE(std::string(inputFailureText(read.systemError)).find("pipe"), std::string::npos);
-    } else {
-      ASSERT_TRUE(read.succeeded());
-      EXPECT_FALSE(read.value.sizeKnown);
-      EXPECT_EQ(read.value.bytes(), text);
-    }
+    EXPECT_EQ(read.result, kResultNoMemory);
+    EXPECT_EQ(read.systemError, ESPIPE);
+    EXPECT_NE(std::string(inputFailureText(read.systemError)).find("pipe"), std::string::npos);
   }
   std::signal(SIGPIPE, previous);
+}
+
+// A FIFO without a writer, or a character device, is refused at once, never read: neither
+// waits for a writer nor reads endless bytes.
+TEST(ReadInputFile, AFifoOrADeviceIsRefusedUnread) {
+  testing::ScratchFolder folder;
+  const auto fifo = folder.path("orders.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto device = folder.path("zero");
+  const bool madeDevice = ::mknod(device.c_str(), S_IFCHR | 0600, ::makedev(1, 5)) == 0;
+  for (const Streams streams : {Streams::kRefuse, Streams::kReadToEnd}) {
+    const Outcome<InputBytes> read = readInputFile(systemFileCalls(), fifo.c_str(), streams);
+    EXPECT_EQ(read.result, kResultNoMemory);
+    EXPECT_EQ(read.systemError, ESPIPE);
+    if (madeDevice) {
+      const Outcome<InputBytes> zero = readInputFile(systemFileCalls(), device.c_str(), streams);
+      EXPECT_EQ(zero.result, kResultNoMemory);
+      EXPECT_EQ(zero.systemError, ESPIPE);
+    }
+  }
 }
 
 }  // namespace
