@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/process.hpp"
+#include "convert/output_file.hpp"
 #include "convert/pain_conversion.hpp"
 #include "pain/schema_folder.hpp"
 
@@ -95,6 +96,7 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   remitconv::failWritesInsteadOfSignals();
+  remitconv::removeTemporaryOnSignals();
   try {
     return run(argc, argv);
   } catch (const std::exception& e) {

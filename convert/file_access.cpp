@@ -177,6 +177,7 @@ bool writeAll(const FileCalls& files, int handle, const char* bytes, std::size_t
   while (length > 0) {
     const ssize_t written = files.write(handle, bytes, length);
     if (written < 0 && errno == EINTR) continue;
+    if (written == 0) errno = EIO;  // a write that takes nothing says no reason of its own
     if (written <= 0) return false;
     bytes += written;
     length -= static_cast<std::size_t>(written);

@@ -4,13 +4,49 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <csignal>
 #include <cstdint>
+#include <cstring>
 
 namespace remitconv {
 
 namespace {
+
+// The temporary being written, for a signal that ends the program before the file is named
+// or given up: its folder and name, and whether there is one. The mark is cleared before
+// the name changes and set after, so that a handler never reads half a name.
+struct PendingTemporary {
+  volatile std::sig_atomic_t marked = 0;
+  int folder = AT_FDCWD;
+  std::array<char, PATH_MAX> name{};
+};
+PendingTemporary pending;  // NOLINT(*-avoid-non-const-global-variables): a signal's only way
+
+void markPending(int folder, const std::string& name) {
+  pending.marked = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (name.size() >= pending.name.size()) return;  // a path no file system takes
+  std::memcpy(pending.name.data(), name.c_str(), name.size() + 1);
+  pending.folder = folder;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  pending.marked = 1;
+}
+
+void clearPending() {
+  pending.marked = 0;
+}
+
+// SIGINT, SIGTERM, SIGHUP: the temporary goes, then the signal takes its default course, so
+// that the caller sees the program ended by it.
+extern "C" void removeAndResignal(int signal) {
+  removePendingTemporary();
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
 
 // Opens the output for writing. A FIFO is opened for writing only, so that the run waits
 // until a reader holds it: opened for reading and writing too, it would take the records
@@ -84,6 +120,7 @@ int createReplacement(const FileCalls& files, int folder, std::string_view name,
         files.openAt(folder, temporary.c_str(),
                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (handle >= 0) {
+      markPending(folder, temporary);
       replacement.temporary = std::move(temporary);
       replacement.handle = handle;
       return 0;
@@ -107,9 +144,13 @@ int commitReplacement(const FileCalls& files, Replacement& replacement, Naming n
             ? files.renameAt(replacement.folder, temporary, replacement.folder, name) == 0
             : files.linkAt(replacement.folder, temporary, name) == 0;
     if (!named) error = errno;
-    if (named && naming == Naming::kReplace) return 0;  // the temporary is the file now
+    if (named && naming == Naming::kReplace) {
+      clearPending();
+      return 0;  // the temporary is the file now
+    }
   }
   files.unlinkAt(replacement.folder, temporary, 0);
+  clearPending();
   return error;
 }
 
@@ -118,6 +159,25 @@ void abandonReplacement(const FileCalls& files, Replacement& replacement) {
   replacement.handle = -1;
   if (!replacement.temporary.empty()) {
     files.unlinkAt(replacement.folder, replacement.temporary.c_str(), 0);
+  }
+  clearPending();
+}
+
+void removePendingTemporary() {
+  if (pending.marked == 0) return;
+  pending.marked = 0;
+  ::unlinkat(pending.folder, pending.name.data(), 0);
+}
+
+void removeTemporaryOnSignals() {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction current {};
+    // A signal the caller ignores (nohup's SIGHUP) stays ignored.
+    if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = removeAndResignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
   }
 }
 

@@ -59,4 +59,11 @@ int commitReplacement(const FileCalls& files, Replacement& replacement, Naming n
 // Closes and removes the temporary of a replacement that is given up.
 void abandonReplacement(const FileCalls& files, Replacement& replacement);
 
+// A program that replaces files whole calls this first: SIGINT, SIGTERM and SIGHUP (unless
+// ignored) then remove the temporary being written before they end the program.
+void removeTemporaryOnSignals();
+
+// What those signals do first, for the tests: the temporary being written, removed.
+void removePendingTemporary();
+
 }  // namespace remitconv

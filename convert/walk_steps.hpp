@@ -7,6 +7,7 @@
 // the end of the input.
 #pragma once
 
+#include <cerrno>
 #include <type_traits>
 
 #include "convert/formats.hpp"
@@ -226,8 +227,11 @@ class Walker {
     } else {
       written = observer_.totalBuilt(s, records);
     }
-    if (!written)
+    if (!written) {
+      // The failing write's own reason (a full disk's ENOSPC) reaches the reason line.
+      s.current.systemError = errno != 0 ? errno : EIO;
       return stop(s, WalkPhase::kWriteOutput, StopCause::kOutputFile, kResultFileOrSyntax);
+    }
     // Records built after the walk's first stop (a checker going on) are not the converter's.
     if (s.report.stop.cause == StopCause::kFinished) s.report.records += records.count;
     return true;

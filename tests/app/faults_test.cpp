@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -42,7 +43,20 @@ class Faults : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(Faults, OutputThatCannotBeWritten) {
-  EXPECT_EQ(convert(input, "/dev/full"), kStatusFileOrSyntax);
+  // A full disk, as a device node of the test's own, met while the records are written
+  // (more than the output buffer holds) and at the end: the reason is the disk's.
+  const auto full = folder.path("full");
+  const auto large = folder.write("large.edi", paymul(5000));
+  for (const auto& given : {input, large}) {
+    if (::mknod(full.c_str(), S_IFCHR | 0600, ::makedev(1, 7)) != 0) break;
+    const auto run = runConverter({GetParam(), given.string(), full.string()});
+    std::filesystem::remove(full);
+    EXPECT_EQ(run.exitStatus, kStatusFileOrSyntax);
+    EXPECT_NE(
+        run.standardError.find("cannot write \"" + full.string() + "\": No space left on device"),
+        std::string::npos)
+        << run.standardError;
+  }
   EXPECT_EQ(convert(input, folder.path("no/such/folder/out.afb")), kStatusFileOrSyntax);
   EXPECT_EQ(convert(input, input / "out.afb"), kStatusFileOrSyntax);  // through a regular file
   EXPECT_EQ(convert(input, folder.path("")), kStatusFileOrSyntax);    // a folder

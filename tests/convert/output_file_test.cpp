@@ -99,6 +99,26 @@ TEST(OutputFile, AnOnlyNewNameIsNeverReplaced) {
   EXPECT_EQ(filesIn(folder.path("")), 2U);
 }
 
+// What an interrupting signal does first: the temporary being written goes, and nothing
+// once the file is named or given up.
+TEST(OutputFile, ASignalRemovesTheTemporaryBeingWrittenAndNothingElse) {
+  const ScratchFolder folder;
+  const FileCalls& calls = systemFileCalls();
+  Replacement replacement;
+  ASSERT_EQ(createReplacement(calls, AT_FDCWD, folder.path("out.xml").string(), replacement), 0);
+  ASSERT_TRUE(writeAll(calls, replacement.handle, "half", 4));
+  EXPECT_EQ(filesIn(folder.path("")), 1U);
+  removePendingTemporary();
+  EXPECT_EQ(filesIn(folder.path("")), 0U);
+  abandonReplacement(calls, replacement);
+
+  ASSERT_EQ(createReplacement(calls, AT_FDCWD, folder.path("out.xml").string(), replacement), 0);
+  ASSERT_TRUE(writeAll(calls, replacement.handle, "whole", 5));
+  ASSERT_EQ(commitReplacement(calls, replacement, Naming::kReplace), 0);
+  removePendingTemporary();
+  EXPECT_EQ(readFile(folder.path("out.xml")), "whole");
+}
+
 TEST(OutputFile, InPlaceRefusesTheInputAndAnInterchangeUntouched) {
   const ScratchFolder folder;
   const auto in = folder.write("in.txt", "not an order");

@@ -5,8 +5,12 @@
 #include <libxml/xmlschemas.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -948,6 +952,38 @@ TEST_F(Pain001, WritesAStreamAsItStandsAndReplacesNothingButARegularFile) {
 
 // The console as batch jobs read it: the banner, one result line, the result as the exit
 // status, and the reason of a refusal on standard error.
+// Interrupted while it writes, the program leaves no temporary file and ends by the signal.
+TEST_F(Pain001, AnInterruptedRunLeavesNoTemporaryFile) {
+  const auto in = folder.write("big.edi", sepaPaymul(20000));
+  const auto out = folder.path("big.xml");
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::execl(REMITCONV_PAIN001_EXECUTABLE, "remitconv-pain001", in.c_str(), out.c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Once the temporary stands beside the output, the signal.
+    bool writing = false;
+    for (int wait = 0; wait < 20000 && !writing; ++wait) {
+      for (const auto& entry : std::filesystem::directory_iterator(folder.path(""))) {
+        writing = writing || entry.path().filename().string().starts_with(".big.xml.");
+      }
+      if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::kill(child, signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (!writing) continue;  // finished first: nothing to see
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path(""))) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".big.xml."))
+          << entry.path() << " left after signal " << signal;
+    }
+  }
+}
+
 TEST_F(Pain001, TheProgramKeepsTheConvertersConsole) {
   const auto in = folder.write("in.edi", sepaPaymul(1));
   const auto out = folder.path("run.xml");
