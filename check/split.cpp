@@ -253,6 +253,7 @@ namespace {
 // A failure the program reports in one line, with the system's reason.
 struct Failure {
   std::string message;
+  int status = kExitUsage;  // a part that exists: kExitFindings, as when found before writing
 };
 
 // A file descriptor, closed when it goes.
@@ -283,7 +284,8 @@ InputBytes readInput(const std::string& path) {
 int openFolder(const std::string& folder) {
   int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (handle < 0 && errno == ENOENT) {
-    if (::mkdir(folder.c_str(), 0700) != 0) {
+    // A folder another run made meanwhile is as good as one made here.
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
       throw Failure{
           fmt::format("cannot create the folder {}: {}", printable(folder), systemReason(errno))};
     }
@@ -318,13 +320,16 @@ std::int64_t removeEarlierParts(int folder, const std::string& folderName,
     if (isPartOf(entry->d_name, stem)) names.emplace_back(entry->d_name);
   }
   ::closedir(entries);
+  std::int64_t removed = 0;
   for (const std::string& name : names) {
-    if (::unlinkat(folder, name.c_str(), 0) != 0) {
+    if (::unlinkat(folder, name.c_str(), 0) == 0) {
+      ++removed;
+    } else if (errno != ENOENT) {  // one another run removed meanwhile is gone as asked
       throw Failure{fmt::format("cannot remove the earlier part {}/{}: {}", printable(folderName),
                                 printable(name), systemReason(errno))};
     }
   }
-  return static_cast<std::int64_t>(names.size());
+  return removed;
 }
 
 // Writes a part whole under a temporary name beside it, then gives it its name: without
@@ -350,10 +355,10 @@ void writePartFile(int folder, const std::string& shown, const std::string& name
   }
   const int error =
       commitReplacement(files, replacement, replace ? Naming::kReplace : Naming::kOnlyNew);
-  if (error != 0) {
-    throw Failure{error == EEXIST ? fmt::format("{} exists; give --force to replace it", shown)
-                                  : fmt::format("cannot write {}: {}", shown, systemReason(error))};
+  if (error == EEXIST) {  // made by another run since it was looked for
+    throw Failure{fmt::format("{} exists; give --force to replace it", shown), kExitFindings};
   }
+  if (error != 0) throw Failure{fmt::format("cannot write {}: {}", shown, systemReason(error))};
 }
 
 struct Options {
@@ -478,6 +483,7 @@ int runSplit(int argc, const char* const* argv, std::FILE* out, std::FILE* err) 
     return split(options, out, err);
   } catch (const Failure& failure) {
     fmt::print(err, "remitconv-split: {}\n", failure.message);
+    return failure.status;
   } catch (const std::bad_alloc&) {
     fmt::print(err, "remitconv-split: {}: not enough memory\n", printable(options.inputPath));
   } catch (const std::exception& e) {

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -171,6 +174,47 @@ TEST(Split, HelpVersionAndUsageErrorsAreTheOtherProgramsOnes) {
   EXPECT_EQ(usage.status, 2);
   EXPECT_EQ(usage.out, "");
   EXPECT_EQ(usage.err.rfind("remitconv-split: ", 0), 0u) << usage.err;
+}
+
+// Many runs at once into one new folder: the folder another run made, a part another run
+// removed, are no failure; a part another run made is "exists" with exit status 1, however
+// late it is met.
+TEST(Split, RunsAtOnceIntoOneFolderAgreeOnWhatIsDone) {
+  testing::ScratchFolder folder;
+  const auto in = folder.write("orders.edi", twoBatches());
+  for (const bool force : {false, true}) {
+    const std::string dir = folder.path(force ? "forced" : "parts").string();
+    std::vector<pid_t> children;
+    for (int i = 0; i < 40; ++i) {
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        // Quiet: only the exit status is looked at.
+        std::freopen("/dev/null", "w", stdout);  // NOLINT(*-unused-return-value)
+        std::freopen("/dev/null", "w", stderr);  // NOLINT(*-unused-return-value)
+        if (force) {
+          ::execl(REMITCONV_SPLIT_EXECUTABLE, "remitconv-split", "--force", in.c_str(), dir.c_str(),
+                  static_cast<char*>(nullptr));
+        } else {
+          ::execl(REMITCONV_SPLIT_EXECUTABLE, "remitconv-split", in.c_str(), dir.c_str(),
+                  static_cast<char*>(nullptr));
+        }
+        ::_exit(127);
+      }
+      children.push_back(child);
+    }
+    int succeeded = 0;
+    for (const pid_t child : children) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status));
+      const int code = WEXITSTATUS(status);
+      EXPECT_TRUE(code == 0 || (code == 1 && !force)) << "exit status " << code;
+      succeeded += code == 0 ? 1 : 0;
+    }
+    EXPECT_GE(succeeded, 1);
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"orders.1.edi", "orders.2.edi"}));
+  }
 }
 
 TEST(Split, ForceRemovesTheEarlierPartsOfTheStemAndFollowsNoLink) {
