@@ -1,7 +1,8 @@
-// Each program's manual page lists the options its --help lists, and only those: the two
-// are written apart, and a new option must reach both.
+// Each program's manual page and its bash completion list the options its --help lists,
+// and only those: the three are written apart, and a new option must reach all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -43,6 +44,16 @@ std::set<std::string> pageOptions(const std::string& page) {
   return longOptions(items);
 }
 
+// The options the bash completion offers for a program: its function's `options` list.
+std::set<std::string> completedOptions(const std::string& script, std::string program) {
+  std::replace(program.begin(), program.end(), '-', '_');
+  const std::size_t function = script.find("\n_" + program + "() {");
+  if (function == std::string::npos) return {};
+  const std::size_t list = script.find("local options=\"", function);
+  const std::size_t end = script.find('"', list + 15);
+  return longOptions(script.substr(list, end - list));
+}
+
 TEST(ManualPages, ListTheOptionsOfEachProgramsHelp) {
   const struct {
     const char* program;
@@ -57,6 +68,11 @@ TEST(ManualPages, ListTheOptionsOfEachProgramsHelp) {
         std::filesystem::path(REMITCONV_SOURCE_DIR) / "doc" / (std::string(program) + ".1.in"));
     ASSERT_TRUE(page.has_value()) << program;
     EXPECT_EQ(longOptions(help.standardOutput), pageOptions(*page)) << program;
+    // The bash completion offers the same.
+    const std::optional<std::string> completion = testing::readFile(
+        std::filesystem::path(REMITCONV_SOURCE_DIR) / "doc" / "bash-completion" / "remitconv.in");
+    ASSERT_TRUE(completion.has_value());
+    EXPECT_EQ(longOptions(help.standardOutput), completedOptions(*completion, program)) << program;
   }
 }
 
