@@ -1279,7 +1279,8 @@ PaymentDetails paymentDetails(std::string_view input, Position lin, Position seq
   details.creditorReference = texts.creditorReference.text;
   details.remittance = joined(texts.details, 0);
   for (const Document& document : texts.documents) {
-    details.documents += (details.documents.empty() ? "" : "; ") + documentText(document);
+    if (!details.documents.empty()) details.documents += "; ";
+    details.documents += documentText(document);
   }
   std::string_view charges = chargeBearerOf(values, seq, groupEnd);
   if (charges.empty() && lin != kNoSegment) {

@@ -42,12 +42,8 @@ template <std::size_t width>
 // count bytes from `from` to `to` (the two apart), in overlapping moves of 16, 8, 4 or 2.
 // Sixteen to thirty-two bytes take two moves of sixteen, two or three bytes two moves of two:
 // a loop, which the compiler may turn into a call to the library's memcpy, is left only for
-// longer counts. GCC, not knowing that the callers' counts fit their slots, would warn of
-// moves of sixteen into a slot narrower than that, which no such count reaches.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-#endif
+// longer counts. A copy into a slot of an object goes through copyInto, whose bounds the
+// compiler sees.
 [[gnu::always_inline]] inline void copyBytes(char* to, const char* from, std::size_t count) {
   if (count > 32) {
     for (std::size_t at = 0; at + 16 < count; at += 16) std::memcpy(to + at, from + at, 16);
@@ -68,9 +64,60 @@ template <std::size_t width>
     to[0] = from[0];
   }
 }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+
+// count bytes from `from` into base[at, at + count) of an object of `size` bytes that holds
+// them, in copyBytes's moves. Each move's place is bounded by the object's end as well:
+// never a change, since the bytes fit, but a bound the compiler sees, so that it never
+// takes a wide move for one past the object.
+[[gnu::always_inline]] inline void copyInto(char* base, std::size_t size, std::size_t at,
+                                            const char* from, std::size_t count) {
+  const auto move = [&](std::size_t offset, std::size_t width) {
+    if (size < width) return;
+    std::size_t place = at + offset;
+    if (place > size - width) place = size - width;
+    std::memcpy(base + place, from + (place - at), width);
+  };
+  if (count > 32) {
+    for (std::size_t offset = 0; offset + 16 < count; offset += 16) move(offset, 16);
+    move(count - 16, 16);
+  } else if (count >= 16) {
+    move(0, 16);
+    move(count - 16, 16);
+  } else if (count >= 8) {
+    move(0, 8);
+    move(count - 8, 8);
+  } else if (count >= 4) {
+    move(0, 4);
+    move(count - 4, 4);
+  } else if (count >= 2) {
+    move(0, 2);
+    move(count - 2, 2);
+  } else if (count == 1) {
+    move(0, 1);
+  }
+}
+
+// The byte c into base[at, at + width) of an object of `size` bytes that holds them, each
+// store bounded by the object's end as copyInto's moves are.
+template <char c>
+[[gnu::always_inline]] inline void fillInto(char* base, std::size_t size, std::size_t at,
+                                            std::size_t width) {
+  const auto store = [&](std::size_t offset, std::size_t bytes) {
+    if (size < bytes) return;
+    std::size_t place = at + offset;
+    if (place > size - bytes) place = size - bytes;
+    std::memcpy(base + place, kSixteen<c>, bytes);
+  };
+  if (width >= 16) {
+    for (std::size_t offset = 0; offset + 16 < width; offset += 16) store(offset, 16);
+    store(width - 16, 16);
+  } else {
+    if ((width & 8U) != 0) store(width & 7U, 8);
+    if ((width & 4U) != 0) store(width & 3U, 4);
+    if ((width & 2U) != 0) store(width & 1U, 2);
+    if ((width & 1U) != 0) store(0, 1);
+  }
+}
 
 // copyBytes for a count no larger than `most`, known when compiling: a slot of three bytes
 // or fewer takes its bytes one by one without a loop.
@@ -87,7 +134,9 @@ template <std::size_t most>
       if (count >= 3) to[2] = from[2];
     }
   } else {
-    copyBytes(to, from, count);
+    // Never more than `most`, which the callers never pass: said so that the compiler sees
+    // that the copy keeps to the slot.
+    copyBytes(to, from, count < most ? count : most);
   }
 }
 

@@ -168,6 +168,23 @@ struct Parse {
 
   const char* data;
   Image& image;
+  // A slot's fill and copy, within the image: the table keeps every slot inside it, and
+  // saying so lets the compiler see that no wide move passes the image's end.
+  [[gnu::always_inline]] inline std::size_t placeOf(const char* at) const {
+    return static_cast<std::size_t>(at - image.text.data());
+  }
+  [[gnu::always_inline]] inline void fillWithin(char* at, std::size_t width) const {
+    fillInto<' '>(image.text.data(), image.text.size(), placeOf(at), width);
+  }
+  template <std::size_t most>
+  [[gnu::always_inline]] inline void copyWithin(char* at, const char* from,
+                                                std::size_t count) const {
+    if constexpr (most != SIZE_MAX) {
+      copyAtMost<most>(at, from, count);  // a slot of a width known when compiling
+    } else {
+      copyInto(image.text.data(), image.text.size(), placeOf(at), from, count);
+    }
+  }
   std::uint32_t cut = 0;
   // For a kept element with release characters, read stepwise: the bytes of its slot
   // already filled, and where the run of bytes after its last release began.
@@ -200,7 +217,7 @@ struct Parse {
   [[gnu::always_inline]] inline void copyValue(std::size_t index, Position from, Position to) {
     const auto width = static_cast<std::size_t>(kTable.width[index]);
     const auto length = static_cast<std::size_t>(to - from);
-    copyAtMost<most>(image.text.data() + kTable.offset[index], data + from,
+    copyWithin<most>(image.text.data() + kTable.offset[index], data + from,
                      length < width ? length : width);
     if (length > width) cut |= std::uint32_t{1} << index;
   }
@@ -218,7 +235,7 @@ struct Parse {
     const auto index = static_cast<std::size_t>(e);
     char* const slot = image.text.data() + kTable.offset[index];
     if (!released) {
-      fillSpaces(slot, static_cast<std::size_t>(kTable.width[index]));
+      fillWithin(slot, static_cast<std::size_t>(kTable.width[index]));
       stored = 0;
       runFrom = from;
     }
@@ -236,7 +253,7 @@ struct Parse {
   // The bytes of element e's slot after the stored ones back to spaces.
   [[gnu::always_inline]] inline void blankAfterStored(std::int32_t e) {
     const auto index = static_cast<std::size_t>(e);
-    fillSpaces(image.text.data() + kTable.offset[index] + stored,
+    fillWithin(image.text.data() + kTable.offset[index] + stored,
                static_cast<std::size_t>(kTable.width[index]) - stored);
   }
 
@@ -249,7 +266,7 @@ struct Parse {
     const auto length = static_cast<std::size_t>(to - from);
     if (length > room) cut |= std::uint32_t{1} << index;
     const std::size_t count = length < room ? length : room;
-    copyBytes(slot + stored, data + from, count);
+    copyWithin<SIZE_MAX>(slot + stored, data + from, count);
     stored += count;
   }
 
@@ -258,7 +275,7 @@ struct Parse {
     for (std::int32_t e = first; e <= last; ++e) {
       if (isKept(e)) {
         const auto index = static_cast<std::size_t>(e);
-        fillSpaces(image.text.data() + kTable.offset[index],
+        fillWithin(image.text.data() + kTable.offset[index],
                    static_cast<std::size_t>(kTable.width[index]));
       }
     }

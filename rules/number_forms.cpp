@@ -77,9 +77,13 @@ AmountDigits formatAmount(std::span<char> destination, std::string_view amount) 
   if (const std::size_t count = length - (separator != amount.npos ? 1 : 0);
       plain && count > 0 && count <= destination.size()) {
     const std::size_t whole = separator != amount.npos ? separator : length;
-    char* const out = destination.data() + destination.size() - count;
-    copyBytes(out, amount.data(), whole);
-    if (whole < length) copyBytes(out + whole, amount.data() + whole + 1, length - whole - 1);
+    // The whole part, then the fraction after the separator, right-aligned.
+    const std::size_t at = destination.size() - count;
+    copyInto(destination.data(), destination.size(), at, amount.data(), whole);
+    if (whole < length) {
+      copyInto(destination.data(), destination.size(), at + whole, amount.data() + whole + 1,
+               length - whole - 1);
+    }
     result.blank = false;
     result.decimals = static_cast<std::int32_t>(length - whole - (whole < length ? 1 : 0));
     return result;

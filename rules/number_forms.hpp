@@ -104,8 +104,9 @@ void compactInto(Compact<N>& compact, std::string_view value) {
   compact.length = 0;
   // Most accounts hold no space: copied whole. A currency code is too short to gain by it.
   if (N > 8 && !scan::holdsSpace(value.data(), value.size())) {
-    compact.length = value.size() < N ? value.size() : N;
-    copyBytes(compact.bytes.data(), value.data(), compact.length);
+    const std::size_t length = value.size() < N ? value.size() : N;
+    copyAtMost<N>(compact.bytes.data(), value.data(), length);
+    compact.length = length;
     return;
   }
   for (const char c : value) {

@@ -27,6 +27,27 @@ TEST(ByteCopy, CopiesAndFillsExactlyTheBytesAskedFor) {
   }
 }
 
+// Into a slot of an object: at every place and length that fits the object, the bytes
+// asked for and nothing else, the object's end included.
+TEST(ByteCopy, CopiesAndFillsIntoAnObjectExactlyTheBytesAskedFor) {
+  constexpr std::size_t kSize = 40;
+  std::string source(kSize, ' ');
+  for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<char>('a' + i % 26);
+  for (std::size_t at = 0; at <= kSize; ++at) {
+    for (std::size_t count = 0; at + count <= kSize; ++count) {
+      std::string object(kSize, '#');
+      copyInto(object.data(), kSize, at, source.data(), count);
+      EXPECT_EQ(object, std::string(at, '#') + source.substr(0, count) +
+                            std::string(kSize - at - count, '#'))
+          << at << " " << count;
+      fillInto<' '>(object.data(), kSize, at, count);
+      EXPECT_EQ(object, std::string(at, '#') + std::string(count, ' ') +
+                            std::string(kSize - at - count, '#'))
+          << at << " " << count;
+    }
+  }
+}
+
 TEST(ByteCopy, CopiesAtMostThreeBytesExactly) {
   for (std::size_t count = 0; count <= 3; ++count) {
     std::string copied = "#####";
