@@ -203,14 +203,15 @@ struct Document {
   ReadValue faultValue;
 };
 
+// The document whose DOC stands at `at` and whose group ends at `end` (the next DOC, or the
+// payment's end).
 Document documentOf(const Values& values, Position at, Position end,
                     std::string_view paymentCurrency) {
   Document document;
   document.type = documentTypeOf(values.text(at, docLayout, 1));
   document.number = readValue(values, at, docLayout, kDocNumber);
   const std::string_view input = values.input();
-  const Position next = findSegment(input, "DOC", at + 3, end);
-  const Position moaAt = findSegment(input, "MOA", at + 3, next == kNoSegment ? end : next);
+  const Position moaAt = findSegment(input, "MOA", at + 3, end);
   if (moaAt == kNoSegment) return document;
   ReadValue amount = readValue(values, moaAt, moaLayout, 2);
   ReadValue currency = readValue(values, moaAt, moaLayout, 3);
@@ -306,9 +307,10 @@ PaymentTexts paymentTexts(const Values& values, Position from, Position end,
       }
     }
   }
-  for (Position at = findSegment(input, "DOC", from, end); at != kNoSegment;
-       at = findSegment(input, "DOC", at + 3, end)) {
-    Document document = documentOf(values, at, end, currency);
+  for (Position at = findSegment(input, "DOC", from, end), next = kNoSegment; at != kNoSegment;
+       at = next) {
+    next = findSegment(input, "DOC", at + 3, end);
+    Document document = documentOf(values, at, next == kNoSegment ? end : next, currency);
     if (!document.number.empty() || document.hasAmount || document.fault != Refusal::kNone) {
       texts.documents.push_back(std::move(document));
     }

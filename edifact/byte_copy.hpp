@@ -65,16 +65,23 @@ template <std::size_t width>
   }
 }
 
+// Where a move of `width` bytes at at + offset goes in an object of `size` bytes, bounded by
+// the object's end: never a change, since the bytes fit, but a bound the compiler sees, so
+// that it never takes a wide move for one past the object. The caller skips a move wider
+// than the object.
+[[gnu::always_inline]] inline std::size_t boundedPlace(std::size_t size, std::size_t at,
+                                                       std::size_t offset, std::size_t width) {
+  const std::size_t place = at + offset;
+  return place > size - width ? size - width : place;
+}
+
 // count bytes from `from` into base[at, at + count) of an object of `size` bytes that holds
-// them, in copyBytes's moves. Each move's place is bounded by the object's end as well:
-// never a change, since the bytes fit, but a bound the compiler sees, so that it never
-// takes a wide move for one past the object.
+// them, in copyBytes's moves, each at its boundedPlace.
 [[gnu::always_inline]] inline void copyInto(char* base, std::size_t size, std::size_t at,
                                             const char* from, std::size_t count) {
   const auto move = [&](std::size_t offset, std::size_t width) {
     if (size < width) return;
-    std::size_t place = at + offset;
-    if (place > size - width) place = size - width;
+    const std::size_t place = boundedPlace(size, at, offset, width);
     std::memcpy(base + place, from + (place - at), width);
   };
   if (count > 32) {
@@ -98,15 +105,13 @@ template <std::size_t width>
 }
 
 // The byte c into base[at, at + width) of an object of `size` bytes that holds them, each
-// store bounded by the object's end as copyInto's moves are.
+// store at its boundedPlace.
 template <char c>
 [[gnu::always_inline]] inline void fillInto(char* base, std::size_t size, std::size_t at,
                                             std::size_t width) {
   const auto store = [&](std::size_t offset, std::size_t bytes) {
     if (size < bytes) return;
-    std::size_t place = at + offset;
-    if (place > size - bytes) place = size - bytes;
-    std::memcpy(base + place, kSixteen<c>, bytes);
+    std::memcpy(base + boundedPlace(size, at, offset, bytes), kSixteen<c>, bytes);
   };
   if (width >= 16) {
     for (std::size_t offset = 0; offset + 16 < width; offset += 16) store(offset, 16);
