@@ -1,7 +1,6 @@
 #include "convert/pain_conversion.hpp"
 
 #include <fcntl.h>
-#include <libxml/xmlwriter.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include "edifact/element_reader.hpp"
 #include "pain/pain_rules.hpp"
 #include "pain/pain_text.hpp"
+#include "pain/xml_writer.hpp"
 #include "rules/number_forms.hpp"
 
 namespace remitconv::pain {
@@ -428,45 +428,6 @@ struct FileFacts {
 };
 
 // The amount and currency of the payment the walk has just read.
-// Writes the elements of pain.001 with libxml2's writer; any failing call is remembered.
-// Without a writer it writes nothing: the first walk composes the same texts, to check them.
-class Xml {
- public:
-  explicit Xml(xmlTextWriterPtr writer) : writer_(writer) {}
-
-  bool dry() const { return writer_ == nullptr; }
-  void start(const char* name) {
-    if (!dry()) check(xmlTextWriterStartElement(writer_, BAD_CAST name));
-  }
-  void end() {
-    if (!dry()) check(xmlTextWriterEndElement(writer_));
-  }
-  void element(const char* name, const std::string& text) {
-    if (!dry()) check(xmlTextWriterWriteElement(writer_, BAD_CAST name, BAD_CAST text.c_str()));
-  }
-  void attribute(const char* name, const std::string& text) {
-    if (!dry()) {
-      check(xmlTextWriterWriteAttribute(writer_, BAD_CAST name, BAD_CAST text.c_str()));
-    }
-  }
-  // An element holding one element: <Outer><Inner>text</Inner></Outer>.
-  void nested(const char* outer, const char* inner, const std::string& text) {
-    start(outer);
-    element(inner, text);
-    end();
-  }
-  void text(const std::string& text) {
-    if (!dry()) check(xmlTextWriterWriteString(writer_, BAD_CAST text.c_str()));
-  }
-  bool failed() const { return failed_; }
-
- private:
-  void check(int written) { failed_ = failed_ || written < 0; }
-
-  xmlTextWriterPtr writer_;
-  bool failed_ = false;
-};
-
 // A bank as the FII names it: its BIC, else its name, place and branch code (3434) with the
 // code's list (1131) and agency (3055), and its country.
 struct Agent {
@@ -568,7 +529,7 @@ std::string_view chargeBearerOf(const Values& values, Position from, Position en
 // The walk's observer, for both walks: the first counts, the second writes.
 class PainObserver final {
  public:
-  PainObserver(std::string_view input, const Options& options, FileFacts& facts, Xml& xml)
+  PainObserver(std::string_view input, const Options& options, FileFacts& facts, XmlWriter& xml)
       : values_(input), options_(options), facts_(facts), xml_(&xml) {}
 
   static char* room() { return nullptr; }
@@ -651,7 +612,7 @@ class PainObserver final {
   Values values_;
   const Options& options_;
   FileFacts& facts_;
-  Xml* xml_;
+  XmlWriter* xml_;
   std::size_t batch_ = 0;    // batches begun
   std::size_t payment_ = 0;  // payments built, of the file
   std::vector<PendingPayment> pending_;
@@ -685,7 +646,7 @@ std::string creationTime(const DtmImage& dtm, const std::string& interchangeTime
 }
 
 void PainObserver::writeGroupHeader(const WalkState& s, const Party& initiator) {
-  Xml& x = *xml_;
+  XmlWriter& x = *xml_;
   const char* ns = options_.schema == Schema::k09
                        ? "urn:iso:std:iso:20022:tech:xsd:pain.001.001.09"
                        : "urn:iso:std:iso:20022:tech:xsd:pain.001.001.03";
@@ -709,7 +670,7 @@ void PainObserver::writeGroupHeader(const WalkState& s, const Party& initiator) 
 // text. A SEPA payment carries one of the two, the creditor reference first: SEPA's
 // structured text holds nothing else, so its documents join the unstructured text.
 void PainObserver::writeRemittance(const PaymentTexts& texts) {
-  Xml& x = *xml_;
+  XmlWriter& x = *xml_;
   std::string details = joined(texts.details, 0);
   const bool referenced = !texts.creditorReference.empty();
   const bool documented = !texts.documents.empty() && !sepaBatch_;
@@ -767,7 +728,7 @@ void PainObserver::writeRemittance(const PaymentTexts& texts) {
 }
 
 void PainObserver::writeParty(const char* tag, const Party& party, bool identified) {
-  Xml& x = *xml_;
+  XmlWriter& x = *xml_;
   x.start(tag);
   x.element("Nm", shown(party.name, sepaBatch_ ? kSepaNameLength : kNameLength));
   writeAddress(party);
@@ -782,7 +743,7 @@ void PainObserver::writeParty(const char* tag, const Party& party, bool identifi
 // country. A SEPA address names at least its town and country (the EPC's rule for
 // structured and hybrid addresses), any other more than its country; else it is left out.
 void PainObserver::writeAddress(const Party& party) {
-  Xml& x = *xml_;
+  XmlWriter& x = *xml_;
   const std::vector<ReadValue>& lines =
       party.streets.size() > 1 || party.unstructured.empty() ? party.streets : party.unstructured;
   const std::size_t first = &lines == &party.streets ? 1 : 0;  // StrtNm takes a street's first
@@ -824,7 +785,7 @@ void PainObserver::writeAddress(const Party& party) {
 // LEI, as another identifier named LEI), any other with its code list as the scheme's name.
 void PainObserver::writePartyIdentifier(const Party& party) {
   if (party.identifier.empty()) return;
-  Xml& x = *xml_;
+  XmlWriter& x = *xml_;
   const std::string id = identifier(party.identifier.text, kIdentifierLength);
   const bool lei = isLei(party.identifier.text);
   x.start("Id");
@@ -843,7 +804,7 @@ void PainObserver::writePartyIdentifier(const Party& party) {
 }
 
 void PainObserver::writeAccount(const char* tag, const FiiImage& fii) {
-  Xml& x = *xml_;
+  XmlWriter& x = *xml_;
   const PainAccount account = painAccount(fii, false);
   x.start(tag);
   x.start("Id");
@@ -864,7 +825,7 @@ void PainObserver::writeAccount(const char* tag, const FiiImage& fii) {
 }
 
 void PainObserver::writeAgent(const char* tag, const Agent& agent, bool always) {
-  Xml& x = *xml_;
+  XmlWriter& x = *xml_;
   const bool named = !agent.name.empty() || !agent.town.empty() || !agent.branch.empty();
   if (agent.bic.empty() && !named && !always) return;
   // A SEPA batch names the creditor's bank by its BIC or not at all.
@@ -911,7 +872,7 @@ void PainObserver::writeAgent(const char* tag, const Agent& agent, bool always) 
 // An ultimate party: its name and identifier, when the payment names one.
 void PainObserver::writeUltimateParty(const char* tag, const Party& party) {
   if (party.name.empty() && party.identifier.empty()) return;
-  Xml& x = *xml_;
+  XmlWriter& x = *xml_;
   x.start(tag);
   if (!party.name.empty()) {
     x.element("Nm", shown(party.name, sepaBatch_ ? kSepaNameLength : kNameLength));
@@ -979,7 +940,7 @@ void PainObserver::writePaymentGroup(const WalkState& s, const PaymentGroup& gro
       partyOf(values_, r.batchFiiPos, r.batchNadPos, images.batchFiiImage, images.batchNadImage);
   sepaBatch_ = group.sepa;
   const Totals& batch = group.totals;
-  Xml& x = *xml_;
+  XmlWriter& x = *xml_;
   x.start("PmtInf");
   // The batch's order number as it is, else the message's and the batch's number; each
   // PmtInf of a batch of several numbered after it.
@@ -1161,7 +1122,7 @@ bool PainObserver::writePayment(const SegmentImages& images, const PendingPaymen
   const Position seq = payment.seq;
   const Position end = payment.groupEnd;
   const auto& [creditor, texts, ultimateDebtor, ultimateCreditor] = reading;
-  Xml& x = *xml_;
+  XmlWriter& x = *xml_;
   x.start("CdtTrfTxInf");
   x.start("PmtId");
   if (!texts.instruction.empty()) {
@@ -1193,57 +1154,35 @@ bool PainObserver::writePayment(const SegmentImages& images, const PendingPaymen
   return !x.failed();
 }
 
-// libxml2's own messages (an I/O error) never reach standard error: the program says why
-// it failed in its one line.
-void silent(void* /*context*/, const char* /*format*/, ...) {}
-void silentStructured(void* /*context*/, xmlErrorPtr /*error*/) {}
-
-// Where libxml2's output goes: the temporary file, through the file calls.
+// Where the file's bytes go: the temporary file, or the stream, through the file calls.
 struct XmlSink {
   const FileCalls* files;
   int handle;
 };
 
-int writeToSink(void* context, const char* bytes, int length) {
+bool writeToSink(void* context, const char* bytes, std::size_t length) {
   const auto* sink = static_cast<const XmlSink*>(context);
-  if (length <= 0) return 0;
-  return writeAll(*sink->files, sink->handle, bytes, static_cast<std::size_t>(length)) ? length
-                                                                                       : -1;
+  return writeAll(*sink->files, sink->handle, bytes, length);
 }
 
 // The second walk, writing the file under its temporary name; false when a write failed.
 bool writeDocument(std::string_view input, const Options& options, FileFacts& facts,
                    XmlSink& sink) {
-  xmlSetGenericErrorFunc(nullptr, silent);
-  xmlSetStructuredErrorFunc(nullptr, silentStructured);
-  xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(writeToSink, nullptr, &sink, nullptr);
-  if (buffer == nullptr) return false;
-  const std::unique_ptr<xmlTextWriter, void (*)(xmlTextWriterPtr)> writer(xmlNewTextWriter(buffer),
-                                                                          xmlFreeTextWriter);
-  if (!writer) {
-    xmlOutputBufferClose(buffer);
-    return false;
-  }
-  xmlTextWriterSetIndent(writer.get(), 1);
-  xmlTextWriterSetIndentString(writer.get(), BAD_CAST "  ");
-  Xml xml(writer.get());
-  bool written = xmlTextWriterStartDocument(writer.get(), "1.0", "UTF-8", nullptr) >= 0;
+  XmlWriter xml(writeToSink, &sink);
+  xml.declaration();
   const std::unique_ptr<WalkState> state = std::make_unique<WalkState>();
   state->builders.sepaWriting = writeSepaText;
   PainObserver observer(input, options, facts, xml);
-  written = examine(input, painRecords(options.sepa, options.schema == Schema::k03), *state,
-                    observer) == kResultSuccess &&
-            written && !xml.failed();
-  written = xmlTextWriterEndDocument(writer.get()) >= 0 && written;
-  written = xmlTextWriterFlush(writer.get()) >= 0 && written;
-  return written;
+  const bool walked = examine(input, painRecords(options.sepa, options.schema == Schema::k03),
+                              *state, observer) == kResultSuccess;
+  return xml.finish() && walked;
 }
 
 // The first walk: every rule of the builders and of the values the writer reads beyond
 // them, and the counts and sums the group header states first. It writes nothing.
 ConversionResult firstWalk(std::string_view input, const Options& options, WalkState& s,
                            FileFacts& facts) {
-  Xml checking(nullptr);
+  XmlWriter checking(nullptr, nullptr);
   PainObserver counter(input, options, facts, checking);
   s.input = input;
   s.builders.sepaWriting = writeSepaText;

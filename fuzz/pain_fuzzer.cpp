@@ -1,9 +1,10 @@
 // Fuzz target for remitconv-pain001: on any input, for both schemas and for .03 with --sepa,
 // a result of 0 gives a well-formed file that validates against its schema (when the build
 // fetched it), and against the EPC-rules schema when every batch of a .03 file is SEPA, and
-// in which remitconv-check finds no error (its control sums among them); any other result
-// leaves the output as it was, and every run gives the result of the first but for the
-// refusals (-4) only the stricter BIC of .03 or SEPA's rules make.
+// in which remitconv-check finds no error (its control sums among them), laid out byte for
+// byte as libxml2's writer lays out the same document; any other result leaves the output as it
+// was, and every run gives the result of the first but for the refusals (-4) only the stricter BIC
+// of .03 or SEPA's rules make.
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "check/pain_check.hpp"
 #include "convert/pain_conversion.hpp"
 #include "fuzz/fuzz_check.hpp"
+#include "support/xml_reference.hpp"
 
 namespace remitconv {
 namespace {
@@ -109,6 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       xmlSchemaFreeValidCtxt(context);
     }
     xmlFreeDoc(document);
+    // The program's writer lays the file out as libxml2's writer would.
+    FUZZ_CHECK(testing::libxml2Rewritten(xml) == xml);
     FUZZ_CHECK(check::checkPainFile("out.xml", xml, REMITCONV_SCHEMA_DIR).errors.empty());
   }
   return 0;

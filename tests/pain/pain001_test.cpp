@@ -1,6 +1,7 @@
 // remitconv-pain001's conversion: what it writes for each part of a PAYMUL, the amounts in
 // their currency's decimals, characters in both encodings, several batches and messages,
-// what it refuses; every file it writes validated against the official schema.
+// what it refuses; every file it writes validated against the official schema and held to
+// what libxml2's writer writes for the same document.
 #include <gtest/gtest.h>
 #include <libxml/xmlschemas.h>
 #include <sys/stat.h>
@@ -24,6 +25,7 @@
 #include "convert/pain_conversion.hpp"
 #include "support/interchange.hpp"
 #include "support/process.hpp"
+#include "support/xml_reference.hpp"
 
 namespace remitconv::pain {
 namespace {
@@ -88,6 +90,8 @@ class Pain001 : public ::testing::Test {
     const std::optional<std::string> xml = readFile(out);
     if (result == kResultSuccess) {
       EXPECT_TRUE(validates(out, options.schema));
+      // Byte for byte what libxml2's writer writes for the same document.
+      EXPECT_EQ(testing::libxml2Rewritten(xml.value_or("")), xml.value_or(""));
     }
     return {result, xml.value_or("")};
   }
@@ -330,6 +334,7 @@ TEST_F(Pain001, TheBundledExampleValidatesAgainstBothSchemas) {
     const std::optional<std::string> written = readFile(out);
     ASSERT_TRUE(written.has_value());
     EXPECT_TRUE(check::checkPainFile("rich.xml", *written, "").errors.empty());
+    EXPECT_EQ(testing::libxml2Rewritten(*written), *written);
     if (schema == Schema::k09) {
       EXPECT_EQ(written, readFile(std::filesystem::path(rich).replace_extension(".xml")));
     }
