@@ -55,10 +55,14 @@ class Values {
     if (start == kNoSegment) return {};
     const std::string_view bytes =
         input_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-    const std::string value =
-        decoder_.toUtf8(bytes.find(kReleaseCharacter) == std::string_view::npos
-                            ? bytes
-                            : std::string_view(resolvedText(input_, start, end)));
+    if (bytes.find(kReleaseCharacter) == std::string_view::npos) {
+      // A space is one byte 0x20 in every set the decoder reads, and inside no character of
+      // them: the spaces around a value go before it is decoded.
+      const std::string_view value = trimmed(bytes);
+      const std::size_t first = value.find_first_not_of(' ');
+      return first == std::string_view::npos ? std::string() : decoder_.toUtf8(value.substr(first));
+    }
+    const std::string value = decoder_.toUtf8(resolvedText(input_, start, end));
     const std::size_t first = value.find_first_not_of(' ');
     if (first == std::string::npos) return {};
     return value.substr(first, value.find_last_not_of(' ') + 1 - first);
@@ -74,6 +78,33 @@ class Values {
   }
 
   std::string_view input() const { return input_; }
+
+  // Lists the segments of the payment group [seq, end) in one pass, so that the many
+  // searches within the group that follow read a short list instead of the bytes.
+  void listGroup(Position seq, Position end) const {
+    static constexpr std::array<std::string_view, 1> kNoTagSought = {"\x01\x01\x01"};
+    findFirstSegment(input_, kNoTagSought, seq, end, group_);
+  }
+
+  // findSegment(input, tag, from, end), the same segment, answered from the group's list
+  // when the search lies within it. A search from just past a listed segment's tag, as the
+  // loops over the segments of one kind go on, steps over the rest of that segment first:
+  // it goes on from the next listed step, unless the bytes there could read otherwise (the
+  // tag's bytes not plain letters and digits, a line break, the tag sought or "UNA" next).
+  Position find(std::string_view tag, Position from, Position end) const {
+    if (group_.count == 0 || end > group_.end) return findSegment(input_, tag, from, end);
+    Position start = from;
+    if (chainEntryOf(group_, from) < 0) {
+      const std::int32_t entry = chainEntryOf(group_, from - kTagLength);
+      if (entry < 0 || entry + 1 >= group_.count ||
+          group_.at[static_cast<std::size_t>(entry)] != from - kTagLength ||
+          !skipsAsItsSegment(tag, from, end)) {
+        return findSegment(input_, tag, from, end);
+      }
+      start = group_.from[static_cast<std::size_t>(entry + 1)];
+    }
+    return findFirstAlongChain(input_, std::array<std::string_view, 1>{tag}, start, end, group_);
+  }
 
   // The time of preparation of the interchange (UNB 0019, HHMM) as HH:MM:00, when it is a
   // time of day; empty otherwise.
@@ -144,6 +175,21 @@ class Values {
     return places;
   }
 
+  // Whether a search from `from`, just past the tag of the segment before it, finds what the
+  // search from that segment's end finds: it reads no segment start at `from` and steps to
+  // the same terminator.
+  bool skipsAsItsSegment(std::string_view tag, Position from, Position end) const {
+    const auto plain = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+    const auto at = static_cast<std::size_t>(from);
+    if (from < kTagLength ||
+        from + kTagLength > std::min(end, static_cast<Position>(input_.size())))
+      return false;
+    for (std::size_t i = at - kTagLength; i < at; ++i) {
+      if (!plain(input_[i])) return false;
+    }
+    return !isLineBreak(input_[at]) && !hasTag(input_, from, tag) && !hasTag(input_, from, "UNA");
+  }
+
   static std::string_view declaredCharset(std::string_view input) {
     const auto end = static_cast<Position>(input.size());
     const Position unb = findSegment(input, "UNB", 0, end);
@@ -154,6 +200,7 @@ class Values {
   std::string_view input_;
   TextDecoder decoder_;
   mutable std::array<Places, 4> recent_{};
+  mutable SegmentChain group_{};  // the segments of the payment group being read
   mutable std::size_t next_ = 0;
 };
 // FTX, free text: its subject (4451 PMD: the payment details), 4453, its reference (C107:
@@ -211,7 +258,7 @@ Document documentOf(const Values& values, Position at, Position end,
   document.type = documentTypeOf(values.text(at, docLayout, 1));
   document.number = readValue(values, at, docLayout, kDocNumber);
   const std::string_view input = values.input();
-  const Position moaAt = findSegment(input, "MOA", at + 3, end);
+  const Position moaAt = values.find("MOA", at + 3, end);
   if (moaAt == kNoSegment) return document;
   ReadValue amount = readValue(values, moaAt, moaLayout, 2);
   ReadValue currency = readValue(values, moaAt, moaLayout, 3);
@@ -275,9 +322,8 @@ PaymentTexts paymentTexts(const Values& values, Position from, Position end,
   ReadValue first;
   ReadValue ordered;  // RFF+AEK
   ReadValue payers;   // RFF+PQ
-  const std::string_view input = values.input();
-  for (Position at = findSegment(input, "RFF", from, end); at != kNoSegment;
-       at = findSegment(input, "RFF", at + 3, end)) {
+  for (Position at = values.find("RFF", from, end); at != kNoSegment;
+       at = values.find("RFF", at + 3, end)) {
     ReadValue value = readValue(values, at, rffLayout, 2);
     if (value.empty()) continue;
     if (isCreditorReference(value.text)) {
@@ -294,8 +340,8 @@ PaymentTexts paymentTexts(const Values& values, Position from, Position end,
   }
   if (texts.endToEnd.empty()) texts.endToEnd = std::move(first);
   texts.instruction = ordered.empty() ? std::move(payers) : std::move(ordered);
-  for (Position at = findSegment(input, "FTX", from, end); at != kNoSegment;
-       at = findSegment(input, "FTX", at + 3, end)) {
+  for (Position at = values.find("FTX", from, end); at != kNoSegment;
+       at = values.find("FTX", at + 3, end)) {
     if (values.text(at, ftxLayout, 1) != "PMD") continue;
     for (std::int32_t line = kFtxFirstLine; line <= kFtxLastLine; ++line) {
       ReadValue value = readValue(values, at, ftxLayout, line);
@@ -307,9 +353,9 @@ PaymentTexts paymentTexts(const Values& values, Position from, Position end,
       }
     }
   }
-  for (Position at = findSegment(input, "DOC", from, end), next = kNoSegment; at != kNoSegment;
+  for (Position at = values.find("DOC", from, end), next = kNoSegment; at != kNoSegment;
        at = next) {
-    next = findSegment(input, "DOC", at + 3, end);
+    next = values.find("DOC", at + 3, end);
     Document document = documentOf(values, at, next == kNoSegment ? end : next, currency);
     if (!document.number.empty() || document.hasAmount || document.fault != Refusal::kNone) {
       texts.documents.push_back(std::move(document));
@@ -463,9 +509,8 @@ Agent agentOf(const Values& values, Position fiiAt) {
 // The first segment of a tag and party qualifier from `from` to `end`.
 Position qualifiedSegment(const Values& values, std::string_view tag, std::string_view party,
                           Position from, Position end) {
-  const std::string_view input = values.input();
-  for (Position at = findSegment(input, tag, from, end); at != kNoSegment;
-       at = findSegment(input, tag, at + 3, end)) {
+  for (Position at = values.find(tag, from, end); at != kNoSegment;
+       at = values.find(tag, at + 3, end)) {
     if (values.text(at, tag == "FII" ? SegmentLayout(fiiLayout) : SegmentLayout(nadLayout), 1) ==
         party) {
       return at;
@@ -504,6 +549,7 @@ struct PaymentReading {
 PaymentReading readPayment(const Values& values, const FiiImage& fii, const NadImage& nad,
                            Position fiiAt, Position nadAt, Position seq, Position end,
                            std::string_view currency) {
+  values.listGroup(seq, end);
   PaymentReading reading;
   reading.creditor = partyOf(values, fiiAt, nadAt, fii, nad);
   reading.texts = paymentTexts(values, seq, end, currency);
@@ -517,7 +563,7 @@ PaymentReading readPayment(const Values& values, const FiiImage& fii, const NadI
 // Who bears the charges, as FCA 4471 says it: 13 the beneficiary (CRED), 14 shared (SHAR),
 // 15 the ordering customer (DEBT); empty when no FCA from `from` to `end` says.
 std::string_view chargeBearerOf(const Values& values, Position from, Position end) {
-  const Position fca = findSegment(values.input(), "FCA", from, end);
+  const Position fca = values.find("FCA", from, end);
   if (fca == kNoSegment) return {};
   const std::string_view code = dataElementText(values.input(), fca, end, 1);
   if (code == "13") return "CRED";
@@ -1052,8 +1098,7 @@ bool PainObserver::notePayment(const WalkState& s, const BuiltRecords& records,
   const std::string_view paymentCharges = chargeBearerOf(values_, r.seqPos, s.groupEnd);
   const WorkedOutPayment& amount = records.payment;
   {
-    const bool sepaPayment =
-        options_.sepa || (isSepaPayment(images) && isSepaAccount(images.batchFiiImage));
+    const bool sepaPayment = options_.sepa || (amount.sepa && facts_.batches.back().sepaAccount);
     bool fine = writable(texts.endToEnd, sepaPayment) && writable(texts.instruction, sepaPayment) &&
                 writable(batchId_, sepaPayment) && writable(texts.creditorReference, false);
     for (const ReadValue& line : texts.details) fine = fine && writable(line, false);
@@ -1086,16 +1131,14 @@ bool PainObserver::notePayment(const WalkState& s, const BuiltRecords& records,
     const std::string_view charges = paymentCharges.empty() ? batchCharges_ : paymentCharges;
     const bool sharedCharges = charges.empty() || charges == "SHAR";
     if (options_.sepa && !sharedCharges) {
-      const Position fca = paymentCharges.empty()
-                               ? batchChargesAt_
-                               : findSegment(values_.input(), "FCA", r.seqPos, s.groupEnd);
+      const Position fca =
+          paymentCharges.empty() ? batchChargesAt_ : values_.find("FCA", r.seqPos, s.groupEnd);
       facts_.late = Refusal::kNotSepa;
       facts_.lateValue = readValue(values_, fca, fcaLayout, 1);
       return false;
     }
     BatchFacts& batch = facts_.batches.back();
-    const bool sepa =
-        sharedCharges && (options_.sepa || (isSepaPayment(images) && batch.sepaAccount));
+    const bool sepa = sharedCharges && (options_.sepa || (amount.sepa && batch.sepaAccount));
     const DtmImage& own = images.paymentDtmImage;
     const std::string date(
         (hasExecutionDate(own) ? own.element<2>() : executionDate(images)).substr(0, 8));
@@ -1173,8 +1216,8 @@ bool writeDocument(std::string_view input, const Options& options, FileFacts& fa
   const std::unique_ptr<WalkState> state = std::make_unique<WalkState>();
   state->builders.sepaWriting = writeSepaText;
   PainObserver observer(input, options, facts, xml);
-  const bool walked = examine(input, painRecords(options.sepa, options.schema == Schema::k03),
-                              *state, observer) == kResultSuccess;
+  // The first walk checked every rule: this one only writes.
+  const bool walked = examine(input, painReplayRecords(), *state, observer) == kResultSuccess;
   return xml.finish() && walked;
 }
 

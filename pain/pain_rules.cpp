@@ -179,8 +179,9 @@ bool buildHeader(const SegmentImages& images, BuilderState& state, BuiltRecords&
   if (const Refusal why = textsRefusal(images, texts, fault); why != Refusal::kNone) {
     return refuse(records, why, fault);
   }
-  if (sepa && !isSepaAccount(fii)) return refuse(records, Refusal::kNotSepa);
   BatchesState& batches = state.batches;
+  batches.sepaAccount = isSepaAccount(fii);  // once a batch, for each of its payments
+  if (sepa && !batches.sepaAccount) return refuse(records, Refusal::kNotSepa);
   batches.batchDecimals = 0;
   batches.batchCurrency = {};
   const std::string_view currency = trimmed(images.linMoaImage.element<3>());
@@ -234,14 +235,15 @@ bool buildPayment(const SegmentImages& images, BuilderState& state, BuiltRecords
   if (const Refusal why = textsRefusal(images, texts, fault); why != Refusal::kNone) {
     return refuse(records, why, fault);
   }
-  const bool sepaPayment = isSepaPayment(images);
+  const bool sepaCreditor = isSepaAccount(images.fiiImage);
+  const bool sepaPayment = sepaCreditor && isSepaAmount(images);
   if (sepa && !sepaPayment) {
     // A euro payment that SEPA would take but for its amount says so.
-    const bool onlyTooLarge = currency == "EUR" && !isWithinSepaCeiling(value) &&
-                              isSepaAccount(images.fiiImage) && currencyExponent(currency) == 2;
+    const bool onlyTooLarge = currency == "EUR" && !isWithinSepaCeiling(value) && sepaCreditor &&
+                              currencyExponent(currency) == 2;
     return refuse(records, onlyTooLarge ? Refusal::kSepaAmountTooLarge : Refusal::kNotSepa);
   }
-  if (sepaPayment && isSepaAccount(images.batchFiiImage)) {
+  if (sepaPayment && state.batches.sepaAccount) {
     if (const Refusal why = sepaRefusal(images, state, fault); why != Refusal::kNone) {
       return refuse(records, why, fault);
     }
@@ -249,7 +251,8 @@ bool buildPayment(const SegmentImages& images, BuilderState& state, BuiltRecords
   state.paymentSum = addAmounts(state.paymentSum, value);
   const std::int32_t decimals = currencyExponent(currency);
   state.batches.batchDecimals = std::max(state.batches.batchDecimals, decimals);
-  records.payment = {.amount = value, .decimals = decimals, .currency = currency};
+  records.payment = {
+      .amount = value, .decimals = decimals, .currency = currency, .sepa = sepaPayment};
   return true;
 }
 
@@ -276,6 +279,28 @@ bool buildTotal(const SegmentImages& images, BuilderState& state, BuiltRecords& 
   return true;
 }
 
+// The builders of a walk over an interchange whose every rule an earlier walk checked: each
+// payment's amount worked out as buildPayment works it out, nothing checked again.
+bool replayHeader(const SegmentImages& /*images*/, BuilderState& /*state*/, BuiltRecords& records) {
+  records.count = 0;
+  return true;
+}
+
+bool replayPayment(const SegmentImages& images, BuilderState& /*state*/, BuiltRecords& records) {
+  records.count = 0;
+  const std::string_view currency = paymentCurrency(images);
+  MoaAmountDigits digits{};
+  ExactAmount value;
+  if (minorUnitAmount(images.seqMoaImage, currency, false, kMostDecimals, digits, value) !=
+      Refusal::kNone) {
+    return refuse(records, Refusal::kAmountNotPlain);  // never: the earlier walk took it
+  }
+  records.payment = {.amount = value, .decimals = currencyExponent(currency), .currency = currency};
+  return true;
+}
+
+constexpr RecordFormat kReplayRecords{replayHeader, replayPayment, replayHeader, 0, true};
+
 template <bool sepa, bool iso9362Bics>
 constexpr RecordFormat kRecords{buildHeader<sepa, iso9362Bics>, buildPayment<sepa, iso9362Bics>,
                                 buildTotal, 0, true};
@@ -290,6 +315,13 @@ bool isSepaCountry(std::string_view country) {
 }
 
 TextFault textFault(std::string_view bytes) {
+  // Printable ASCII, the common case, needs no decoding.
+  if (std::all_of(bytes.begin(), bytes.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x20 && byte < 0x7F;
+      })) {
+    return TextFault::kNone;
+  }
   if (isAsciiText(bytes) || isUtf8(bytes)) {
     for (std::size_t at = 0; at < bytes.size();) {
       const auto byte = static_cast<unsigned char>(bytes[at]);
@@ -382,13 +414,17 @@ bool isSepaAccount(const FiiImage& fii) {
          isSepaCountry(account.text().substr(0, 2));
 }
 
-bool isSepaPayment(const SegmentImages& images) {
+bool isSepaAmount(const SegmentImages& images) {
   const MoaImage& moa = images.seqMoaImage;
   if (paymentCurrency(images) != "EUR") return false;
   MoaAmountDigits digits{};
   ExactAmount value;
   return minorUnitAmount(moa, "EUR", false, 2, digits, value) == Refusal::kNone &&
-         isWithinSepaCeiling(value) && isSepaAccount(images.fiiImage);
+         isWithinSepaCeiling(value);
+}
+
+bool isSepaPayment(const SegmentImages& images) {
+  return isSepaAmount(images) && isSepaAccount(images.fiiImage);
 }
 
 namespace {
@@ -457,6 +493,10 @@ bool isWritableBic(std::string_view bic, bool iso9362Bics) {
 const RecordFormat& painRecords(bool sepa, bool iso9362Bics) {
   if (sepa) return iso9362Bics ? kRecords<true, true> : kRecords<true, false>;
   return iso9362Bics ? kRecords<false, true> : kRecords<false, false>;
+}
+
+const RecordFormat& painReplayRecords() {
+  return kReplayRecords;
 }
 
 bool hasValidTime(const DtmImage& dtm) {

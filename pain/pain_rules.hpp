@@ -48,6 +48,8 @@ bool isWithinSepaCeiling(const ExactAmount& amount);
 // decimals, of at most 999,999,999.99, to an IBAN of a SEPA country; the batch's account an
 // IBAN of one as well.
 bool isSepaPayment(const SegmentImages& images);
+// Its amount alone: euros, in cents at most, within SEPA's ceiling.
+bool isSepaAmount(const SegmentImages& images);
 bool isSepaAccount(const FiiImage& fii);
 
 // Whether a value is an ISO 11649 creditor reference: "RF", two check digits and 1 to 21
@@ -112,6 +114,9 @@ bool buildPainTotal(const SegmentImages& images, BuilderState& state, BuiltRecor
 // iso9362Bics (pain.001.001.03), a BIC must also keep ISO 9362's location code (its seventh
 // character not 0 or 1, its eighth not O), as that schema's pattern wants.
 const RecordFormat& painRecords(bool sepa, bool iso9362Bics);
+// The builders of a second walk over an interchange painRecords' walk converted whole: they
+// work out each payment's amount, decimals and currency as those do, and check nothing again.
+const RecordFormat& painReplayRecords();
 
 // Whether a BIC may be written: of a BIC's shape, and under iso9362Bics with ISO 9362's
 // location code as well.

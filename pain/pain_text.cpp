@@ -113,6 +113,14 @@ std::string cutToCharacters(std::string_view utf8, std::int32_t characters) {
 
 std::string sepaText(std::string_view utf8) {
   std::string sepa;
+  if (isAscii(utf8)) {  // the common case: one byte a character, no transliteration
+    sepa.resize(utf8.size());
+    std::transform(utf8.begin(), utf8.end(), sepa.begin(), [](char c) {
+      if (c == '&') return '+';
+      return isSepaByte(c) ? c : ' ';
+    });
+    return sepa;
+  }
   sepa.reserve(utf8.size());
   icu::UnicodeString pending;  // characters the table does not hold, transliterated together
   const auto flush = [&] {

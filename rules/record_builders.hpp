@@ -33,6 +33,7 @@ struct WorkedOutPayment {
   ExactAmount amount;
   std::int32_t decimals;
   std::string_view currency;  // in the images, as they stand for the call
+  bool sepa = false;          // pain.001's: a SEPA credit transfer, as far as the payment goes
 };
 
 // The records one builder call gives, in the order they are written: into bytes, which are
@@ -76,6 +77,7 @@ struct BatchesState {
   std::int32_t decimals = 0;
   std::int32_t batchDecimals = 0;
   std::array<char, 3> batchCurrency{};  // NUL bytes until known
+  bool sepaAccount = false;             // pain.001's: the batch's account is a SEPA IBAN
 };
 
 // Writes text that is not ASCII in the SEPA character set, cut to out's size, and gives its
