@@ -592,7 +592,7 @@ class PainObserver final {
   // nothing, so it only looks for control characters.
   std::string shown(const std::string& text, std::int32_t length) const {
     if (textFault(text) != TextFault::kNone) facts_.controlByte = true;
-    if (xml_->dry()) return text;
+    if (xml_->dry()) return {};  // nothing is written: the look is all
     return cutToCharacters(sepaBatch_ ? sepaText(text) : text, length);
   }
   // The first walk's look at a value read beyond the images: false, the walk then stopping
@@ -851,6 +851,7 @@ void PainObserver::writePartyIdentifier(const Party& party) {
 
 void PainObserver::writeAccount(const char* tag, const FiiImage& fii) {
   XmlWriter& x = *xml_;
+  if (x.dry()) return;  // an account's text is the builders', which they checked
   const PainAccount account = painAccount(fii, false);
   x.start(tag);
   x.start("Id");
