@@ -572,11 +572,26 @@ std::string_view chargeBearerOf(const Values& values, Position from, Position en
   return {};
 }
 
-// The walk's observer, for both walks: the first counts, the second writes.
+// What a walk over the interchange does.
+enum class WalkRole {
+  kCheck,          // every rule, and the counts and sums; writes nothing
+  kCount,          // only the PmtInf each payment joins, and the counts and sums
+  kWrite,          // writes what a checking walk found whole; checks nothing again
+  kCheckAndWrite,  // every rule, writing as it goes from a counting walk's plan
+};
+
+// The walk's observer. A file is written by a checking and writing walk after a counting
+// one, or (into a stream, which cannot be taken back) by a writing walk after a checking one.
+// facts are what this walk finds; plan is what it writes the counts, sums and PmtInf from:
+// the counting or checking walk's.
 class PainObserver final {
  public:
-  PainObserver(std::string_view input, const Options& options, FileFacts& facts, XmlWriter& xml)
-      : values_(input), options_(options), facts_(facts), xml_(&xml) {}
+  PainObserver(std::string_view input, const Options& options, FileFacts& facts,
+               const FileFacts& plan, XmlWriter& xml, WalkRole role)
+      : values_(input), options_(options), facts_(facts), plan_(plan), xml_(&xml), role_(role) {}
+
+  // The checking and writing walk: whether the PmtInf its payments joined are the plan's.
+  bool followedPlan() const { return !offPlan_; }
 
   static char* room() { return nullptr; }
   bool headerBuilt(const WalkState& s, const BuiltRecords& /*records*/);
@@ -642,6 +657,20 @@ class PainObserver final {
     std::string_view currencyCode() const { return {currency.data(), currency.size()}; }
   };
   bool notePayment(const WalkState& s, const BuiltRecords& records, const PaymentReading& reading);
+  std::uint32_t joinGroup(const WalkState& s, const WorkedOutPayment& amount, bool sepa,
+                          std::string_view charges);
+  bool checks() const { return role_ == WalkRole::kCheck || role_ == WalkRole::kCheckAndWrite; }
+  // The payment's CdtTrfTxInf looked at as the checking walk looks at it, nothing written.
+  void look(const SegmentImages& images, const PendingPayment& payment,
+            const PaymentReading& reading) {
+    XmlWriter* writing = xml_;
+    xml_ = &dry_;
+    writePayment(images, payment, reading);
+    xml_ = writing;
+  }
+  void writeGroupStart(const WalkState& s, const PaymentGroup& group, std::size_t index,
+                       std::size_t groups);
+  void writePending(const WalkState& s, std::size_t index);
   void writePaymentGroup(const WalkState& s, const PaymentGroup& group, std::size_t index,
                          std::size_t groups);
   bool writePayment(const SegmentImages& images, const PendingPayment& payment,
@@ -658,7 +687,13 @@ class PainObserver final {
   Values values_;
   const Options& options_;
   FileFacts& facts_;
+  const FileFacts& plan_;
   XmlWriter* xml_;
+  XmlWriter dry_{nullptr, nullptr};
+  WalkRole role_;
+  bool firstGroupOpen_ = false;   // the batch's first PmtInf, written as its payments come
+  bool firstGroupFault_ = false;  // a character XML cannot carry in its start, looked at late
+  bool offPlan_ = false;
   std::size_t batch_ = 0;    // batches begun
   std::size_t payment_ = 0;  // payments built, of the file
   std::vector<PendingPayment> pending_;
@@ -702,8 +737,8 @@ void PainObserver::writeGroupHeader(const WalkState& s, const Party& initiator) 
   x.start("GrpHdr");
   x.element("MsgId", identifier(messageId_, kIdentifierLength));
   x.element("CreDtTm", creationTime(s.images.dtmImage, values_.interchangeTime()));
-  x.element("NbOfTxs", std::to_string(facts_.file.payments));
-  x.element("CtrlSum", amountWithDecimals(facts_.file.sum, facts_.file.decimals));
+  x.element("NbOfTxs", std::to_string(plan_.file.payments));
+  x.element("CtrlSum", amountWithDecimals(plan_.file.sum, plan_.file.decimals));
   x.start("InitgPty");
   x.element("Nm", shown(initiator.name, sepaBatch_ ? kSepaNameLength : kNameLength));
   writePartyIdentifier(initiator);
@@ -933,9 +968,11 @@ bool PainObserver::headerBuilt(const WalkState& s, const BuiltRecords& /*records
   const SegmentImages& images = s.images;
   const Party debtor =
       partyOf(values_, r.batchFiiPos, r.batchNadPos, images.batchFiiImage, images.batchNadImage);
-  if (xml_->dry()) {
+  if (role_ != WalkRole::kWrite) {
     facts_.batches.emplace_back();
     facts_.batches.back().sepaAccount = isSepaAccount(images.batchFiiImage);
+  }
+  if (checks()) {
     std::vector<const ReadValue*> read = valuesReadOf(debtor);
     const Agent bank = agentOf(values_, r.batchFiiPos);
     for (const ReadValue* value : valuesReadOf(bank)) read.push_back(value);
@@ -965,22 +1002,27 @@ bool PainObserver::headerBuilt(const WalkState& s, const BuiltRecords& /*records
     messageId_ = orderId_;
     // A file that holds SEPA credit transfers writes its header in SEPA's characters and
     // lengths.
-    sepaBatch_ = std::any_of(facts_.batches.begin(), facts_.batches.end(), [](const BatchFacts& b) {
+    sepaBatch_ = std::any_of(plan_.batches.begin(), plan_.batches.end(), [](const BatchFacts& b) {
       return std::any_of(b.groups.begin(), b.groups.end(),
                          [](const PaymentGroup& g) { return g.sepa; });
     });
-    writeGroupHeader(s, debtor);
+    if (role_ != WalkRole::kCount) writeGroupHeader(s, debtor);
   }
   ++batch_;
+  // The plan holds every batch this walk meets, as it always does.
+  offPlan_ = offPlan_ || (role_ == WalkRole::kCheckAndWrite && batch_ > plan_.batches.size());
   pending_.clear();
-  return !xml_->failed();
+  firstGroupOpen_ = false;
+  firstGroupFault_ = false;
+  // A checking and writing walk stops for a rule alone: a failed write is told after it.
+  return role_ == WalkRole::kCheckAndWrite || !xml_->failed();
 }
 
 // A PmtInf: its identifier (the batch's order number, else the message's, numbered when
 // there are several), counts and sums, type, date, and the ordering party, its account and
 // bank, and who bears the charges; then its payments.
-void PainObserver::writePaymentGroup(const WalkState& s, const PaymentGroup& group,
-                                     std::size_t index, std::size_t groups) {
+void PainObserver::writeGroupStart(const WalkState& s, const PaymentGroup& group, std::size_t index,
+                                   std::size_t groups) {
   const WalkReport& r = s.report;
   const SegmentImages& images = s.images;
   const Party debtor =
@@ -1035,7 +1077,12 @@ void PainObserver::writePaymentGroup(const WalkState& s, const PaymentGroup& gro
   } else if (!group.charges.empty()) {
     x.element("ChrgBr", std::string(group.charges));
   }
-  // Its payments, their images read again from where they stand, the batch's as they are.
+}
+
+// The payments of the batch's PmtInf `index` kept for its total: their images read again
+// from where they stand, the batch's as they are.
+void PainObserver::writePending(const WalkState& s, std::size_t index) {
+  const SegmentImages& images = s.images;
   SegmentImages& replayed = *replayed_;
   replayed = images;
   for (const PendingPayment& payment : pending_) {
@@ -1048,18 +1095,38 @@ void PainObserver::writePaymentGroup(const WalkState& s, const PaymentGroup& gro
                  readPayment(values_, replayed.fiiImage, replayed.nadImage, payment.fii,
                              payment.nad, payment.seq, payment.groupEnd, payment.currencyCode()));
   }
-  x.end();  // PmtInf
+}
+
+void PainObserver::writePaymentGroup(const WalkState& s, const PaymentGroup& group,
+                                     std::size_t index, std::size_t groups) {
+  writeGroupStart(s, group, index, groups);
+  writePending(s, index);
+  xml_->end();  // PmtInf
 }
 
 bool PainObserver::totalBuilt(const WalkState& s, const BuiltRecords& /*records*/) {
-  // The first walk composes the PmtInf headers too, for the texts' look.
-  const BatchFacts& batch = facts_.batches[batch_ - 1];
-  for (std::size_t g = 0; g < batch.groups.size(); ++g) {
+  if (role_ == WalkRole::kCount) return true;
+  std::size_t g = 0;
+  if (firstGroupOpen_) {
+    // The batch's first PmtInf, written as its payments came: its start is looked at here,
+    // where the checking walk looks at it.
+    facts_.controlByte = facts_.controlByte || firstGroupFault_;
+    xml_->end();
+    g = 1;
+  }
+  // The checking walk composes the PmtInf headers too, for the texts' look. Off the plan,
+  // the file is written again later: this walk then only looks, as the checking walk does.
+  XmlWriter* writing = xml_;
+  const bool looking = role_ == WalkRole::kCheck || offPlan_;
+  if (offPlan_) xml_ = &dry_;
+  const BatchFacts& batch = (looking ? facts_ : plan_).batches[batch_ - 1];
+  for (; g < batch.groups.size(); ++g) {
     writePaymentGroup(s, batch.groups[g], g, batch.groups.size());
   }
-  if (xml_->dry()) return facts_.late == Refusal::kNone;
+  xml_ = writing;
   pending_.clear();
-  return !xml_->failed();
+  if (role_ == WalkRole::kWrite) return !xml_->failed();
+  return facts_.late == Refusal::kNone;
 }
 
 bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& records) {
@@ -1073,28 +1140,60 @@ bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& records)
   payment.decimals = records.payment.decimals;
   std::copy_n(records.payment.currency.begin(),
               std::min<std::size_t>(3, records.payment.currency.size()), payment.currency.begin());
-  if (xml_->dry()) {
-    const PaymentReading reading =
-        readPayment(values_, s.images.fiiImage, s.images.nadImage, payment.fii, payment.nad,
-                    payment.seq, payment.groupEnd, payment.currencyCode());
-    if (!notePayment(s, records, reading)) return false;
-    // The first walk composes the payment's texts, for their look; no PmtInf keeps it.
-    payment.group = facts_.groupOfPayment.back();
-    sepaBatch_ = facts_.batches.back().groups[payment.group].sepa;
-    return writePayment(s.images, payment, reading) && facts_.late == Refusal::kNone;
+  switch (role_) {
+    case WalkRole::kCount: {
+      const std::string_view own = chargeBearerOf(values_, r.seqPos, s.groupEnd);
+      const std::string_view charges = own.empty() ? batchCharges_ : own;
+      joinGroup(s, records.payment, charges.empty() || charges == "SHAR", charges);
+      return true;
+    }
+    case WalkRole::kWrite:
+      payment.group = plan_.groupOfPayment[payment_++];
+      pending_.push_back(payment);
+      return true;
+    case WalkRole::kCheck:
+    case WalkRole::kCheckAndWrite:
+      break;
   }
-  payment.group = facts_.groupOfPayment[payment_++];
-  pending_.push_back(payment);
-  return true;
+  const PaymentReading reading =
+      readPayment(values_, s.images.fiiImage, s.images.nadImage, payment.fii, payment.nad,
+                  payment.seq, payment.groupEnd, payment.currencyCode());
+  if (!notePayment(s, records, reading)) return false;
+  payment.group = facts_.groupOfPayment.back();
+  if (role_ == WalkRole::kCheckAndWrite) {
+    const std::size_t planned = payment_++;
+    offPlan_ = offPlan_ || planned >= plan_.groupOfPayment.size() ||
+               plan_.groupOfPayment[planned] != payment.group;
+    offPlan_ = offPlan_ || plan_.batches[batch_ - 1].groups.empty();
+    if (payment.group == 0 && !offPlan_) {
+      // The batch's first PmtInf is written as its payments come; the others wait for the
+      // batch's total, after it.
+      const BatchFacts& batch = plan_.batches[batch_ - 1];
+      if (!firstGroupOpen_) {
+        const bool fault = facts_.controlByte;
+        writeGroupStart(s, batch.groups[0], 0, batch.groups.size());
+        firstGroupFault_ = facts_.controlByte && !fault;
+        facts_.controlByte = fault;
+        firstGroupOpen_ = true;
+      }
+      sepaBatch_ = batch.groups[0].sepa;
+      writePayment(s.images, payment, reading);
+      return facts_.late == Refusal::kNone;
+    }
+    pending_.push_back(payment);
+  }
+  // The checking walk composes the payment's texts, for their look; a payment kept for later
+  // is looked at now all the same.
+  sepaBatch_ = facts_.batches.back().groups[payment.group].sepa;
+  look(s.images, payment, reading);
+  return facts_.late == Refusal::kNone;
 }
 
-// The first walk's look at a payment: what its writer reads beyond the images, and the
-// PmtInf it joins, by its execution date (its own DTM+203, else its batch's), whether it is
-// a SEPA credit transfer and who bears its charges.
+// The checking walk's look at a payment: what its writer reads beyond the images; then the
+// PmtInf it joins.
 bool PainObserver::notePayment(const WalkState& s, const BuiltRecords& records,
                                const PaymentReading& reading) {
   const WalkReport& r = s.report;
-  const SegmentImages& images = s.images;
   const auto& [creditor, texts, ultimateDebtor, ultimateCreditor] = reading;
   const std::string_view paymentCharges = chargeBearerOf(values_, r.seqPos, s.groupEnd);
   const WorkedOutPayment& amount = records.payment;
@@ -1138,6 +1237,18 @@ bool PainObserver::notePayment(const WalkState& s, const BuiltRecords& records,
       facts_.lateValue = readValue(values_, fca, fcaLayout, 1);
       return false;
     }
+    joinGroup(s, amount, sharedCharges, charges);
+  }
+  return true;
+}
+
+// The PmtInf of its batch a payment joins, by its execution date (its own DTM+203, else its
+// batch's), whether it is a SEPA credit transfer and who bears its charges; its amount added
+// to that PmtInf's and the file's.
+std::uint32_t PainObserver::joinGroup(const WalkState& s, const WorkedOutPayment& amount,
+                                      bool sharedCharges, std::string_view charges) {
+  const SegmentImages& images = s.images;
+  {
     BatchFacts& batch = facts_.batches.back();
     const bool sepa = sharedCharges && (options_.sepa || (amount.sepa && batch.sepaAccount));
     const DtmImage& own = images.paymentDtmImage;
@@ -1156,8 +1267,8 @@ bool PainObserver::notePayment(const WalkState& s, const BuiltRecords& records,
     batch.groups[group].totals.add(amount);
     facts_.file.add(amount);
     facts_.groupOfPayment.push_back(static_cast<std::uint32_t>(group));
+    return static_cast<std::uint32_t>(group);
   }
-  return true;
 }
 
 // A CdtTrfTxInf, from the payment's images (its FII and NAD) and the input.
@@ -1209,29 +1320,25 @@ bool writeToSink(void* context, const char* bytes, std::size_t length) {
   return writeAll(*sink->files, sink->handle, bytes, length);
 }
 
-// The second walk, writing the file under its temporary name; false when a write failed.
-bool writeDocument(std::string_view input, const Options& options, FileFacts& facts,
+// The writing walk after a checking one, into the stream or the temporary file; false when
+// a write failed.
+bool writeDocument(std::string_view input, const Options& options, const FileFacts& plan,
                    XmlSink& sink) {
   XmlWriter xml(writeToSink, &sink);
   xml.declaration();
   const std::unique_ptr<WalkState> state = std::make_unique<WalkState>();
-  state->builders.sepaWriting = writeSepaText;
-  PainObserver observer(input, options, facts, xml);
-  // The first walk checked every rule: this one only writes.
+  FileFacts unused;
+  PainObserver observer(input, options, unused, plan, xml, WalkRole::kWrite);
+  // The checking walk checked every rule: this one only writes.
   const bool walked = examine(input, painReplayRecords(), *state, observer) == kResultSuccess;
-  return xml.finish() && walked;
+  const bool written = xml.finish();
+  if (!written) errno = xml.error();
+  return written && walked;
 }
 
-// The first walk: every rule of the builders and of the values the writer reads beyond
-// them, and the counts and sums the group header states first. It writes nothing.
-ConversionResult firstWalk(std::string_view input, const Options& options, WalkState& s,
-                           FileFacts& facts) {
-  XmlWriter checking(nullptr, nullptr);
-  PainObserver counter(input, options, facts, checking);
-  s.input = input;
-  s.builders.sepaWriting = writeSepaText;
-  ConversionResult result =
-      examine(input, painRecords(options.sepa, options.schema == Schema::k03), s, counter);
+// After a checking walk: the refusal of a value read beyond the builders' images, else of a
+// character XML cannot carry, stands for the walk's own result.
+ConversionResult settledResult(ConversionResult result, WalkState& s, const FileFacts& facts) {
   if (facts.late != Refusal::kNone) {
     // The walk stopped at the payment whose value cannot be written.
     WalkStop& stop = s.report.stop;
@@ -1250,6 +1357,80 @@ ConversionResult firstWalk(std::string_view input, const Options& options, WalkS
     s.error = result = kResultIncomplete;
   }
   return result;
+}
+
+// The checking walk: every rule of the builders and of the values the writer reads beyond
+// them, and the counts and sums the group header states first. It writes nothing.
+ConversionResult firstWalk(std::string_view input, const Options& options, WalkState& s,
+                           FileFacts& facts) {
+  XmlWriter checking(nullptr, nullptr);
+  PainObserver counter(input, options, facts, facts, checking, WalkRole::kCheck);
+  s.input = input;
+  s.builders.sepaWriting = writeSepaText;
+  return settledResult(
+      examine(input, painRecords(options.sepa, options.schema == Schema::k03), s, counter), s,
+      facts);
+}
+
+// The counting walk: the PmtInf each payment would join and the counts and sums, for the
+// checking and writing walk to write first. What it finds holds when that walk converts the
+// whole interchange; anything that walk refuses, this one may read otherwise.
+bool countWalk(std::string_view input, const Options& options, FileFacts& plan) {
+  XmlWriter none(nullptr, nullptr);
+  const std::unique_ptr<WalkState> state = std::make_unique<WalkState>();
+  PainObserver counter(input, options, plan, plan, none, WalkRole::kCount);
+  return examine(input, painReplayRecords(), *state, counter) == kResultSuccess;
+}
+
+// Whether two walks found the same PmtInf, counts and sums.
+bool sameTotals(const Totals& a, const Totals& b) {
+  return a.payments == b.payments && a.decimals == b.decimals && a.sum.units == b.sum.units &&
+         a.sum.fraction == b.sum.fraction;
+}
+bool samePlan(const FileFacts& a, const FileFacts& b) {
+  if (!sameTotals(a.file, b.file) || a.batches.size() != b.batches.size() ||
+      a.groupOfPayment != b.groupOfPayment) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.batches.size(); ++i) {
+    const std::vector<PaymentGroup>& x = a.batches[i].groups;
+    const std::vector<PaymentGroup>& y = b.batches[i].groups;
+    if (x.size() != y.size()) return false;
+    for (std::size_t g = 0; g < x.size(); ++g) {
+      if (x[g].date != y[g].date || x[g].sepa != y[g].sepa || x[g].charges != y[g].charges ||
+          !sameTotals(x[g].totals, y[g].totals)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// What the checking and writing walk ends with.
+struct CheckedWriting {
+  ConversionResult result = kResultSuccess;
+  bool followedPlan = true;  // the payments joined the PmtInf the plan wrote
+  bool written = true;       // every write succeeded
+  int error = 0;             // why one did not
+};
+
+// The checking and writing walk: the checking walk's rules and result, writing the file from
+// the counting walk's plan as it goes.
+CheckedWriting checkAndWrite(std::string_view input, const Options& options, WalkState& s,
+                             FileFacts& facts, const FileFacts& plan, XmlSink& sink) {
+  XmlWriter xml(writeToSink, &sink);
+  xml.declaration();
+  PainObserver observer(input, options, facts, plan, xml, WalkRole::kCheckAndWrite);
+  s.input = input;
+  s.builders.sepaWriting = writeSepaText;
+  CheckedWriting walk;
+  walk.result = settledResult(
+      examine(input, painRecords(options.sepa, options.schema == Schema::k03), s, observer), s,
+      facts);
+  walk.written = xml.finish();
+  walk.error = xml.error();
+  walk.followedPlan = observer.followedPlan() && samePlan(facts, plan);
+  return walk;
 }
 
 }  // namespace
@@ -1321,11 +1502,7 @@ ConversionResult convertToPain001(const char* outputPath, const char* inputPath,
                               kResultFileOrSyntax, S_ISDIR(existing.st_mode) ? EISDIR : EINVAL));
   }
 
-  // The first walk: every rule, and the counts and sums the group header states first.
-  FileFacts facts;
-  const ConversionResult result = firstWalk(input, options, s, facts);
-  if (result != kResultSuccess) return failed(result);
-  if (facts.file.payments == 0) {
+  const auto noPayment = [&] {
     if (reasons != nullptr) {
       std::fprintf(reasons,
                    "remitconv-pain001: \"%s\" holds no payment: a pain.001 file needs at least "
@@ -1333,44 +1510,79 @@ ConversionResult convertToPain001(const char* outputPath, const char* inputPath,
                    inputPath);
     }
     return kResultIncomplete;
-  }
-
-  // The second walk writes, under a temporary name renamed over the output when whole; a
-  // stream is written directly, and what was written before a failure stays there.
-  if (stream) {
-    const OutputOpening opened = openInPlace(files, outputPath, read.value);
-    if (!opened.opened()) {
-      return failed(stopForFile(s, WalkPhase::kOpenOutput, opened.cause, kResultFileOrSyntax,
-                                opened.systemError));
+  };
+  const auto writeFailed = [&](int error) {
+    return failed(stopForFile(s, WalkPhase::kWriteOutput, StopCause::kOutputFile,
+                              kResultFileOrSyntax, error));
+  };
+  // The file written under a temporary name after a checking walk, from its facts, and
+  // renamed over the output when whole.
+  const auto writeReplacement = [&](const FileFacts& facts) {
+    Replacement replacement;
+    if (const int error = createReplacement(files, AT_FDCWD, outputPath, replacement); error != 0) {
+      return failed(stopForFile(s, WalkPhase::kOpenOutput, StopCause::kOutputFile,
+                                kResultFileOrSyntax, error));
     }
-    XmlSink sink{&files, opened.handle};
+    XmlSink sink{&files, replacement.handle};
     errno = 0;
-    const bool written = writeDocument(input, options, facts, sink);
-    const int error = errno != 0 ? errno : EIO;
-    const bool closed = files.close(opened.handle) == 0;
-    if (!written || !closed) {
-      return failed(stopForFile(s, WalkPhase::kWriteOutput, StopCause::kOutputFile,
-                                kResultFileOrSyntax, written ? errno : error));
+    if (!writeDocument(input, options, facts, sink)) {
+      const int error = errno != 0 ? errno : EIO;
+      abandonReplacement(files, replacement);
+      return writeFailed(error);
+    }
+    if (const int error = commitReplacement(files, replacement, Naming::kReplace); error != 0) {
+      return writeFailed(error);
     }
     return kResultSuccess;
+  };
+
+  if (!stream) {
+    // A file: a counting walk, then one walk that checks every rule and writes under a
+    // temporary name, the file renamed over the output when whole and thrown away at a
+    // refusal. Where the temporary file cannot be made, the checking walk goes first, so that
+    // a refusal is told before it; where the payments did not join the PmtInf the counting
+    // walk found (they always do), the file is written again from the checking walk's facts.
+    FileFacts plan;
+    Replacement replacement;
+    if (countWalk(input, options, plan) &&
+        createReplacement(files, AT_FDCWD, outputPath, replacement) == 0) {
+      XmlSink sink{&files, replacement.handle};
+      FileFacts facts;
+      const CheckedWriting walk = checkAndWrite(input, options, s, facts, plan, sink);
+      const bool whole = walk.result == kResultSuccess && facts.file.payments > 0 && walk.written &&
+                         walk.followedPlan;
+      if (!whole) abandonReplacement(files, replacement);
+      if (walk.result != kResultSuccess) return failed(walk.result);
+      if (facts.file.payments == 0) return noPayment();
+      if (!walk.written) return writeFailed(walk.error != 0 ? walk.error : EIO);
+      if (!walk.followedPlan) return writeReplacement(facts);
+      if (const int error = commitReplacement(files, replacement, Naming::kReplace); error != 0) {
+        return writeFailed(error);
+      }
+      return kResultSuccess;
+    }
   }
-  Replacement replacement;
-  if (const int error = createReplacement(files, AT_FDCWD, outputPath, replacement); error != 0) {
-    return failed(
-        stopForFile(s, WalkPhase::kOpenOutput, StopCause::kOutputFile, kResultFileOrSyntax, error));
+
+  // The checking walk: every rule, and the counts and sums the group header states first.
+  FileFacts facts;
+  const ConversionResult result = firstWalk(input, options, s, facts);
+  if (result != kResultSuccess) return failed(result);
+  if (facts.file.payments == 0) return noPayment();
+  if (!stream) return writeReplacement(facts);
+
+  // A stream is written directly, after the checking walk: what was written before a
+  // failure stays there.
+  const OutputOpening opened = openInPlace(files, outputPath, read.value);
+  if (!opened.opened()) {
+    return failed(stopForFile(s, WalkPhase::kOpenOutput, opened.cause, kResultFileOrSyntax,
+                              opened.systemError));
   }
-  XmlSink sink{&files, replacement.handle};
+  XmlSink sink{&files, opened.handle};
   errno = 0;
-  if (!writeDocument(input, options, facts, sink)) {
-    const int error = errno != 0 ? errno : EIO;
-    abandonReplacement(files, replacement);
-    return failed(stopForFile(s, WalkPhase::kWriteOutput, StopCause::kOutputFile,
-                              kResultFileOrSyntax, error));
-  }
-  if (const int error = commitReplacement(files, replacement, Naming::kReplace); error != 0) {
-    return failed(stopForFile(s, WalkPhase::kWriteOutput, StopCause::kOutputFile,
-                              kResultFileOrSyntax, error));
-  }
+  const bool written = writeDocument(input, options, facts, sink);
+  const int error = errno != 0 ? errno : EIO;
+  const bool closed = files.close(opened.handle) == 0;
+  if (!written || !closed) return writeFailed(written ? errno : error);
   return kResultSuccess;
 }
 

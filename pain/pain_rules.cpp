@@ -279,8 +279,8 @@ bool buildTotal(const SegmentImages& images, BuilderState& state, BuiltRecords& 
   return true;
 }
 
-// The builders of a walk over an interchange whose every rule an earlier walk checked: each
-// payment's amount worked out as buildPayment works it out, nothing checked again.
+// The builders of a walk that checks no rule: each payment's amount and SEPA-ness worked out
+// as buildPayment works them out where it takes the payment.
 bool replayHeader(const SegmentImages& /*images*/, BuilderState& /*state*/, BuiltRecords& records) {
   records.count = 0;
   return true;
@@ -295,7 +295,10 @@ bool replayPayment(const SegmentImages& images, BuilderState& /*state*/, BuiltRe
       Refusal::kNone) {
     return refuse(records, Refusal::kAmountNotPlain);  // never: the earlier walk took it
   }
-  records.payment = {.amount = value, .decimals = currencyExponent(currency), .currency = currency};
+  records.payment = {.amount = value,
+                     .decimals = currencyExponent(currency),
+                     .currency = currency,
+                     .sepa = isSepaAccount(images.fiiImage) && isSepaAmount(images)};
   return true;
 }
 

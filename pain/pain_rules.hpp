@@ -114,8 +114,9 @@ bool buildPainTotal(const SegmentImages& images, BuilderState& state, BuiltRecor
 // iso9362Bics (pain.001.001.03), a BIC must also keep ISO 9362's location code (its seventh
 // character not 0 or 1, its eighth not O), as that schema's pattern wants.
 const RecordFormat& painRecords(bool sepa, bool iso9362Bics);
-// The builders of a second walk over an interchange painRecords' walk converted whole: they
-// work out each payment's amount, decimals and currency as those do, and check nothing again.
+// The builders of a walk that checks nothing: they work out each payment's amount, decimals,
+// currency and SEPA-ness as painRecords' do where those take the payment. For a walk that
+// only writes what a checking walk took, and for one that only counts.
 const RecordFormat& painReplayRecords();
 
 // Whether a BIC may be written: of a BIC's shape, and under iso9362Bics with ISO 9362's

@@ -127,7 +127,7 @@ void XmlWriter::makeRoom(std::size_t length) {
   flush();
   if (length > kBufferSize) {
     failed_ = true;  // no single piece is ever this long: a fault of the program
-    errno = EOVERFLOW;
+    error_ = errno = EOVERFLOW;
   }
 }
 
@@ -136,7 +136,10 @@ void XmlWriter::flush() {
     used_ = 0;
     return;
   }
-  if (!sink_(context_, buffer_.get(), used_)) failed_ = true;
+  if (!sink_(context_, buffer_.get(), used_)) {
+    failed_ = true;
+    error_ = errno != 0 ? errno : EIO;
+  }
   used_ = 0;
 }
 

@@ -46,6 +46,8 @@ class XmlWriter {
   // write failed.
   bool finish();
   bool failed() const { return failed_; }
+  // Why the first failed write failed (its errno).
+  int error() const { return error_; }
 
   static constexpr std::size_t kDeepest = 24;  // pain.001 nests 11 levels at most
 
@@ -75,6 +77,7 @@ class XmlWriter {
   bool startOpen_ = false;  // the last start tag still takes attributes: ">" not yet written
   bool indentEnd_ = true;   // an end tag goes on a line of its own (the element held elements)
   bool failed_ = false;
+  int error_ = 0;
 };
 
 }  // namespace remitconv::pain

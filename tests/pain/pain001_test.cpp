@@ -17,6 +17,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "check/interchange_check.hpp"
@@ -886,6 +887,48 @@ TEST_F(Pain001, WritesWhatTheOptionsAsk) {
 
 // Payments are grouped into PmtInf by what they share: their execution date, SEPA or not,
 // and who bears their charges, in the order their first payment comes.
+// A file is checked and written in one walk: a refusal met after payments were written
+// leaves the output as it was and no temporary file; a refusal is told before an output that
+// cannot be made, as a checking walk ahead of any write tells it.
+TEST_F(Pain001, ARefusalAfterPaymentsWereWrittenLeavesNothingBehind) {
+  // 400 payments: more than the writer holds before its first write.
+  const std::string refused = replaced(paymul(400), "FII+BF+FR", "FII+BF+FR00");
+  // The bad IBAN is every payment's: the refusal is at the first. Later ones only, here:
+  std::string late = paymul(400);
+  const std::size_t last = late.rfind("FII+BF+FR");
+  ASSERT_NE(last, std::string::npos);
+  late.replace(last, 9, "FII+BF+FR00");
+  for (const std::string* input : {&refused, static_cast<const std::string*>(&late)}) {
+    folder.write("out.xml", "EARLIER");
+    const Refused r = convertRefused(*input);
+    EXPECT_EQ(r.result, kResultIncomplete);
+    EXPECT_EQ(readFile(folder.path("out.xml")), "EARLIER");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path(""))) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"in.edi", "out.xml"}));
+  }
+  EXPECT_NE(convertRefused(late).reason.find("payment 400"), std::string::npos)
+      << convertRefused(late).reason;
+  // Into a folder that does not exist: the refusal, else the folder's error.
+  const auto missing = folder.path("missing") / "out.xml";
+  for (const auto& [input, result, said] :
+       {std::tuple{late, kResultIncomplete, "payment 400"},
+        std::tuple{paymul(2), kResultFileOrSyntax, "No such file or directory"}}) {
+    const auto in = folder.write("in.edi", input);
+    std::FILE* reasons = std::tmpfile();
+    ASSERT_NE(reasons, nullptr);
+    EXPECT_EQ(convertToPain001(missing.c_str(), in.c_str(), {}, reasons), result);
+    std::rewind(reasons);
+    std::string reason(512, '\0');
+    reason.resize(std::fread(reason.data(), 1, reason.size(), reasons));
+    std::fclose(reasons);
+    EXPECT_NE(reason.find(said), std::string::npos) << reason;
+  }
+}
+
 TEST_F(Pain001, GroupsPaymentsByDateSepaAndCharges) {
   const std::string three = paymul(3);
   // Payment 2 asks for its own date; payment 3 has the beneficiary bear its charges.
