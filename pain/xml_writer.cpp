@@ -59,18 +59,36 @@ void XmlWriter::newLine(std::size_t depth) {
   put(kLineStart.data(), 1 + kIndentWidth * depth);
 }
 
-void XmlWriter::start(std::string_view name) {
-  if (dry()) return;
-  if (depth_ == kDeepest) {
-    failed_ = true;  // deeper than pain.001 ever goes: a fault of the program, never written
-    return;
-  }
+void XmlWriter::beginChild() {
   if (startOpen_) {
     put(">");
     newLine(depth_);
   } else {
     indent(depth_);
   }
+}
+
+void XmlWriter::element(std::string_view name, std::string_view value) {
+  if (dry()) return;
+  beginChild();
+  startOpen_ = false;
+  put("<");
+  put(name);
+  put(">");
+  putEscaped(value);
+  put("</");
+  put(name);
+  put(">\n");
+  indentEnd_ = true;
+}
+
+void XmlWriter::start(std::string_view name) {
+  if (dry()) return;
+  if (depth_ == kDeepest) {
+    failed_ = true;  // deeper than pain.001 ever goes: a fault of the program, never written
+    return;
+  }
+  beginChild();
   put("<");
   put(name);
   open_[depth_++] = name;

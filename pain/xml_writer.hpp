@@ -31,11 +31,8 @@ class XmlWriter {
   void attribute(std::string_view name, std::string_view value);
   void text(std::string_view value);
   void end();
-  void element(std::string_view name, std::string_view value) {
-    start(name);
-    text(value);
-    end();
-  }
+  // <Name>text</Name> on a line of its own.
+  void element(std::string_view name, std::string_view value);
   // An element holding one element: <Outer><Inner>text</Inner></Outer>.
   void nested(std::string_view outer, std::string_view inner, std::string_view value) {
     start(outer);
@@ -64,6 +61,8 @@ class XmlWriter {
   void newLine(std::size_t depth);
   void indent(std::size_t depth);
   void makeRoom(std::size_t length);
+  // Ends the start tag still open, or begins the line: where a child element starts.
+  void beginChild();
   void flush();
 
   static constexpr std::size_t kBufferSize = std::size_t{1} << 18;
