@@ -181,7 +181,7 @@ if [ "${1:-}" = "--pain" ]; then
   "$generate" normal "$count_size" >"$scratch/count-normal.edi" 2>"$scratch/count-normal.count"
   count_n="$(payments_in "$scratch/count-normal.count")"
   echo "remitconv-pain001 on normal interchanges ($rounds rounds, medians; the floor writes as many"
-  echo "bytes as the pain.001 file; the writer floor is libxml2's writer alone writing as many"
+  echo "bytes as the pain.001 file; the writer floor is the program's XML writer alone writing as many"
   echo "credit transfers; instructions per payment at $count_size payments):"
   echo
   echo "| input | schema | payments | MB in | MB out | s | ratio to floor | ratio to writer floor | instructions/payment | writer floor instructions/payment | peak MiB | input MiB | output MiB |"

@@ -43,7 +43,10 @@ constexpr std::array<char, 1 + kIndentWidth* XmlWriter::kDeepest> kLineStart = [
 }  // namespace
 
 XmlWriter::XmlWriter(Sink sink, void* context) : sink_(sink), context_(context) {
-  if (sink_ != nullptr) buffer_ = std::make_unique<char[]>(kBufferSize);
+  if (sink_ == nullptr) return;
+  buffer_ = std::make_unique<char[]>(kBufferSize);
+  at_ = buffer_.get();
+  end_ = at_ + kBufferSize;
 }
 
 void XmlWriter::declaration() {
@@ -51,34 +54,28 @@ void XmlWriter::declaration() {
   put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
 }
 
-void XmlWriter::indent(std::size_t depth) {
-  put(kLineStart.data() + 1, kIndentWidth * depth);
-}
-
-void XmlWriter::newLine(std::size_t depth) {
-  put(kLineStart.data(), 1 + kIndentWidth * depth);
-}
-
 void XmlWriter::beginChild() {
   if (startOpen_) {
-    put(">");
-    newLine(depth_);
+    *at_++ = '>';
+    copy(kLineStart.data(), 1 + kIndentWidth * depth_);
   } else {
-    indent(depth_);
+    copy(kLineStart.data() + 1, kIndentWidth * depth_);
   }
 }
 
 void XmlWriter::element(std::string_view name, std::string_view value) {
-  if (dry()) return;
+  if (dry() || !room(kMostMarks + 2 * name.size() + kMostEscape * value.size())) return;
   beginChild();
   startOpen_ = false;
-  put("<");
-  put(name);
-  put(">");
-  putEscaped(value);
-  put("</");
-  put(name);
-  put(">\n");
+  *at_++ = '<';
+  copy(name);
+  *at_++ = '>';
+  copyEscaped(value);
+  *at_++ = '<';
+  *at_++ = '/';
+  copy(name);
+  *at_++ = '>';
+  *at_++ = '\n';
   indentEnd_ = true;
 }
 
@@ -88,57 +85,64 @@ void XmlWriter::start(std::string_view name) {
     failed_ = true;  // deeper than pain.001 ever goes: a fault of the program, never written
     return;
   }
+  if (!room(kMostMarks + name.size())) return;
   beginChild();
-  put("<");
-  put(name);
+  *at_++ = '<';
+  copy(name);
   open_[depth_++] = name;
   startOpen_ = true;
 }
 
 void XmlWriter::attribute(std::string_view name, std::string_view value) {
-  if (dry() || !startOpen_) return;
-  put(" ");
-  put(name);
-  put("=\"");
-  putEscaped(value);
-  put("\"");
+  if (dry() || !startOpen_ || !room(4 + name.size() + kMostEscape * value.size())) return;
+  *at_++ = ' ';
+  copy(name);
+  *at_++ = '=';
+  *at_++ = '"';
+  copyEscaped(value);
+  *at_++ = '"';
 }
 
 void XmlWriter::text(std::string_view value) {
-  if (dry()) return;
+  if (dry() || !room(1 + kMostEscape * value.size())) return;
   if (startOpen_) {
-    put(">");
+    *at_++ = '>';
     startOpen_ = false;
   }
-  putEscaped(value);
+  copyEscaped(value);
   indentEnd_ = false;
 }
 
 void XmlWriter::end() {
   if (dry() || depth_ == 0) return;
   const std::string_view name = open_[--depth_];
+  if (!room(kMostMarks + name.size())) return;
   if (startOpen_) {
-    put("/>\n");
+    copy("/>\n");
     startOpen_ = false;
   } else {
-    if (indentEnd_) indent(depth_);
-    put("</");
-    put(name);
-    put(">\n");
+    if (indentEnd_) copy(kLineStart.data() + 1, kIndentWidth * depth_);
+    *at_++ = '<';
+    *at_++ = '/';
+    copy(name);
+    *at_++ = '>';
+    *at_++ = '\n';
   }
   indentEnd_ = true;
 }
 
-void XmlWriter::putEscaped(std::string_view value) {
-  std::size_t from = 0;
-  for (std::size_t at = 0; at < value.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(value[at]);
-    if (!kEscaped[byte]) continue;
-    put(value.data() + from, at - from);
-    put(escapeOf(byte));
-    from = at + 1;
+void XmlWriter::copyEscaped(std::string_view value) {
+  char* out = at_;
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (!kEscaped[byte]) {
+      *out++ = c;
+      continue;
+    }
+    const std::string_view escape = escapeOf(byte);
+    for (const char e : escape) *out++ = e;
   }
-  put(value.data() + from, value.size() - from);
+  at_ = out;
 }
 
 void XmlWriter::makeRoom(std::size_t length) {
@@ -147,24 +151,23 @@ void XmlWriter::makeRoom(std::size_t length) {
     failed_ = true;  // no single piece is ever this long: a fault of the program
     error_ = errno = EOVERFLOW;
   }
+  if (failed_) at_ = end_;  // nothing more is kept
 }
 
 void XmlWriter::flush() {
-  if (used_ == 0 || failed_) {
-    used_ = 0;
-    return;
-  }
-  if (!sink_(context_, buffer_.get(), used_)) {
+  const auto used = static_cast<std::size_t>(at_ - buffer_.get());
+  at_ = buffer_.get();
+  if (used == 0 || failed_) return;
+  if (!sink_(context_, buffer_.get(), used)) {
     failed_ = true;
     error_ = errno != 0 ? errno : EIO;
   }
-  used_ = 0;
 }
 
 bool XmlWriter::finish() {
   if (dry()) return true;
   while (depth_ > 0) end();
-  flush();
+  if (!failed_) flush();
   return !failed_;
 }
 

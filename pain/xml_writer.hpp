@@ -49,28 +49,44 @@ class XmlWriter {
   static constexpr std::size_t kDeepest = 24;  // pain.001 nests 11 levels at most
 
  private:
-  void put(const char* bytes, std::size_t length) {
-    if (length > kBufferSize - used_) makeRoom(length);
-    if (length > kBufferSize - used_) return;  // failed: nothing more is kept
-    std::char_traits<char>::copy(buffer_.get() + used_, bytes, length);
-    used_ += length;
+  // Room for `length` more bytes at at_, the buffer handed on first when it lacks it; false
+  // when there is none (a write failed, or no piece is ever so long).
+  bool room(std::size_t length) {
+    if (length <= static_cast<std::size_t>(end_ - at_)) return true;
+    makeRoom(length);
+    return length <= static_cast<std::size_t>(end_ - at_);
   }
-  void put(std::string_view bytes) { put(bytes.data(), bytes.size()); }
-  void putEscaped(std::string_view value);
-  // A line end and the indentation of the given depth.
-  void newLine(std::size_t depth);
-  void indent(std::size_t depth);
-  void makeRoom(std::size_t length);
-  // Ends the start tag still open, or begins the line: where a child element starts.
+  // Bytes copied to at_, which has room for them: short ones byte by byte, as most are.
+  void copy(const char* bytes, std::size_t length) {
+    if (length <= 16) {
+      for (std::size_t i = 0; i < length; ++i) at_[i] = bytes[i];
+    } else {
+      std::char_traits<char>::copy(at_, bytes, length);
+    }
+    at_ += length;
+  }
+  void copy(std::string_view bytes) { copy(bytes.data(), bytes.size()); }
+  void put(std::string_view bytes) {
+    if (room(bytes.size())) copy(bytes);
+  }
+  // The text escaped, to at_, which has room for six bytes a byte.
+  void copyEscaped(std::string_view value);
+  // Ends the start tag still open, or begins the line, to at_, which has room for the
+  // longest line start: where a child element starts.
   void beginChild();
+  void makeRoom(std::size_t length);
   void flush();
 
   static constexpr std::size_t kBufferSize = std::size_t{1} << 18;
+  // What a line start and the marks of one element take at most, beside its name and text.
+  static constexpr std::size_t kMostMarks = 2 + 2 * kDeepest + 8;
+  static constexpr std::size_t kMostEscape = 6;  // "&quot;" for one byte
 
   Sink sink_;
   void* context_;
   std::unique_ptr<char[]> buffer_;
-  std::size_t used_ = 0;
+  char* at_ = nullptr;   // where the next byte goes
+  char* end_ = nullptr;  // the buffer's end
   std::array<std::string_view, kDeepest> open_{};
   std::size_t depth_ = 0;
   bool startOpen_ = false;  // the last start tag still takes attributes: ">" not yet written
