@@ -19,6 +19,16 @@ constexpr std::array<std::string_view, 41> kSepaCountries = {
     "GB", "GI", "GR", "HR", "HU", "IE", "IS", "IT", "LI", "LT", "LU", "LV", "MC", "MD",
     "ME", "MK", "MT", "NL", "NO", "PL", "PT", "RO", "SE", "SI", "SK", "SM", "VA"};
 
+// The same countries, one entry for each pair of capital letters.
+constexpr std::array<bool, 26 * 26> kSepaCountryTable = [] {
+  std::array<bool, 26 * 26> table{};
+  for (const std::string_view country : kSepaCountries) {
+    table[static_cast<std::size_t>(country[0] - 'A') * 26 +
+          static_cast<std::size_t>(country[1] - 'A')] = true;
+  }
+  return table;
+}();
+
 constexpr std::int32_t kMostDecimals = kPainMostDecimals;
 constexpr std::int32_t kControlSumDigits = 18;  // a DecimalNumber's totalDigits
 
@@ -311,10 +321,11 @@ constexpr RecordFormat kRecords{buildHeader<sepa, iso9362Bics>, buildPayment<sep
 }  // namespace
 
 bool isSepaCountry(std::string_view country) {
-  for (const std::string_view known : kSepaCountries) {
-    if (known == country) return true;
-  }
-  return false;
+  if (country.size() != 2) return false;
+  const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
+  if (!capital(country[0]) || !capital(country[1])) return false;
+  return kSepaCountryTable[static_cast<std::size_t>(country[0] - 'A') * 26 +
+                           static_cast<std::size_t>(country[1] - 'A')];
 }
 
 TextFault textFault(std::string_view bytes) {

@@ -179,10 +179,28 @@ std::int32_t currencyExponent(std::string_view currency) {
   return 2;
 }
 
+// Every code of three capital letters, listed or not: one bit each, made from the list.
+constexpr std::size_t kLetterCodes = 26 * 26 * 26;
+constexpr std::size_t letterCodeIndex(char a, char b, char c) {
+  return ((static_cast<std::size_t>(a - 'A') * 26) + static_cast<std::size_t>(b - 'A')) * 26 +
+         static_cast<std::size_t>(c - 'A');
+}
+constexpr std::array<std::uint64_t, (kLetterCodes + 63) / 64> kIsoCurrencyBits = [] {
+  std::array<std::uint64_t, (kLetterCodes + 63) / 64> bits{};
+  for (const std::string_view code : kIsoCurrencies) {
+    const std::size_t index = letterCodeIndex(code[0], code[1], code[2]);
+    bits[index / 64] |= std::uint64_t{1} << (index % 64);
+  }
+  return bits;
+}();
+
 bool isIsoCurrency(std::string_view currency) {
   const CurrencyCode code = currencyCode(currency);
-  return code.length == 3 &&
-         std::binary_search(kIsoCurrencies.begin(), kIsoCurrencies.end(), code.text());
+  if (code.length != 3) return false;
+  const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
+  if (!capital(code.bytes[0]) || !capital(code.bytes[1]) || !capital(code.bytes[2])) return false;
+  const std::size_t index = letterCodeIndex(code.bytes[0], code.bytes[1], code.bytes[2]);
+  return ((kIsoCurrencyBits[index / 64] >> (index % 64)) & 1U) != 0;
 }
 
 bool toMinorUnits(std::span<char> digits, std::int32_t decimals, std::int32_t exponent) {

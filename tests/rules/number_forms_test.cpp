@@ -112,6 +112,16 @@ TEST(CurrencyExponent, TheMinorUnitOfEachCurrency) {
   EXPECT_EQ(currencyExponent("XAG"), 2);  // silver, next to the franc CFA
 }
 
+TEST(IsIsoCurrency, TheCodesOfIso4217AsTheElementGivesThem) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"EUR", true},  {"USD", true},  {"JPY", true},  {"AED", true},  {"ZWG", true},
+      {"XAF", true},  {"CHW", true},  {" EUR", true}, {"E UR", true}, {"EUR ", true},
+      {"XAG", false}, {"ZWL", false}, {"AAA", false}, {"ZZZ", false}, {"EUX", false},
+      {"eur", false}, {"EU", false},  {"EURO", true}, {"E1R", false}, {"", false},
+      {"   ", false}, {"@AA", false}, {"[AA", false}, {"AA[", false}};
+  for (const auto& [code, iso] : cases) EXPECT_EQ(isIsoCurrency(code), iso) << code;
+}
+
 TEST(CurrencyCode, IsTheElementWithoutSpacesComparedByteForByte) {
   EXPECT_EQ(currencyCode("EUR").text(), "EUR");
   EXPECT_EQ(currencyCode(" EU").text(), "EU");
