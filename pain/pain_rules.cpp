@@ -122,9 +122,7 @@ std::string_view sepaForm(const SegmentImages& images, const BuilderState& state
   }
   const std::size_t length = std::min(text.size(), out.size());
   std::transform(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length), out.begin(),
-                 [](char c) { return c == '&'        ? '+'
-                                     : isSepaByte(c) ? c
-                                                     : ' '; });
+                 sepaAsciiOf);
   return {out.data(), length};
 }
 

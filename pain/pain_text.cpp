@@ -115,10 +115,7 @@ std::string sepaText(std::string_view utf8) {
   std::string sepa;
   if (isAscii(utf8)) {  // the common case: one byte a character, no transliteration
     sepa.resize(utf8.size());
-    std::transform(utf8.begin(), utf8.end(), sepa.begin(), [](char c) {
-      if (c == '&') return '+';
-      return isSepaByte(c) ? c : ' ';
-    });
+    std::transform(utf8.begin(), utf8.end(), sepa.begin(), sepaAsciiOf);
     return sepa;
   }
   sepa.reserve(utf8.size());

@@ -4,6 +4,7 @@
 // one; and, for a SEPA payment, transliterated to the SEPA character set.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -48,6 +49,20 @@ constexpr bool isSepaByte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
          c == '-' || c == '?' || c == ':' || c == '(' || c == ')' || c == '.' || c == ',' ||
          c == '\'' || c == '+' || c == ' ';
+}
+
+// What a byte of ASCII becomes in the SEPA set: itself, "&" a "+", anything else a space.
+inline constexpr std::array<char, 128> kSepaAscii = [] {
+  std::array<char, 128> table{};
+  for (std::size_t byte = 0; byte < table.size(); ++byte) {
+    const auto c = static_cast<char>(byte);
+    table[byte] = c == '&' ? '+' : isSepaByte(c) ? c : ' ';
+  }
+  return table;
+}();
+
+constexpr char sepaAsciiOf(char c) {
+  return kSepaAscii[static_cast<unsigned char>(c) & 0x7FU];
 }
 
 }  // namespace remitconv::pain
