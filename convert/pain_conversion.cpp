@@ -605,10 +605,13 @@ class PainObserver final {
   // A text as written: in the SEPA set for a SEPA batch, cut to its length. A control
   // character in it is noted: the conversion is then refused. The first walk writes
   // nothing, so it only looks for control characters.
-  std::string shown(const std::string& text, std::int32_t length) const {
+  // The text shown stands until the next one is.
+  std::string_view shown(std::string_view text, std::int32_t length) const {
     if (textFault(text) != TextFault::kNone) facts_.controlByte = true;
     if (xml_->dry()) return {};  // nothing is written: the look is all
-    return cutToCharacters(sepaBatch_ ? sepaText(text) : text, length);
+    if (!sepaBatch_) return firstCharacters(text, length);
+    writeSepaTextInto(text, shownSepa_);
+    return firstCharacters(shownSepa_, length);
   }
   // The first walk's look at a value read beyond the images: false, the walk then stopping
   // there, when it cannot be written (a character XML cannot carry; for an identifier of a
@@ -628,10 +631,10 @@ class PainObserver final {
     return false;
   }
   // An identifier: as the other texts, and never empty.
-  std::string identifier(const std::string& text, std::int32_t length) const {
-    std::string id = shown(text, length);
-    while (!id.empty() && id.back() == ' ') id.pop_back();
-    return id.empty() ? std::string(kNotProvided) : id;
+  std::string_view identifier(std::string_view text, std::int32_t length) const {
+    std::string_view id = shown(text, length);
+    while (!id.empty() && id.back() == ' ') id.remove_suffix(1);
+    return id.empty() ? std::string_view(kNotProvided) : id;
   }
   // The message's order number (BGM 2); without one, the interchange's control reference
   // and the message's reference (UNB 0020, UNH 0062), so that no two files share one.
@@ -685,6 +688,7 @@ class PainObserver final {
   void writeUltimateParty(const char* tag, const Party& party);
 
   Values values_;
+  mutable std::string shownSepa_;  // the last text shown in the SEPA set
   const Options& options_;
   FileFacts& facts_;
   const FileFacts& plan_;
@@ -867,7 +871,7 @@ void PainObserver::writeAddress(const Party& party) {
 void PainObserver::writePartyIdentifier(const Party& party) {
   if (party.identifier.empty()) return;
   XmlWriter& x = *xml_;
-  const std::string id = identifier(party.identifier.text, kIdentifierLength);
+  const std::string id(identifier(party.identifier.text, kIdentifierLength));
   const bool lei = isLei(party.identifier.text);
   x.start("Id");
   x.start("OrgId");
@@ -1036,8 +1040,8 @@ void PainObserver::writeGroupStart(const WalkState& s, const PaymentGroup& group
   if (!batchId_.empty() && groups == 1) {
     x.element("PmtInfId", identifier(batchId_.text, kIdentifierLength));
   } else {
-    const std::string base =
-        identifier(batchId_.empty() ? orderId_ : batchId_.text, kIdentifierLength);
+    const std::string base(
+        identifier(batchId_.empty() ? orderId_ : batchId_.text, kIdentifierLength));
     std::string suffix = batchId_.empty() ? "-" + std::to_string(batch_) : std::string();
     if (groups > 1) suffix += "-" + std::to_string(index + 1);
     x.element("PmtInfId",

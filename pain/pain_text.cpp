@@ -102,21 +102,33 @@ std::string TextDecoder::toUtf8(std::string_view bytes) const {
   return utf8;
 }
 
-std::string cutToCharacters(std::string_view utf8, std::int32_t characters) {
+std::string_view firstCharacters(std::string_view utf8, std::int32_t characters) {
+  // No more bytes than characters: ASCII text, cut by its length.
+  if (characters >= 0 && utf8.size() <= static_cast<std::size_t>(characters)) return utf8;
   std::size_t at = 0;
   for (std::int32_t n = 0; n < characters && at < utf8.size(); ++n) {
     ++at;
     while (at < utf8.size() && (static_cast<unsigned char>(utf8[at]) & 0xC0U) == 0x80U) ++at;
   }
-  return std::string(utf8.substr(0, at));
+  return utf8.substr(0, at);
+}
+
+std::string cutToCharacters(std::string_view utf8, std::int32_t characters) {
+  return std::string(firstCharacters(utf8, characters));
 }
 
 std::string sepaText(std::string_view utf8) {
   std::string sepa;
+  writeSepaTextInto(utf8, sepa);
+  return sepa;
+}
+
+void writeSepaTextInto(std::string_view utf8, std::string& sepa) {
+  sepa.clear();
   if (isAscii(utf8)) {  // the common case: one byte a character, no transliteration
     sepa.resize(utf8.size());
     std::transform(utf8.begin(), utf8.end(), sepa.begin(), sepaAsciiOf);
-    return sepa;
+    return;
   }
   sepa.reserve(utf8.size());
   icu::UnicodeString pending;  // characters the table does not hold, transliterated together
@@ -148,7 +160,6 @@ std::string sepaText(std::string_view utf8) {
     }
   }
   flush();
-  return sepa;
 }
 
 std::size_t writeSepaText(std::string_view bytes, std::string_view syntax, std::span<char> out) {

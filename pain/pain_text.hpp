@@ -33,12 +33,16 @@ class TextDecoder {
 
 // The first `characters` characters of UTF-8 text.
 std::string cutToCharacters(std::string_view utf8, std::int32_t characters);
+// The same, as a part of the text.
+std::string_view firstCharacters(std::string_view utf8, std::int32_t characters);
 
 // UTF-8 text in the SEPA character set (a-z A-Z 0-9 / - ? : ( ) . , ' + space): each
 // character of the bank-character table written as the table says (É as E, ß as ss, € as
 // EUR), any other letters transliterated to Latin and then to ASCII (Cyrillic, Greek and
 // Japanese names become Latin letters), "&" as "+", anything still outside the set a space.
 std::string sepaText(std::string_view utf8);
+// The same, written into `sepa` (its room kept from one text to the next).
+void writeSepaTextInto(std::string_view utf8, std::string& sepa);
 
 // Bytes of an interchange of that syntax identifier (UNB 1.1) decoded and written in the SEPA
 // set, cut to out's size: their length (the builders' SepaWriting).
