@@ -296,8 +296,46 @@ std::string documentText(const Document& document) {
   return text;
 }
 
+// Up to N values in order, kept in place: a party's address lines.
+template <std::size_t N>
+class FewValues {
+ public:
+  void push_back(ReadValue value) {
+    if (count_ < N) values_[count_++] = std::move(value);
+  }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const ReadValue& front() const { return values_[0]; }
+  const ReadValue& operator[](std::size_t i) const { return values_[i]; }
+  const ReadValue* begin() const { return values_.data(); }
+  const ReadValue* end() const { return values_.data() + count_; }
+
+ private:
+  std::array<ReadValue, N> values_{};
+  std::size_t count_ = 0;
+};
+
+// NAD's street lines (C059, four) or unstructured lines (C058, five).
+using AddressLines = FewValues<5>;
+
+// The values of a party or a bank read beyond the walk's images, in order, for the checking
+// walk's look.
+class ValuesRead {
+ public:
+  void add(const ReadValue& value) {
+    if (count_ < values_.size()) values_[count_++] = &value;
+  }
+  const ReadValue* const* begin() const { return values_.data(); }
+  const ReadValue* const* end() const { return values_.data() + count_; }
+
+ private:
+  std::array<const ReadValue*, 24> values_{};  // a party's 13 and a bank's 3 at most
+  std::size_t count_ = 0;
+};
+
 // Lines joined with spaces, from the first given on.
-std::string joined(const std::vector<ReadValue>& lines, std::size_t from) {
+template <typename Lines>
+std::string joined(const Lines& lines, std::size_t from) {
   std::string text;
   for (std::size_t i = from; i < lines.size(); ++i) {
     if (!text.empty()) text += ' ';
@@ -367,8 +405,8 @@ PaymentTexts paymentTexts(const Values& values, Position from, Position end,
 // A party: its name and structured postal address.
 struct Party {
   std::string name;
-  std::vector<ReadValue> streets;       // NAD 3042, up to four lines
-  std::vector<ReadValue> unstructured;  // NAD 3124 (C058), its lines beyond a name taken there
+  AddressLines streets;       // NAD 3042, up to four lines
+  AddressLines unstructured;  // NAD 3124 (C058), its lines beyond a name taken there
   ReadValue postCode;
   ReadValue town;
   ReadValue region;  // NAD 3229, the country subdivision
@@ -421,15 +459,13 @@ Party partyOf(const Values& values, Position fiiAt, Position nadAt, const FiiIma
 }
 
 // The values of a party read beyond the walk's images, for the first walk's look.
-std::vector<const ReadValue*> valuesReadOf(const Party& party) {
-  std::vector<const ReadValue*> read;
-  for (const ReadValue& street : party.streets) read.push_back(&street);
-  for (const ReadValue& line : party.unstructured) read.push_back(&line);
-  read.push_back(&party.town);
-  read.push_back(&party.postCode);
-  read.push_back(&party.region);
-  read.push_back(&party.identifier);
-  return read;
+void addValuesRead(const Party& party, ValuesRead& read) {
+  for (const ReadValue& street : party.streets) read.add(street);
+  for (const ReadValue& line : party.unstructured) read.add(line);
+  read.add(party.town);
+  read.add(party.postCode);
+  read.add(party.region);
+  read.add(party.identifier);
 }
 
 // What the first walk learns for the second: for the file, and for each PmtInf, the
@@ -519,8 +555,10 @@ Position qualifiedSegment(const Values& values, std::string_view tag, std::strin
   return kNoSegment;
 }
 
-std::vector<const ReadValue*> valuesReadOf(const Agent& agent) {
-  return {&agent.name, &agent.town, &agent.branch};
+void addValuesRead(const Agent& agent, ValuesRead& read) {
+  read.add(agent.name);
+  read.add(agent.town);
+  read.add(agent.branch);
 }
 
 // A payment's ultimate debtor or creditor (NAD+UD, NAD+UC, NAD+PE): its name (3036, else
@@ -829,7 +867,7 @@ void PainObserver::writeParty(const char* tag, const Party& party, bool identifi
 // structured and hybrid addresses), any other more than its country; else it is left out.
 void PainObserver::writeAddress(const Party& party) {
   XmlWriter& x = *xml_;
-  const std::vector<ReadValue>& lines =
+  const AddressLines& lines =
       party.streets.size() > 1 || party.unstructured.empty() ? party.streets : party.unstructured;
   const std::size_t first = &lines == &party.streets ? 1 : 0;  // StrtNm takes a street's first
   std::vector<std::string> addressLines;
@@ -977,9 +1015,10 @@ bool PainObserver::headerBuilt(const WalkState& s, const BuiltRecords& /*records
     facts_.batches.back().sepaAccount = isSepaAccount(images.batchFiiImage);
   }
   if (checks()) {
-    std::vector<const ReadValue*> read = valuesReadOf(debtor);
+    ValuesRead read;
+    addValuesRead(debtor, read);
     const Agent bank = agentOf(values_, r.batchFiiPos);
-    for (const ReadValue* value : valuesReadOf(bank)) read.push_back(value);
+    addValuesRead(bank, read);
     for (const ReadValue* value : read) {
       if (!writable(*value, false)) {
         facts_.latePhase = WalkPhase::kWriteHeader;
@@ -1214,10 +1253,11 @@ bool PainObserver::notePayment(const WalkState& s, const BuiltRecords& records,
         return false;
       }
     }
-    std::vector<const ReadValue*> read = valuesReadOf(creditor);
+    ValuesRead read;
+    addValuesRead(creditor, read);
     const Agent intermediary =
         agentOf(values_, qualifiedSegment(values_, "FII", "I1", r.seqPos, s.groupEnd));
-    for (const ReadValue* value : valuesReadOf(intermediary)) read.push_back(value);
+    addValuesRead(intermediary, read);
     for (const ReadValue* value : read) fine = fine && writable(*value, false);
     // The builders check the BICs of the images; the intermediary's is read beyond them.
     if (fine && !intermediary.bic.empty() &&
