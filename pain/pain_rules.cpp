@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "edifact/byte_scan.hpp"
 #include "pain/pain_text.hpp"
 #include "rules/bank_accounts.hpp"
 #include "rules/bank_characters.hpp"
@@ -55,10 +56,13 @@ bool isDomesticCountry(std::string_view country) {
 
 // A party's FII: its name, account, BIC and country. A BIC is written for both agents
 // whenever the FII gives one (whatever its code list says), so it is never a cut one.
-Refusal partyRefusal(const FiiImage& fii, std::string_view name, bool iso9362Bics, bool domestic) {
+// The account read is left in `account`: where the party is taken, it is the account's as
+// painAccount(fii, false) reads it too, the domestic rule refusing and changing nothing else.
+Refusal partyRefusal(const FiiImage& fii, std::string_view name, bool iso9362Bics, bool domestic,
+                     PainAccount& account) {
   if (isBlank(name)) return Refusal::kNameBlank;
   if (!fii.wasCut<2>() && trimmed(fii.element<2>()).empty()) return Refusal::kAccountBlank;
-  const PainAccount account = painAccount(fii, domestic);
+  account = painAccount(fii, domestic);
   if (account.refusal != Refusal::kNone) return account.refusal;
   if (fii.wasCut<6>()) return Refusal::kBicCut;
   const std::string_view bic = trimmed(fii.element<6>());
@@ -176,7 +180,9 @@ bool buildHeader(const SegmentImages& images, BuilderState& state, BuiltRecords&
   const FiiImage& fii = images.batchFiiImage;
   const std::string_view name = partyName(fii, images.batchNadImage);
   const bool domestic = isDomesticCountry(fii.element<14>());
-  if (const Refusal why = partyRefusal(fii, name, iso9362Bics, domestic); why != Refusal::kNone) {
+  PainAccount account;
+  if (const Refusal why = partyRefusal(fii, name, iso9362Bics, domestic, account);
+      why != Refusal::kNone) {
     return refuse(records, why);
   }
   if (!isCountryAcceptable(images.batchNadImage.element<24>())) {
@@ -188,7 +194,7 @@ bool buildHeader(const SegmentImages& images, BuilderState& state, BuiltRecords&
     return refuse(records, why, fault);
   }
   BatchesState& batches = state.batches;
-  batches.sepaAccount = isSepaAccount(fii);  // once a batch, for each of its payments
+  batches.sepaAccount = isSepaAccount(account);  // once a batch, for each of its payments
   if (sepa && !batches.sepaAccount) return refuse(records, Refusal::kNotSepa);
   batches.batchDecimals = 0;
   batches.batchCurrency = {};
@@ -233,7 +239,8 @@ bool buildPayment(const SegmentImages& images, BuilderState& state, BuiltRecords
   const std::string_view address = images.nadImage.element<24>();
   const bool domestic =
       isDomesticCountry(isBlank(address) ? images.fiiImage.element<14>() : address);
-  if (const Refusal why = partyRefusal(images.fiiImage, name, iso9362Bics, domestic);
+  PainAccount account;
+  if (const Refusal why = partyRefusal(images.fiiImage, name, iso9362Bics, domestic, account);
       why != Refusal::kNone) {
     return refuse(records, why);
   }
@@ -243,7 +250,7 @@ bool buildPayment(const SegmentImages& images, BuilderState& state, BuiltRecords
   if (const Refusal why = textsRefusal(images, texts, fault); why != Refusal::kNone) {
     return refuse(records, why, fault);
   }
-  const bool sepaCreditor = isSepaAccount(images.fiiImage);
+  const bool sepaCreditor = isSepaAccount(account);
   const bool sepaPayment = sepaCreditor && isSepaAmount(images);
   if (sepa && !sepaPayment) {
     // A euro payment that SEPA would take but for its amount says so.
@@ -328,12 +335,7 @@ bool isSepaCountry(std::string_view country) {
 
 TextFault textFault(std::string_view bytes) {
   // Printable ASCII, the common case, needs no decoding.
-  if (std::all_of(bytes.begin(), bytes.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte >= 0x20 && byte < 0x7F;
-      })) {
-    return TextFault::kNone;
-  }
+  if (!scan::holdsUnprintableByte(bytes.data(), bytes.size())) return TextFault::kNone;
   if (isAsciiText(bytes) || isUtf8(bytes)) {
     for (std::size_t at = 0; at < bytes.size();) {
       const auto byte = static_cast<unsigned char>(bytes[at]);
@@ -420,10 +422,13 @@ bool isWithinSepaCeiling(const ExactAmount& amount) {
           (amount.units == 999'999'999 && amount.fraction <= 99 * (kFractionScale / 100)));
 }
 
-bool isSepaAccount(const FiiImage& fii) {
-  const PainAccount account = painAccount(fii, false);
+bool isSepaAccount(const PainAccount& account) {
   return account.refusal == Refusal::kNone && account.iban &&
          isSepaCountry(account.text().substr(0, 2));
+}
+
+bool isSepaAccount(const FiiImage& fii) {
+  return isSepaAccount(painAccount(fii, false));
 }
 
 bool isSepaAmount(const SegmentImages& images) {

@@ -51,6 +51,7 @@ bool isSepaPayment(const SegmentImages& images);
 // Its amount alone: euros, in cents at most, within SEPA's ceiling.
 bool isSepaAmount(const SegmentImages& images);
 bool isSepaAccount(const FiiImage& fii);
+bool isSepaAccount(const PainAccount& account);
 
 // Whether a value is an ISO 11649 creditor reference: "RF", two check digits and 1 to 21
 // letters or digits, whose check holds (the first four characters moved to the end, letters
