@@ -101,7 +101,7 @@ class Values {
           !skipsAsItsSegment(tag, from, end)) {
         return findSegment(input_, tag, from, end);
       }
-      start = group_.from[static_cast<std::size_t>(entry + 1)];
+      start = group_.from[static_cast<std::size_t>(entry) + 1];
     }
     return findFirstAlongChain(input_, std::array<std::string_view, 1>{tag}, start, end, group_);
   }
@@ -300,7 +300,7 @@ std::string documentText(const Document& document) {
 template <std::size_t N>
 class FewValues {
  public:
-  void push_back(ReadValue value) {
+  void push_back(ReadValue&& value) {
     if (count_ < N) values_[count_++] = std::move(value);
   }
   std::size_t size() const { return count_; }

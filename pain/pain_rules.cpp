@@ -21,10 +21,11 @@ constexpr std::array<std::string_view, 41> kSepaCountries = {
     "ME", "MK", "MT", "NL", "NO", "PL", "PT", "RO", "SE", "SI", "SK", "SM", "VA"};
 
 // The same countries, one entry for each pair of capital letters.
-constexpr std::array<bool, 26 * 26> kSepaCountryTable = [] {
-  std::array<bool, 26 * 26> table{};
+constexpr std::size_t kLetters = 26;
+constexpr std::array<bool, kLetters* kLetters> kSepaCountryTable = [] {
+  std::array<bool, kLetters * kLetters> table{};
   for (const std::string_view country : kSepaCountries) {
-    table[static_cast<std::size_t>(country[0] - 'A') * 26 +
+    table[static_cast<std::size_t>(country[0] - 'A') * kLetters +
           static_cast<std::size_t>(country[1] - 'A')] = true;
   }
   return table;
@@ -329,7 +330,7 @@ bool isSepaCountry(std::string_view country) {
   if (country.size() != 2) return false;
   const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
   if (!capital(country[0]) || !capital(country[1])) return false;
-  return kSepaCountryTable[static_cast<std::size_t>(country[0] - 'A') * 26 +
+  return kSepaCountryTable[static_cast<std::size_t>(country[0] - 'A') * kLetters +
                            static_cast<std::size_t>(country[1] - 'A')];
 }
 

@@ -180,9 +180,11 @@ std::int32_t currencyExponent(std::string_view currency) {
 }
 
 // Every code of three capital letters, listed or not: one bit each, made from the list.
-constexpr std::size_t kLetterCodes = 26 * 26 * 26;
+constexpr std::size_t kLetters = 26;
+constexpr std::size_t kLetterCodes = kLetters * kLetters * kLetters;
 constexpr std::size_t letterCodeIndex(char a, char b, char c) {
-  return ((static_cast<std::size_t>(a - 'A') * 26) + static_cast<std::size_t>(b - 'A')) * 26 +
+  return ((static_cast<std::size_t>(a - 'A') * kLetters) + static_cast<std::size_t>(b - 'A')) *
+             kLetters +
          static_cast<std::size_t>(c - 'A');
 }
 constexpr std::array<std::uint64_t, (kLetterCodes + 63) / 64> kIsoCurrencyBits = [] {
