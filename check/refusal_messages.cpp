@@ -481,6 +481,14 @@ Finding documentCurrency(const Refused& r) {
       r.party(), faultShown(r), faultLabel(r)));
 }
 
+Finding paymentInfoIdRepeated(const Refused& r) {
+  return r.at(fmt::format(
+      "{} the payment information identifier (PmtInfId) made from {} ({}) is an earlier "
+      "batch's too: a bank takes each one once, so give each batch an order number (RFF+AEK) "
+      "of its own",
+      r.party(), faultShown(r), faultLabel(r)));
+}
+
 Finding notTime(const Refused& r) {
   const DtmImage& dtm = r.s.images.dtmImage;
   return r.at(fmt::format(
@@ -675,6 +683,7 @@ constexpr DescriberRow kDescriberRows[] = {
     {Refusal::kSepaNameBlank, sepaNameBlank},
     {Refusal::kDocumentAmount, documentAmount},
     {Refusal::kDocumentCurrency, documentCurrency},
+    {Refusal::kPaymentInfoIdRepeated, paymentInfoIdRepeated},
 };
 
 constexpr bool everyRefusalDescribedInOrder() {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -674,6 +675,26 @@ class PainObserver final {
     while (!id.empty() && id.back() == ' ') id.remove_suffix(1);
     return id.empty() ? std::string_view(kNotProvided) : id;
   }
+  // The PmtInfId of the batch's PmtInf `index` of `groups`: the batch's order number as it
+  // is, else the message's and the batch's number; each PmtInf of a batch of several
+  // numbered after it. In SEPA's characters for a SEPA PmtInf, as identifier() writes it.
+  std::string paymentInfoId(std::size_t index, std::size_t groups, bool sepa) const {
+    const auto composed = [sepa](std::string_view text) {
+      const std::string form = sepa ? sepaText(text) : std::string(text);
+      std::string_view id = firstCharacters(form, kIdentifierLength);
+      while (!id.empty() && id.back() == ' ') id.remove_suffix(1);
+      return std::string(id.empty() ? std::string_view(kNotProvided) : id);
+    };
+    if (!batchId_.empty() && groups == 1) return composed(batchId_.text);
+    const std::string base = composed(batchId_.empty() ? orderId_ : batchId_.text);
+    std::string suffix = batchId_.empty() ? "-" + std::to_string(batch_) : std::string();
+    if (groups > 1) suffix += "-" + std::to_string(index + 1);
+    return cutToCharacters(base, kIdentifierLength - static_cast<std::int32_t>(suffix.size())) +
+           suffix;
+  }
+  // The checking walk's look at the batch's PmtInfIds: false, the walk then stopping at the
+  // batch's total, when one is an earlier PmtInf's (a bank takes each once).
+  bool distinctPaymentInfoIds(const WalkState& s);
   // The message's order number (BGM 2); without one, the interchange's control reference
   // and the message's reference (UNB 0020, UNH 0062), so that no two files share one.
   std::string orderIdentifier(const WalkReport& r) const {
@@ -746,7 +767,8 @@ class PainObserver final {
   ReadValue batchId_;              // the batch's own order number (RFF+AEK), when it has one
   std::string_view batchCharges_;  // who bears the charges, as the batch's FCA says
   Position batchChargesAt_ = kNoSegment;
-  Position orderOf_ = kNoSegment;  // the BGM orderId_ was read from
+  Position orderOf_ = kNoSegment;         // the BGM orderId_ was read from
+  std::set<std::string> paymentInfoIds_;  // the PmtInfIds of the batches before
 };
 
 std::string isoDate(std::string_view ccyymmdd) {
@@ -1074,19 +1096,12 @@ void PainObserver::writeGroupStart(const WalkState& s, const PaymentGroup& group
   const Totals& batch = group.totals;
   XmlWriter& x = *xml_;
   x.start("PmtInf");
-  // The batch's order number as it is, else the message's and the batch's number; each
-  // PmtInf of a batch of several numbered after it.
-  if (!batchId_.empty() && groups == 1) {
-    x.element("PmtInfId", identifier(batchId_.text, kIdentifierLength));
-  } else {
-    const std::string base(
-        identifier(batchId_.empty() ? orderId_ : batchId_.text, kIdentifierLength));
-    std::string suffix = batchId_.empty() ? "-" + std::to_string(batch_) : std::string();
-    if (groups > 1) suffix += "-" + std::to_string(index + 1);
-    x.element("PmtInfId",
-              cutToCharacters(base, kIdentifierLength - static_cast<std::int32_t>(suffix.size())) +
-                  suffix);
+  // Its identifier, from the batch's order number else the message's; the text it comes
+  // from looked at as every text written is.
+  if (textFault(batchId_.empty() ? orderId_ : batchId_.text) != TextFault::kNone) {
+    facts_.controlByte = true;
   }
+  if (!x.dry()) x.element("PmtInfId", paymentInfoId(index, groups, sepaBatch_));
   x.element("PmtMtd", "TRF");
   if (options_.booking != Booking::kUnasked) {
     x.element("BtchBookg", options_.booking == Booking::kBatch ? "true" : "false");
@@ -1147,8 +1162,25 @@ void PainObserver::writePaymentGroup(const WalkState& s, const PaymentGroup& gro
   xml_->end();  // PmtInf
 }
 
+bool PainObserver::distinctPaymentInfoIds(const WalkState& s) {
+  const BatchFacts& batch = facts_.batches[batch_ - 1];
+  for (std::size_t g = 0; g < batch.groups.size(); ++g) {
+    if (paymentInfoIds_.insert(paymentInfoId(g, batch.groups.size(), batch.groups[g].sepa))
+            .second) {
+      continue;
+    }
+    facts_.late = Refusal::kPaymentInfoIdRepeated;
+    facts_.lateValue =
+        batchId_.empty() ? readValue(values_, s.report.bgmPos, bgmLayout, 5) : batchId_;
+    facts_.latePhase = WalkPhase::kWriteTotal;
+    return false;
+  }
+  return true;
+}
+
 bool PainObserver::totalBuilt(const WalkState& s, const BuiltRecords& /*records*/) {
   if (role_ == WalkRole::kCount) return true;
+  if (checks() && facts_.late == Refusal::kNone && !distinctPaymentInfoIds(s)) return false;
   std::size_t g = 0;
   if (firstGroupOpen_) {
     // The batch's first PmtInf, written as its payments came: its start is looked at here,

@@ -56,11 +56,12 @@ enum class Refusal : std::uint8_t {
   kSepaNameBlank,           // pain.001 for SEPA: a name blank in SEPA's characters
   kDocumentAmount,          // pain.001: a settled document's amount (MOA after DOC) unreadable
   kDocumentCurrency,        // pain.001: a settled document's currency is no ISO 4217 code
+  kPaymentInfoIdRepeated,   // pain.001: a PmtInf's identifier is an earlier PmtInf's
 };
 
 // How many refusals there are, kNone among them: the last one's value and one.
 inline constexpr std::size_t kRefusalCount =
-    static_cast<std::size_t>(Refusal::kDocumentCurrency) + 1;
+    static_cast<std::size_t>(Refusal::kPaymentInfoIdRepeated) + 1;
 
 // The three builder calls of a format: the header's, a payment's and the total's.
 enum class BuilderCall : std::uint8_t { kHeader, kPayment, kTotal };

@@ -187,6 +187,11 @@ inline constexpr RefusalRow kRows[] = {
      {},
      "the currency {} of a document the payment settles (the MOA after its DOC) is no ISO "
      "4217 code"},
+    {kPaymentInfoIdRepeated,
+     kNoElement,
+     {},
+     "the batch's payment information identifier (PmtInfId) from {} is an earlier batch's "
+     "too: a bank takes each one once"},
 };
 }  // namespace refusal_rows
 

@@ -234,6 +234,41 @@ TEST_F(Pain001, SeveralBatchesAndMessagesBecomeSeveralPmtInf) {
 
 // The group's MsgId is the first message's order number, each PmtInfId its own message's;
 // without an order number, the interchange's and the message's references stand for it.
+// Two batches whose PmtInf would share an identifier (their order numbers, RFF+AEK, alike)
+// make a file a bank refuses: the conversion is refused at the second batch's total, and the
+// checker says so as well; batches of several PmtInf each number theirs.
+TEST_F(Pain001, APaymentInfoIdentifierGivenTwiceIsRefused) {
+  // Payments 1 and 2 in the first batch, payment 3 in the second, both batches BATCH-7.
+  std::string input =
+      replaced(paymul(3), "MOA+9:" + testing::paymulTotal(3) + ":EUR", "MOA+9:301.00:EUR");
+  const std::size_t batchFii = input.find("FII+OR");
+  const std::string orderingFii = input.substr(batchFii, input.find('\'', batchFii) + 1 - batchFii);
+  input.insert(input.find("SEQ++3"),
+               "LIN+2'RFF+AEK:BATCH-7'DTM+203:20040712:102'MOA+9:300.50:EUR'" + orderingFii);
+  input = replaced(input, "LIN+1", "LIN+1'RFF+AEK:BATCH-7");
+  folder.write("out.xml", "EARLIER");
+  const Refused r = convertRefused(input);
+  EXPECT_EQ(r.result, kResultIncomplete);
+  EXPECT_NE(r.reason.find("\"BATCH-7\" is an earlier batch's too"), std::string::npos) << r.reason;
+  EXPECT_EQ(readFile(folder.path("out.xml")), "EARLIER");
+  check::CheckOptions options;
+  options.format = formatOfKey("pain001");
+  ASSERT_NE(options.format, nullptr);
+  const check::FileReport report = check::checkInterchange("in.edi", input, options);
+  ASSERT_EQ(report.results.size(), 1u);
+  EXPECT_EQ(report.results[0].result, kResultIncomplete);
+  ASSERT_FALSE(report.errors.empty());
+  EXPECT_NE(report.errors.front().message.find("PmtInfId"), std::string::npos);
+  // Another order number for the second batch, or a second date in the first (whose two
+  // PmtInf are then numbered), and each identifier is its own.
+  EXPECT_EQ(convert(replaced(input, "LIN+2'RFF+AEK:BATCH-7", "LIN+2'RFF+AEK:BATCH-8")).result,
+            kResultSuccess);
+  const Converted split = convert(replaced(input, "MOA+9:200.50:EUR'DTM+203:20040712:102",
+                                           "MOA+9:200.50:EUR'DTM+203:20040715:102"));
+  EXPECT_EQ(split.result, kResultSuccess);
+  EXPECT_NE(split.xml.find("<PmtInfId>BATCH-7-2</PmtInfId>"), std::string::npos) << split.xml;
+}
+
 TEST_F(Pain001, IdentifiersComeFromEachMessagesOrder) {
   std::string input = paymul(1);
   std::string other = replaced(paymul(1), "BGM+452+PAYORDER0001", "BGM+452+PAYORDER0002");
