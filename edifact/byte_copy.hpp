@@ -75,33 +75,49 @@ template <std::size_t width>
   return place > size - width ? size - width : place;
 }
 
+// One move of copyInto: `width` bytes at at + offset, at its boundedPlace; none into an
+// object narrower than the move. Of a width known when compiling, so that it is one store,
+// and inline where the copy is, as the copy is.
+template <std::size_t width>
+[[gnu::always_inline]] inline void moveInto(char* base, std::size_t size, std::size_t at,
+                                            const char* from, std::size_t offset) {
+  if (size < width) return;
+  const std::size_t place = boundedPlace(size, at, offset, width);
+  std::memcpy(base + place, from + (place - at), width);
+}
+
 // count bytes from `from` into base[at, at + count) of an object of `size` bytes that holds
 // them, in copyBytes's moves, each at its boundedPlace.
 [[gnu::always_inline]] inline void copyInto(char* base, std::size_t size, std::size_t at,
                                             const char* from, std::size_t count) {
-  const auto move = [&](std::size_t offset, std::size_t width) {
-    if (size < width) return;
-    const std::size_t place = boundedPlace(size, at, offset, width);
-    std::memcpy(base + place, from + (place - at), width);
-  };
   if (count > 32) {
-    for (std::size_t offset = 0; offset + 16 < count; offset += 16) move(offset, 16);
-    move(count - 16, 16);
+    for (std::size_t offset = 0; offset + 16 < count; offset += 16) {
+      moveInto<16>(base, size, at, from, offset);
+    }
+    moveInto<16>(base, size, at, from, count - 16);
   } else if (count >= 16) {
-    move(0, 16);
-    move(count - 16, 16);
+    moveInto<16>(base, size, at, from, 0);
+    moveInto<16>(base, size, at, from, count - 16);
   } else if (count >= 8) {
-    move(0, 8);
-    move(count - 8, 8);
+    moveInto<8>(base, size, at, from, 0);
+    moveInto<8>(base, size, at, from, count - 8);
   } else if (count >= 4) {
-    move(0, 4);
-    move(count - 4, 4);
+    moveInto<4>(base, size, at, from, 0);
+    moveInto<4>(base, size, at, from, count - 4);
   } else if (count >= 2) {
-    move(0, 2);
-    move(count - 2, 2);
+    moveInto<2>(base, size, at, from, 0);
+    moveInto<2>(base, size, at, from, count - 2);
   } else if (count == 1) {
-    move(0, 1);
+    moveInto<1>(base, size, at, from, 0);
   }
+}
+
+// One store of fillInto: `bytes` bytes of c at at + offset, at its boundedPlace.
+template <char c, std::size_t bytes>
+[[gnu::always_inline]] inline void storeInto(char* base, std::size_t size, std::size_t at,
+                                             std::size_t offset) {
+  if (size < bytes) return;
+  std::memcpy(base + boundedPlace(size, at, offset, bytes), kSixteen<c>, bytes);
 }
 
 // The byte c into base[at, at + width) of an object of `size` bytes that holds them, each
@@ -109,18 +125,16 @@ template <std::size_t width>
 template <char c>
 [[gnu::always_inline]] inline void fillInto(char* base, std::size_t size, std::size_t at,
                                             std::size_t width) {
-  const auto store = [&](std::size_t offset, std::size_t bytes) {
-    if (size < bytes) return;
-    std::memcpy(base + boundedPlace(size, at, offset, bytes), kSixteen<c>, bytes);
-  };
   if (width >= 16) {
-    for (std::size_t offset = 0; offset + 16 < width; offset += 16) store(offset, 16);
-    store(width - 16, 16);
+    for (std::size_t offset = 0; offset + 16 < width; offset += 16) {
+      storeInto<c, 16>(base, size, at, offset);
+    }
+    storeInto<c, 16>(base, size, at, width - 16);
   } else {
-    if ((width & 8U) != 0) store(width & 7U, 8);
-    if ((width & 4U) != 0) store(width & 3U, 4);
-    if ((width & 2U) != 0) store(width & 1U, 2);
-    if ((width & 1U) != 0) store(0, 1);
+    if ((width & 8U) != 0) storeInto<c, 8>(base, size, at, width & 7U);
+    if ((width & 4U) != 0) storeInto<c, 4>(base, size, at, width & 3U);
+    if ((width & 2U) != 0) storeInto<c, 2>(base, size, at, width & 1U);
+    if ((width & 1U) != 0) storeInto<c, 1>(base, size, at, 0);
   }
 }
 
