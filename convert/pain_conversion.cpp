@@ -510,7 +510,6 @@ struct FileFacts {
   WalkPhase latePhase = WalkPhase::kWritePayment;
 };
 
-// The amount and currency of the payment the walk has just read.
 // A bank as the FII names it: its BIC, else its name, place and branch code (3434) with the
 // code's list (1131) and agency (3055), and its country.
 struct Agent {
@@ -599,6 +598,25 @@ PaymentReading readPayment(const Values& values, const FiiImage& fii, const NadI
   return reading;
 }
 
+// A text as written, cut to its length: in the SEPA set (written into `sepaForm`) for SEPA.
+std::string_view writtenForm(std::string_view text, std::int32_t length, bool sepa,
+                             std::string& sepaForm) {
+  if (!sepa) return firstCharacters(text, length);
+  writeSepaTextInto(text, sepaForm);
+  return firstCharacters(sepaForm, length);
+}
+
+// An identifier as written: without the spaces after it, and never empty.
+std::string_view identifierForm(std::string_view written) {
+  while (!written.empty() && written.back() == ' ') written.remove_suffix(1);
+  return written.empty() ? std::string_view(kNotProvided) : written;
+}
+
+// Charges shared, or said by none: SEPA's.
+bool sharedCharges(std::string_view charges) {
+  return charges.empty() || charges == "SHAR";
+}
+
 // Who bears the charges, as FCA 4471 says it: 13 the beneficiary (CRED), 14 shared (SHAR),
 // 15 the ordering customer (DEBT); empty when no FCA from `from` to `end` says.
 std::string_view chargeBearerOf(const Values& values, Position from, Position end) {
@@ -648,9 +666,7 @@ class PainObserver final {
   std::string_view shown(std::string_view text, std::int32_t length) const {
     if (textFault(text) != TextFault::kNone) facts_.controlByte = true;
     if (xml_->dry()) return {};  // nothing is written: the look is all
-    if (!sepaBatch_) return firstCharacters(text, length);
-    writeSepaTextInto(text, shownSepa_);
-    return firstCharacters(shownSepa_, length);
+    return writtenForm(text, length, sepaBatch_, shownSepa_);
   }
   // The first walk's look at a value read beyond the images: false, the walk then stopping
   // there, when it cannot be written (a character XML cannot carry; for an identifier of a
@@ -671,19 +687,15 @@ class PainObserver final {
   }
   // An identifier: as the other texts, and never empty.
   std::string_view identifier(std::string_view text, std::int32_t length) const {
-    std::string_view id = shown(text, length);
-    while (!id.empty() && id.back() == ' ') id.remove_suffix(1);
-    return id.empty() ? std::string_view(kNotProvided) : id;
+    return identifierForm(shown(text, length));
   }
   // The PmtInfId of the batch's PmtInf `index` of `groups`: the batch's order number as it
   // is, else the message's and the batch's number; each PmtInf of a batch of several
   // numbered after it. In SEPA's characters for a SEPA PmtInf, as identifier() writes it.
   std::string paymentInfoId(std::size_t index, std::size_t groups, bool sepa) const {
     const auto composed = [sepa](std::string_view text) {
-      const std::string form = sepa ? sepaText(text) : std::string(text);
-      std::string_view id = firstCharacters(form, kIdentifierLength);
-      while (!id.empty() && id.back() == ' ') id.remove_suffix(1);
-      return std::string(id.empty() ? std::string_view(kNotProvided) : id);
+      std::string sepaForm;
+      return std::string(identifierForm(writtenForm(text, kIdentifierLength, sepa, sepaForm)));
     };
     if (!batchId_.empty() && groups == 1) return composed(batchId_.text);
     const std::string base = composed(batchId_.empty() ? orderId_ : batchId_.text);
@@ -719,8 +731,12 @@ class PainObserver final {
     std::string_view currencyCode() const { return {currency.data(), currency.size()}; }
   };
   bool notePayment(const WalkState& s, const BuiltRecords& records, const PaymentReading& reading);
-  std::uint32_t joinGroup(const WalkState& s, const WorkedOutPayment& amount, bool sepa,
-                          std::string_view charges);
+  // Who bears the payment's charges: its own FCA, else its batch's; empty when none says.
+  std::string_view chargesOf(const WalkState& s) const {
+    const std::string_view own = chargeBearerOf(values_, s.report.seqPos, s.groupEnd);
+    return own.empty() ? batchCharges_ : own;
+  }
+  void joinGroup(const WalkState& s, const WorkedOutPayment& amount, std::string_view charges);
   bool checks() const { return role_ == WalkRole::kCheck || role_ == WalkRole::kCheckAndWrite; }
   // The payment's CdtTrfTxInf looked at as the checking walk looks at it, nothing written.
   void look(const SegmentImages& images, const PendingPayment& payment,
@@ -1216,12 +1232,9 @@ bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& records)
   std::copy_n(records.payment.currency.begin(),
               std::min<std::size_t>(3, records.payment.currency.size()), payment.currency.begin());
   switch (role_) {
-    case WalkRole::kCount: {
-      const std::string_view own = chargeBearerOf(values_, r.seqPos, s.groupEnd);
-      const std::string_view charges = own.empty() ? batchCharges_ : own;
-      joinGroup(s, records.payment, charges.empty() || charges == "SHAR", charges);
+    case WalkRole::kCount:
+      joinGroup(s, records.payment, chargesOf(s));
       return true;
-    }
     case WalkRole::kWrite:
       payment.group = plan_.groupOfPayment[payment_++];
       pending_.push_back(payment);
@@ -1305,15 +1318,14 @@ bool PainObserver::notePayment(const WalkState& s, const BuiltRecords& records,
     // With --sepa the builders refused every payment that is no SEPA credit transfer; charges
     // borne by one side alone (FCA 13, 15) are no SEPA's, whose charges are shared.
     const std::string_view charges = paymentCharges.empty() ? batchCharges_ : paymentCharges;
-    const bool sharedCharges = charges.empty() || charges == "SHAR";
-    if (options_.sepa && !sharedCharges) {
+    if (options_.sepa && !sharedCharges(charges)) {
       const Position fca =
           paymentCharges.empty() ? batchChargesAt_ : values_.find("FCA", r.seqPos, s.groupEnd);
       facts_.late = Refusal::kNotSepa;
       facts_.lateValue = readValue(values_, fca, fcaLayout, 1);
       return false;
     }
-    joinGroup(s, amount, sharedCharges, charges);
+    joinGroup(s, amount, charges);
   }
   return true;
 }
@@ -1321,30 +1333,27 @@ bool PainObserver::notePayment(const WalkState& s, const BuiltRecords& records,
 // The PmtInf of its batch a payment joins, by its execution date (its own DTM+203, else its
 // batch's), whether it is a SEPA credit transfer and who bears its charges; its amount added
 // to that PmtInf's and the file's.
-std::uint32_t PainObserver::joinGroup(const WalkState& s, const WorkedOutPayment& amount,
-                                      bool sharedCharges, std::string_view charges) {
+void PainObserver::joinGroup(const WalkState& s, const WorkedOutPayment& amount,
+                             std::string_view charges) {
   const SegmentImages& images = s.images;
-  {
-    BatchFacts& batch = facts_.batches.back();
-    const bool sepa = sharedCharges && (options_.sepa || (amount.sepa && batch.sepaAccount));
-    const DtmImage& own = images.paymentDtmImage;
-    const std::string date(
-        (hasExecutionDate(own) ? own.element<2>() : executionDate(images)).substr(0, 8));
-    const std::string_view bearer = sepa ? std::string_view{} : charges;
-    std::size_t group = 0;
-    while (group < batch.groups.size() &&
-           !(batch.groups[group].date == date && batch.groups[group].sepa == sepa &&
-             batch.groups[group].charges == bearer)) {
-      ++group;
-    }
-    if (group == batch.groups.size()) {
-      batch.groups.push_back({.date = date, .sepa = sepa, .charges = bearer, .totals = {}});
-    }
-    batch.groups[group].totals.add(amount);
-    facts_.file.add(amount);
-    facts_.groupOfPayment.push_back(static_cast<std::uint32_t>(group));
-    return static_cast<std::uint32_t>(group);
+  BatchFacts& batch = facts_.batches.back();
+  const bool sepa = sharedCharges(charges) && (options_.sepa || (amount.sepa && batch.sepaAccount));
+  const DtmImage& own = images.paymentDtmImage;
+  const std::string date(
+      (hasExecutionDate(own) ? own.element<2>() : executionDate(images)).substr(0, 8));
+  const std::string_view bearer = sepa ? std::string_view{} : charges;
+  std::size_t group = 0;
+  while (group < batch.groups.size() &&
+         !(batch.groups[group].date == date && batch.groups[group].sepa == sepa &&
+           batch.groups[group].charges == bearer)) {
+    ++group;
   }
+  if (group == batch.groups.size()) {
+    batch.groups.push_back({.date = date, .sepa = sepa, .charges = bearer, .totals = {}});
+  }
+  batch.groups[group].totals.add(amount);
+  facts_.file.add(amount);
+  facts_.groupOfPayment.push_back(static_cast<std::uint32_t>(group));
 }
 
 // A CdtTrfTxInf, from the payment's images (its FII and NAD) and the input.

@@ -441,10 +441,6 @@ bool isSepaAmount(const SegmentImages& images) {
          isWithinSepaCeiling(value);
 }
 
-bool isSepaPayment(const SegmentImages& images) {
-  return isSepaAmount(images) && isSepaAccount(images.fiiImage);
-}
-
 namespace {
 
 bool isDigitOrCapital(char c) {

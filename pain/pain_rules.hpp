@@ -44,11 +44,8 @@ std::string_view paymentCurrency(const SegmentImages& images);
 // The most a SEPA credit transfer may carry: 999,999,999.99 EUR.
 bool isWithinSepaCeiling(const ExactAmount& amount);
 
-// Whether a payment of the images is a SEPA credit transfer: in euros, with at most 2
-// decimals, of at most 999,999,999.99, to an IBAN of a SEPA country; the batch's account an
-// IBAN of one as well.
-bool isSepaPayment(const SegmentImages& images);
-// Its amount alone: euros, in cents at most, within SEPA's ceiling.
+// Whether a payment's amount may be a SEPA credit transfer's: in euros, with at most 2
+// decimals, of at most 999,999,999.99 (its accounts must also be IBANs of SEPA countries).
 bool isSepaAmount(const SegmentImages& images);
 bool isSepaAccount(const FiiImage& fii);
 bool isSepaAccount(const PainAccount& account);
