@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -49,10 +50,27 @@ class Values {
 
   // Element k of the segment at `segment` as UTF-8, without the spaces around it.
   std::string text(Position segment, SegmentLayout layout, std::int32_t element) const {
-    if (segment == kNoSegment) return {};
-    const Places& places = placesOf(segment, layout);
-    if (element > places.count) return {};
-    const auto [start, end] = places.at[static_cast<std::size_t>(element - 1)];
+    return textAt(place(segment, layout, element));
+  }
+
+  // Whether element k of the segment reads as `ascii` (a qualifier, a code): as text() ==
+  // ascii, without composing the text when its bytes are plain ASCII, which read as they are.
+  bool is(Position segment, SegmentLayout layout, std::int32_t element,
+          std::string_view ascii) const {
+    const auto [start, end] = place(segment, layout, element);
+    if (start == kNoSegment) return ascii.empty();
+    const std::string_view bytes =
+        input_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+    const bool plain = std::all_of(bytes.begin(), bytes.end(), [](char c) {
+      return c > ' ' && c < '\x7F' && c != kReleaseCharacter;
+    });
+    if (plain) return bytes == ascii;
+    return textAt({start, end}) == ascii;
+  }
+
+  // The text of the element at [start, end) in the input, as text() gives it.
+  std::string textAt(std::pair<Position, Position> at) const {
+    const auto [start, end] = at;
     if (start == kNoSegment) return {};
     const std::string_view bytes =
         input_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
@@ -229,7 +247,8 @@ struct ReadValue {
 
 ReadValue readValue(const Values& values, Position segment, SegmentLayout layout,
                     std::int32_t element) {
-  return {values.text(segment, layout, element), segment, values.place(segment, layout, element)};
+  const std::pair<Position, Position> place = values.place(segment, layout, element);
+  return {values.textAt(place), segment, place};
 }
 
 // DOC, a document the payment settles: its kind (C002: 1001, 1131, 3055, 1000), its number
@@ -369,11 +388,10 @@ PaymentTexts paymentTexts(const Values& values, Position from, Position end,
       if (texts.creditorReference.empty()) texts.creditorReference = std::move(value);
       continue;
     }
-    const std::string qualifier = values.text(at, rffLayout, 1);
-    ReadValue* slot = qualifier == "CR"    ? &texts.endToEnd
-                      : qualifier == "AEK" ? &ordered
-                      : qualifier == "PQ"  ? &payers
-                                           : nullptr;
+    ReadValue* slot = values.is(at, rffLayout, 1, "CR")    ? &texts.endToEnd
+                      : values.is(at, rffLayout, 1, "AEK") ? &ordered
+                      : values.is(at, rffLayout, 1, "PQ")  ? &payers
+                                                           : nullptr;
     if (first.empty()) first = value;
     if (slot != nullptr && slot->empty()) *slot = std::move(value);
   }
@@ -381,7 +399,7 @@ PaymentTexts paymentTexts(const Values& values, Position from, Position end,
   texts.instruction = ordered.empty() ? std::move(payers) : std::move(ordered);
   for (Position at = values.find("FTX", from, end); at != kNoSegment;
        at = values.find("FTX", at + 3, end)) {
-    if (values.text(at, ftxLayout, 1) != "PMD") continue;
+    if (!values.is(at, ftxLayout, 1, "PMD")) continue;
     for (std::int32_t line = kFtxFirstLine; line <= kFtxLastLine; ++line) {
       ReadValue value = readValue(values, at, ftxLayout, line);
       if (value.empty()) continue;
@@ -542,17 +560,45 @@ Agent agentOf(const Values& values, Position fiiAt) {
   return agent;
 }
 
+// The first segment of a tag for each party qualifier, from `from` to `end`, in one pass
+// over the segments of that tag: kNoSegment for a party none names.
+template <std::size_t N>
+std::array<Position, N> qualifiedSegments(const Values& values, std::string_view tag,
+                                          const std::array<std::string_view, N>& parties,
+                                          Position from, Position end) {
+  std::array<Position, N> found{};
+  found.fill(kNoSegment);
+  std::size_t left = N;
+  const SegmentLayout layout = tag == "FII" ? SegmentLayout(fiiLayout) : SegmentLayout(nadLayout);
+  for (Position at = values.find(tag, from, end); at != kNoSegment && left > 0;
+       at = values.find(tag, at + 3, end)) {
+    for (std::size_t i = 0; i < N; ++i) {
+      if (found[i] == kNoSegment && values.is(at, layout, 1, parties[i])) {
+        found[i] = at;
+        --left;
+      }
+    }
+  }
+  return found;
+}
+
 // The first segment of a tag and party qualifier from `from` to `end`.
 Position qualifiedSegment(const Values& values, std::string_view tag, std::string_view party,
                           Position from, Position end) {
-  for (Position at = values.find(tag, from, end); at != kNoSegment;
-       at = values.find(tag, at + 3, end)) {
-    if (values.text(at, tag == "FII" ? SegmentLayout(fiiLayout) : SegmentLayout(nadLayout), 1) ==
-        party) {
-      return at;
-    }
-  }
-  return kNoSegment;
+  return qualifiedSegments(values, tag, std::array<std::string_view, 1>{party}, from, end)[0];
+}
+
+// A payment's ultimate parties' NADs: the debtor's (NAD+UD), the creditor's (NAD+UC, else
+// NAD+PE).
+struct UltimateParties {
+  Position debtor = kNoSegment;
+  Position creditor = kNoSegment;
+};
+
+UltimateParties ultimateParties(const Values& values, Position seq, Position end) {
+  const auto [debtor, creditor, payee] =
+      qualifiedSegments(values, "NAD", std::array<std::string_view, 3>{"UD", "UC", "PE"}, seq, end);
+  return {debtor, creditor == kNoSegment ? payee : creditor};
 }
 
 void addValuesRead(const Agent& agent, ValuesRead& read) {
@@ -562,17 +608,23 @@ void addValuesRead(const Agent& agent, ValuesRead& read) {
 }
 
 // A payment's ultimate debtor or creditor (NAD+UD, NAD+UC, NAD+PE): its name (3036, else
-// 3124's first line) and identifier.
-Party ultimatePartyOf(const Values& values, Position nadAt) {
-  Party party;
-  if (nadAt == kNoSegment) return party;
+// 3124's first line) and identifier; none without its NAD, as most payments are.
+std::optional<Party> ultimatePartyOf(const Values& values, Position nadAt) {
+  if (nadAt == kNoSegment) return std::nullopt;
+  std::optional<Party> found(std::in_place);
+  Party& party = *found;
   party.readName = readValue(values, nadAt, nadLayout, 10);
   if (party.readName.empty()) party.readName = readValue(values, nadAt, nadLayout, kNadFirstLine);
   party.name = party.readName.text;
   party.identifier = readValue(values, nadAt, nadLayout, kNadIdentifier);
   party.codeList = values.text(nadAt, nadLayout, kNadCodeList);
   if (party.codeList.empty()) party.codeList = values.text(nadAt, nadLayout, kNadAgency);
-  return party;
+  return found;
+}
+
+// An ultimate party's name; empty for none.
+std::string ultimateName(const std::optional<Party>& party) {
+  return party ? party->name : std::string();
 }
 
 // What a payment's writer reads of its group beyond the images: its creditor, references
@@ -580,8 +632,9 @@ Party ultimatePartyOf(const Values& values, Position nadAt) {
 struct PaymentReading {
   Party creditor;
   PaymentTexts texts;
-  Party ultimateDebtor;
-  Party ultimateCreditor;
+  std::optional<Party> ultimateDebtor;
+  std::optional<Party> ultimateCreditor;
+  Position intermediary = kNoSegment;  // FII+I1, an intermediary bank
 };
 
 PaymentReading readPayment(const Values& values, const FiiImage& fii, const NadImage& nad,
@@ -591,10 +644,10 @@ PaymentReading readPayment(const Values& values, const FiiImage& fii, const NadI
   PaymentReading reading;
   reading.creditor = partyOf(values, fiiAt, nadAt, fii, nad);
   reading.texts = paymentTexts(values, seq, end, currency);
-  reading.ultimateDebtor = ultimatePartyOf(values, qualifiedSegment(values, "NAD", "UD", seq, end));
-  Position ultimateAt = qualifiedSegment(values, "NAD", "UC", seq, end);
-  if (ultimateAt == kNoSegment) ultimateAt = qualifiedSegment(values, "NAD", "PE", seq, end);
-  reading.ultimateCreditor = ultimatePartyOf(values, ultimateAt);
+  const UltimateParties ultimate = ultimateParties(values, seq, end);
+  reading.ultimateDebtor = ultimatePartyOf(values, ultimate.debtor);
+  reading.ultimateCreditor = ultimatePartyOf(values, ultimate.creditor);
+  reading.intermediary = qualifiedSegment(values, "FII", "I1", seq, end);
   return reading;
 }
 
@@ -760,7 +813,7 @@ class PainObserver final {
   void writeRemittance(const PaymentTexts& texts);
   void writeAccount(const char* tag, const FiiImage& fii);
   void writeAgent(const char* tag, const Agent& agent, bool always);
-  void writeUltimateParty(const char* tag, const Party& party);
+  void writeUltimateParty(const char* tag, const std::optional<Party>& party);
 
   Values values_;
   mutable std::string shownSepa_;  // the last text shown in the SEPA set
@@ -1032,14 +1085,14 @@ void PainObserver::writeAgent(const char* tag, const Agent& agent, bool always) 
 }
 
 // An ultimate party: its name and identifier, when the payment names one.
-void PainObserver::writeUltimateParty(const char* tag, const Party& party) {
-  if (party.name.empty() && party.identifier.empty()) return;
+void PainObserver::writeUltimateParty(const char* tag, const std::optional<Party>& party) {
+  if (!party || (party->name.empty() && party->identifier.empty())) return;
   XmlWriter& x = *xml_;
   x.start(tag);
-  if (!party.name.empty()) {
-    x.element("Nm", shown(party.name, sepaBatch_ ? kSepaNameLength : kNameLength));
+  if (!party->name.empty()) {
+    x.element("Nm", shown(party->name, sepaBatch_ ? kSepaNameLength : kNameLength));
   }
-  writePartyIdentifier(party);
+  writePartyIdentifier(*party);
   x.end();
 }
 
@@ -1073,7 +1126,7 @@ bool PainObserver::headerBuilt(const WalkState& s, const BuiltRecords& /*records
   for (Position at = findSegment(values_.input(), "RFF", r.linPos, firstPayment);
        at != kNoSegment && batchId_.empty();
        at = findSegment(values_.input(), "RFF", at + 3, firstPayment)) {
-    if (values_.text(at, rffLayout, 1) == "AEK") batchId_ = readValue(values_, at, rffLayout, 2);
+    if (values_.is(at, rffLayout, 1, "AEK")) batchId_ = readValue(values_, at, rffLayout, 2);
   }
   if (orderOf_ != r.bgmPos) {       // a batch of another message
     orderId_ = orderIdentifier(r);  // written as each PmtInf's text is, SEPA's or not
@@ -1282,7 +1335,7 @@ bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& records)
 bool PainObserver::notePayment(const WalkState& s, const BuiltRecords& records,
                                const PaymentReading& reading) {
   const WalkReport& r = s.report;
-  const auto& [creditor, texts, ultimateDebtor, ultimateCreditor] = reading;
+  const auto& [creditor, texts, ultimateDebtor, ultimateCreditor, intermediaryAt] = reading;
   const std::string_view paymentCharges = chargeBearerOf(values_, r.seqPos, s.groupEnd);
   const WorkedOutPayment& amount = records.payment;
   {
@@ -1300,8 +1353,7 @@ bool PainObserver::notePayment(const WalkState& s, const BuiltRecords& records,
     }
     ValuesRead read;
     addValuesRead(creditor, read);
-    const Agent intermediary =
-        agentOf(values_, qualifiedSegment(values_, "FII", "I1", r.seqPos, s.groupEnd));
+    const Agent intermediary = agentOf(values_, intermediaryAt);
     addValuesRead(intermediary, read);
     for (const ReadValue* value : read) fine = fine && writable(*value, false);
     // The builders check the BICs of the images; the intermediary's is read beyond them.
@@ -1311,8 +1363,10 @@ bool PainObserver::notePayment(const WalkState& s, const BuiltRecords& records,
       facts_.lateValue = intermediary.bic;
       return false;
     }
-    for (const Party* ultimate : {&ultimateDebtor, &ultimateCreditor}) {
-      fine = fine && writable(ultimate->identifier, false) && writable(ultimate->readName, false);
+    for (const std::optional<Party>* ultimate : {&ultimateDebtor, &ultimateCreditor}) {
+      if (!*ultimate) continue;
+      fine = fine && writable((*ultimate)->identifier, false) &&
+             writable((*ultimate)->readName, false);
     }
     if (!fine) return false;
     // With --sepa the builders refused every payment that is no SEPA credit transfer; charges
@@ -1359,9 +1413,7 @@ void PainObserver::joinGroup(const WalkState& s, const WorkedOutPayment& amount,
 // A CdtTrfTxInf, from the payment's images (its FII and NAD) and the input.
 bool PainObserver::writePayment(const SegmentImages& images, const PendingPayment& payment,
                                 const PaymentReading& reading) {
-  const Position seq = payment.seq;
-  const Position end = payment.groupEnd;
-  const auto& [creditor, texts, ultimateDebtor, ultimateCreditor] = reading;
+  const auto& [creditor, texts, ultimateDebtor, ultimateCreditor, intermediary] = reading;
   XmlWriter& x = *xml_;
   x.start("CdtTrfTxInf");
   x.start("PmtId");
@@ -1380,10 +1432,7 @@ bool PainObserver::writePayment(const SegmentImages& images, const PendingPaymen
   // The creditor's BIC is read as the debtor's: whenever the FII gives one. An intermediary
   // bank (FII+I1) stands before it, outside SEPA.
   if (!sepaBatch_) {
-    if (const Position intermediary = qualifiedSegment(values_, "FII", "I1", seq, end);
-        intermediary != kNoSegment) {
-      writeAgent("IntrmyAgt1", agentOf(values_, intermediary), false);
-    }
+    if (intermediary != kNoSegment) writeAgent("IntrmyAgt1", agentOf(values_, intermediary), false);
   }
   writeAgent("CdtrAgt", agentOf(values_, payment.fii), false);
   writeParty("Cdtr", creditor, true);
@@ -1539,11 +1588,9 @@ PaymentDetails paymentDetails(std::string_view input, Position lin, Position seq
                              findSegment(input, "SEQ", lin, static_cast<Position>(input.size())));
   }
   details.chargeBearer = std::string(charges);
-  details.ultimateDebtor =
-      ultimatePartyOf(values, qualifiedSegment(values, "NAD", "UD", seq, groupEnd)).name;
-  Position ultimate = qualifiedSegment(values, "NAD", "UC", seq, groupEnd);
-  if (ultimate == kNoSegment) ultimate = qualifiedSegment(values, "NAD", "PE", seq, groupEnd);
-  details.ultimateCreditor = ultimatePartyOf(values, ultimate).name;
+  const UltimateParties ultimate = ultimateParties(values, seq, groupEnd);
+  details.ultimateDebtor = ultimateName(ultimatePartyOf(values, ultimate.debtor));
+  details.ultimateCreditor = ultimateName(ultimatePartyOf(values, ultimate.creditor));
   return details;
 }
 
