@@ -101,8 +101,40 @@ class Values {
   // Lists the segments of the payment group [seq, end) in one pass, so that the many
   // searches within the group that follow read a short list instead of the bytes.
   void listGroup(Position seq, Position end) const {
+    if (listedSeq_ == seq && listedEnd_ == end) return;
     static constexpr std::array<std::string_view, 1> kNoTagSought = {"\x01\x01\x01"};
     findFirstSegment(input_, kNoTagSought, seq, end, group_);
+    listedSeq_ = seq;
+    listedEnd_ = end;
+  }
+
+  // The same list, taken from the walk's chain of the group instead of read again: that
+  // chain holds the segments from the SEQ's end to the group's end, the SEQ's own entry put
+  // before them. Read anew where the chain could differ from the list: it does not begin
+  // where the search steps past the SEQ, or it stops before the group's end.
+  void listGroup(Position seq, Position end, const SegmentChain& walked) const {
+    if (listedSeq_ == seq && listedEnd_ == end) return;
+    const auto count = static_cast<std::size_t>(walked.count);
+    const bool whole =
+        count > 0 && count < SegmentChain::kCapacity &&
+        walked.from[0] == skipSegment(input_, seq, end) && seq + kTagLength <= end &&
+        (walked.ends || walked.at[count - 1] >= end);
+    if (!whole) {
+      listGroup(seq, end);
+      return;
+    }
+    group_.from[0] = seq;
+    group_.at[0] = seq;
+    group_.tag[0] = packedTag(input_.data() + seq);
+    std::copy_n(walked.from.begin(), count, group_.from.begin() + 1);
+    std::copy_n(walked.at.begin(), count, group_.at.begin() + 1);
+    std::copy_n(walked.tag.begin(), count, group_.tag.begin() + 1);
+    group_.count = static_cast<std::int32_t>(count) + 1;
+    group_.hint = 0;
+    group_.end = end;
+    group_.ends = walked.ends;
+    listedSeq_ = seq;
+    listedEnd_ = end;
   }
 
   // findSegment(input, tag, from, end), the same segment, answered from the group's list
@@ -220,6 +252,8 @@ class Values {
   TextDecoder decoder_;
   mutable std::array<Places, 4> recent_{};
   mutable SegmentChain group_{};  // the segments of the payment group being read
+  mutable Position listedSeq_ = kNoSegment;  // that group's SEQ and end
+  mutable Position listedEnd_ = kNoSegment;
   mutable std::size_t next_ = 0;
 };
 // FTX, free text: its subject (4451 PMD: the payment details), 4453, its reference (C107:
@@ -1284,6 +1318,8 @@ bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& records)
   payment.decimals = records.payment.decimals;
   std::copy_n(records.payment.currency.begin(),
               std::min<std::size_t>(3, records.payment.currency.size()), payment.currency.begin());
+  // The searches within the group below run along the walk's list of its segments.
+  if (role_ != WalkRole::kWrite) values_.listGroup(payment.seq, payment.groupEnd, s.groupChain);
   switch (role_) {
     case WalkRole::kCount:
       joinGroup(s, records.payment, chargesOf(s));

@@ -42,8 +42,11 @@ void forEachLayoutValue(std::string_view input, Position segment, Position end,
     LayoutValue value{e, std::min(at, end), kNoSegment, 0};
     bool passOver = false;
     while (at < end) {
-      const auto run =
-          static_cast<Position>(scan::plainRun(bytes + at, static_cast<std::size_t>(end - at)));
+      // Many elements are empty, a service byte where they begin: no run to scan for.
+      const auto run = scan::isServiceByte(bytes[at])
+                           ? Position{0}
+                           : static_cast<Position>(
+                                 scan::plainRun(bytes + at, static_cast<std::size_t>(end - at)));
       at += run;
       value.characters += run;
       if (at >= end) break;
