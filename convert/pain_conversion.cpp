@@ -68,6 +68,22 @@ class Values {
     return textAt({start, end}) == ascii;
   }
 
+  // The same text as a part of the input, where its bytes read as they stand (no release
+  // character, ASCII or UTF-8); a view without data (nullptr) where they do not.
+  std::string_view plainText(std::pair<Position, Position> at) const {
+    const auto [start, end] = at;
+    if (start == kNoSegment) return std::string_view("", 0);
+    const std::string_view bytes =
+        input_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+    if (bytes.find(kReleaseCharacter) != std::string_view::npos) return {};
+    std::string_view value = trimmed(bytes);
+    const std::size_t first = value.find_first_not_of(' ');
+    if (first == std::string_view::npos) return std::string_view("", 0);
+    value.remove_prefix(first);
+    if (!TextDecoder::readsAsItStands(value)) return {};
+    return value;
+  }
+
   // The text of the element at [start, end) in the input, as text() gives it.
   std::string textAt(std::pair<Position, Position> at) const {
     const auto [start, end] = at;
@@ -115,10 +131,9 @@ class Values {
   void listGroup(Position seq, Position end, const SegmentChain& walked) const {
     if (listedSeq_ == seq && listedEnd_ == end) return;
     const auto count = static_cast<std::size_t>(walked.count);
-    const bool whole =
-        count > 0 && count < SegmentChain::kCapacity &&
-        walked.from[0] == skipSegment(input_, seq, end) && seq + kTagLength <= end &&
-        (walked.ends || walked.at[count - 1] >= end);
+    const bool whole = count > 0 && count < SegmentChain::kCapacity &&
+                       walked.from[0] == skipSegment(input_, seq, end) && seq + kTagLength <= end &&
+                       (walked.ends || walked.at[count - 1] >= end);
     if (!whole) {
       listGroup(seq, end);
       return;
@@ -251,7 +266,7 @@ class Values {
   std::string_view input_;
   TextDecoder decoder_;
   mutable std::array<Places, 4> recent_{};
-  mutable SegmentChain group_{};  // the segments of the payment group being read
+  mutable SegmentChain group_{};             // the segments of the payment group being read
   mutable Position listedSeq_ = kNoSegment;  // that group's SEQ and end
   mutable Position listedEnd_ = kNoSegment;
   mutable std::size_t next_ = 0;
@@ -271,17 +286,69 @@ static_assert(elementCount(nadLayout) <= 24 && elementCount(fiiLayout) <= 24 &&
               elementCount(ftxLayout) <= 24);
 
 // A value read beyond the walk's images, with its segment and its place in the input, so
-// that a refusal of it names it.
-struct ReadValue {
-  std::string text;
+// that a refusal of it names it. Its text is a part of the input where the bytes read as
+// they stand, as most do; else the value holds the text decoded.
+class ReadValue {
+ public:
+  std::string_view text;
   Position segment = kNoSegment;
   std::pair<Position, Position> place{kNoSegment, kNoSegment};
+
+  ReadValue() = default;
+  ReadValue(std::string_view inInput, Position at, std::pair<Position, Position> where)
+      : text(inInput), segment(at), place(where) {}
+  ReadValue(std::string decoded, Position at, std::pair<Position, Position> where)
+      : segment(at), place(where), held_(std::move(decoded)), holds_(true) {
+    text = held_;
+  }
+  ReadValue(const ReadValue& other)
+      : text(other.text),
+        segment(other.segment),
+        place(other.place),
+        held_(other.held_),
+        holds_(other.holds_) {
+    if (holds_) text = held_;
+  }
+  ReadValue(ReadValue&& other) noexcept
+      : text(other.text),
+        segment(other.segment),
+        place(other.place),
+        held_(std::move(other.held_)),
+        holds_(other.holds_) {
+    if (holds_) text = held_;
+    other.text = {};
+    other.holds_ = false;
+  }
+  ReadValue& operator=(const ReadValue& other) {
+    if (this != &other) *this = ReadValue(other);
+    return *this;
+  }
+  ReadValue& operator=(ReadValue&& other) noexcept {
+    if (this == &other) return *this;
+    segment = other.segment;
+    place = other.place;
+    held_ = std::move(other.held_);
+    holds_ = other.holds_;
+    text = holds_ ? std::string_view(held_) : other.text;
+    other.text = {};
+    other.holds_ = false;
+    return *this;
+  }
+  ~ReadValue() = default;
+
   bool empty() const { return text.empty(); }
+
+ private:
+  std::string held_;
+  bool holds_ = false;
 };
 
 ReadValue readValue(const Values& values, Position segment, SegmentLayout layout,
                     std::int32_t element) {
   const std::pair<Position, Position> place = values.place(segment, layout, element);
+  if (const std::string_view plain = values.plainText(place); plain.data() != nullptr) {
+    return {plain, segment, place};
+  }
   return {values.textAt(place), segment, place};
 }
 
@@ -343,7 +410,10 @@ Document documentOf(const Values& values, Position at, Position end,
 // A document as the text says it: its kind, number, amount and currency.
 std::string documentText(const Document& document) {
   std::string text(document.type.empty() ? std::string_view("DOC") : document.type);
-  if (!document.number.empty()) text += " " + document.number.text;
+  if (!document.number.empty()) {
+    text += ' ';
+    text += document.number.text;
+  }
   if (document.hasAmount) {
     text += " " + amountWithDecimals(document.amount, document.decimals) + " " + document.currency;
   }
@@ -996,7 +1066,7 @@ void PainObserver::writeAddress(const Party& party) {
       party.streets.size() > 1 || party.unstructured.empty() ? party.streets : party.unstructured;
   const std::size_t first = &lines == &party.streets ? 1 : 0;  // StrtNm takes a street's first
   std::vector<std::string> addressLines;
-  if (lines.size() > first) addressLines.push_back(lines[first].text);
+  if (lines.size() > first) addressLines.emplace_back(lines[first].text);
   if (lines.size() > first + 1) addressLines.push_back(joined(lines, first + 1));
   if (&lines == &party.streets && !party.unstructured.empty() && addressLines.size() < 2) {
     addressLines.push_back(joined(party.unstructured, 0));
@@ -1004,9 +1074,9 @@ void PainObserver::writeAddress(const Party& party) {
   if (options_.schema == Schema::k03 && sepaBatch_) {
     std::string street = joined(party.streets, 0);
     if (street.empty()) street = joined(party.unstructured, 0);
-    const std::string place = party.postCode.empty() || party.town.empty()
-                                  ? party.postCode.text + party.town.text
-                                  : party.postCode.text + " " + party.town.text;
+    std::string place(party.postCode.text);
+    if (!party.postCode.empty() && !party.town.empty()) place += ' ';
+    place += party.town.text;
     if (street.empty() && place.empty() && party.country.empty()) return;
     x.start("PstlAdr");
     if (!party.country.empty()) x.element("Ctry", party.country);

@@ -133,9 +133,13 @@ std::string_view sepaForm(const SegmentImages& images, const BuilderState& state
 
 // What a SEPA credit transfer asks beyond its currency, amount and accounts: names that
 // stay names in the SEPA set, and references that, as written in it, the scheme takes.
-Refusal sepaRefusal(const SegmentImages& images, const BuilderState& state, ElementRead& fault) {
+// The batch's own texts (its name and its message's order number) are the same for each of
+// its payments: once they passed, they are not looked at again until the next batch.
+Refusal sepaRefusal(const SegmentImages& images, BuilderState& state, ElementRead& fault) {
   std::array<char, kSepaIdentifierLength> sepa{};
+  const bool batchLooked = state.batches.sepaBatchTexts;
   for (const ImageName party : {ImageName::kFii, ImageName::kBatchFii}) {
+    if (party == ImageName::kBatchFii && batchLooked) continue;
     const ElementRead name = nameSource(party, images);
     if (isBlank(sepaForm(images, state, name, sepa))) {
       fault = name;
@@ -144,10 +148,12 @@ Refusal sepaRefusal(const SegmentImages& images, const BuilderState& state, Elem
   }
   for (const ElementRead reference :
        {ElementRead{ImageName::kBgm, 5}, ElementRead{ImageName::kRff, 2}}) {
+    if (reference.image == ImageName::kBgm && batchLooked) continue;
     if (breaksSepaSlashRule(sepaForm(images, state, reference, sepa))) {
       fault = reference;
       return Refusal::kSepaReference;
     }
+    if (reference.image == ImageName::kBgm) state.batches.sepaBatchTexts = true;
   }
   return Refusal::kNone;
 }
@@ -171,6 +177,7 @@ bool digitsIn(std::string_view text, std::size_t at, int most) {
 template <bool sepa, bool iso9362Bics>
 bool buildHeader(const SegmentImages& images, BuilderState& state, BuiltRecords& records) {
   records.count = 0;
+  state.batches.sepaBatchTexts = false;  // a new batch's texts are looked at anew
   if (const Refusal why = orderRefusal(images.bgmImage); why != Refusal::kNone) {
     return refuse(records, why);
   }

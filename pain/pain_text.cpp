@@ -35,10 +35,7 @@ constexpr std::array<SyntaxCharset, 12> kCharsets = {{
 }};
 
 bool isAscii(std::string_view bytes) {
-  for (const char c : bytes) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
+  return isAsciiText(bytes);
 }
 
 // Any script to Latin letters, then Latin letters to ASCII: made once, used for the
@@ -89,9 +86,13 @@ std::string_view charsetOfSyntax(std::string_view syntax) {
   return "ISO-8859-1";
 }
 
-std::string TextDecoder::toUtf8(std::string_view bytes) const {
+bool TextDecoder::readsAsItStands(std::string_view bytes) {
   // ASCII reads alike in every set; valid UTF-8 with a multi-byte character is UTF-8.
-  if (isAscii(bytes) || isUtf8(bytes)) return std::string(bytes);
+  return isAscii(bytes) || isUtf8(bytes);
+}
+
+std::string TextDecoder::toUtf8(std::string_view bytes) const {
+  if (readsAsItStands(bytes)) return std::string(bytes);
   // Bytes above 0x7F in a set that has none (ASCII, or UTF-8 that is not valid) are read as
   // ISO 8859-1, the set such text almost always is.
   const bool withoutHighBytes = charset_ == "UTF-8" || charset_ == "US-ASCII";

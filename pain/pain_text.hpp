@@ -26,6 +26,8 @@ class TextDecoder {
   // character, else decoded from the declared character set (a byte it has no character
   // for becomes U+FFFD).
   std::string toUtf8(std::string_view bytes) const;
+  // Whether toUtf8 gives the bytes as they are.
+  static bool readsAsItStands(std::string_view bytes);
 
  private:
   std::string charset_;

@@ -78,6 +78,7 @@ struct BatchesState {
   std::int32_t batchDecimals = 0;
   std::array<char, 3> batchCurrency{};  // NUL bytes until known
   bool sepaAccount = false;             // pain.001's: the batch's account is a SEPA IBAN
+  bool sepaBatchTexts = false;  // pain.001's: the batch's name and order number passed SEPA's look
 };
 
 // Writes text that is not ASCII in the SEPA character set, cut to out's size, and gives its
