@@ -104,6 +104,18 @@ inline std::uint64_t hiddenBytes64(std::uint64_t releases, std::uint64_t& carry)
 
 namespace plain {
 
+// Whether bytes[0, length) hold a byte that XML text is written with an escape for: "&",
+// "<", ">", '"' or the carriage return.
+constexpr bool isXmlEscapedByte(char byte) {
+  return byte == '&' || byte == '<' || byte == '>' || byte == '"' || byte == '\r';
+}
+constexpr bool holdsXmlEscapedByte(const char* bytes, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    if (isXmlEscapedByte(bytes[i])) return true;
+  }
+  return false;
+}
+
 // Whether bytes[0, length) hold a control byte.
 constexpr bool holdsControlByte(const char* bytes, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {
@@ -481,6 +493,25 @@ inline bool holdsControlByte(const char* bytes, std::size_t length) {
       plain::holdsControlByte);
 }
 
+// The same for the bytes XML text escapes: sixteen bytes at a time, the last sixteen ending
+// with the text.
+inline bool holdsXmlEscapedByte(const char* bytes, std::size_t length) {
+  if (length < 16) return plain::holdsXmlEscapedByte(bytes, length);
+  const auto flagged = [](__m128i c) {
+    return _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('&')), _mm_cmpeq_epi8(c, _mm_set1_epi8('<'))),
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('>')),
+                                  _mm_cmpeq_epi8(c, _mm_set1_epi8('"'))),
+                     _mm_cmpeq_epi8(c, _mm_set1_epi8('\r'))));
+  };
+  __m128i found = _mm_setzero_si128();
+  for (std::size_t at = 0; length - at > 16; at += 16) {
+    found = _mm_or_si128(found, flagged(load(bytes + at)));
+  }
+  found = _mm_or_si128(found, flagged(load(bytes + length - 16)));
+  return _mm_movemask_epi8(found) != 0;
+}
+
 // The same for bytes from 0x80 up, whose top bits are the mask itself: sixteen bytes at a
 // time, the last sixteen ending with the text (a slot of 35 is three loads).
 inline bool holdsHighByte(const char* bytes, std::size_t length) {
@@ -599,6 +630,7 @@ using vector::holdsControlByte;
 using vector::holdsHighByte;
 using vector::holdsSpace;
 using vector::holdsUnprintableByte;
+using vector::holdsXmlEscapedByte;
 using vector::lengthBeforeSpaces;
 using vector::plainRun;
 using vector::releaseBits;
@@ -615,6 +647,7 @@ using plain::holdsControlByte;
 using plain::holdsHighByte;
 using plain::holdsSpace;
 using plain::holdsUnprintableByte;
+using plain::holdsXmlEscapedByte;
 using plain::lengthBeforeSpaces;
 using plain::plainRun;
 using plain::releaseBits;

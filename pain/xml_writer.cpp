@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "edifact/byte_scan.hpp"
+
 namespace remitconv::pain {
 namespace {
 
@@ -132,6 +134,11 @@ void XmlWriter::end() {
 }
 
 void XmlWriter::copyEscaped(std::string_view value) {
+  // Most texts hold nothing to escape: copied as they are.
+  if (!scan::holdsXmlEscapedByte(value.data(), value.size())) {
+    copy(value);
+    return;
+  }
   char* out = at_;
   for (const char c : value) {
     const auto byte = static_cast<unsigned char>(c);

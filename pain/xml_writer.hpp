@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -56,12 +57,19 @@ class XmlWriter {
     makeRoom(length);
     return length <= static_cast<std::size_t>(end_ - at_);
   }
-  // Bytes copied to at_, which has room for them: short ones byte by byte, as most are.
+  // Bytes copied to at_, which has room for them. Most are short: from 4 to 16 bytes, two
+  // moves of the first and the last 4 or 8 (which overlap), within the bytes given.
   void copy(const char* bytes, std::size_t length) {
-    if (length <= 16) {
+    if (length >= 8 && length <= 16) {
+      std::memcpy(at_, bytes, 8);
+      std::memcpy(at_ + length - 8, bytes + length - 8, 8);
+    } else if (length >= 4 && length < 8) {
+      std::memcpy(at_, bytes, 4);
+      std::memcpy(at_ + length - 4, bytes + length - 4, 4);
+    } else if (length < 4) {
       for (std::size_t i = 0; i < length; ++i) at_[i] = bytes[i];
     } else {
-      std::char_traits<char>::copy(at_, bytes, length);
+      std::memcpy(at_, bytes, length);
     }
     at_ += length;
   }

@@ -123,6 +123,9 @@ TEST(ByteScan, VectorAndPlainAgreeOnEveryByteAtEveryOffsetAndLength) {
               << "byte " << value << " at " << offset << " of " << length;
           ASSERT_EQ(plain::holdsSpace(text.data(), length), vector::holdsSpace(text.data(), length))
               << "byte " << value << " at " << offset << " of " << length;
+          ASSERT_EQ(plain::holdsXmlEscapedByte(text.data(), length),
+                    vector::holdsXmlEscapedByte(text.data(), length))
+              << "byte " << value << " at " << offset << " of " << length;
           for (const char filling : {'0', '9', 'A', 'Z'}) {
             std::string alphanumeric(text.size(), filling);
             alphanumeric[offset] = byte;
