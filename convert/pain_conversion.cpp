@@ -758,7 +758,8 @@ PaymentReading readPayment(const Values& values, const FiiImage& fii, const NadI
 // A text as written, cut to its length: in the SEPA set (written into `sepaForm`) for SEPA.
 std::string_view writtenForm(std::string_view text, std::int32_t length, bool sepa,
                              std::string& sepaForm) {
-  if (!sepa) return firstCharacters(text, length);
+  // Most texts are in the SEPA set already, and stand as they are.
+  if (!sepa || scan::allSepaText(text.data(), text.size())) return firstCharacters(text, length);
   writeSepaTextInto(text, sepaForm);
   return firstCharacters(sepaForm, length);
 }

@@ -52,6 +52,11 @@ constexpr bool isBankByte(char byte) {
          byte == '.' || byte == ',' || byte == '\'' || byte == '+';
 }
 
+// The SEPA character set: bank text and the small letters.
+constexpr bool isSepaByte(char byte) {
+  return isBankByte(byte) || (byte >= 'a' && byte <= 'z');
+}
+
 // A byte that a bank's line reader takes for a control: below 0x20 (a line break, a tab, a
 // NUL), or 0x7F. Bytes from 0x80 up are text in some character set, not controls.
 constexpr bool isControlByte(char byte) {
@@ -186,6 +191,14 @@ inline std::size_t plainRun(const char* bytes, std::size_t length) {
 inline bool allBankText(const char* text, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {
     if (!isBankByte(text[i])) return false;
+  }
+  return true;
+}
+
+// Whether every byte of text[0, length) is in the SEPA character set.
+inline bool allSepaText(const char* text, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    if (!isSepaByte(text[i])) return false;
   }
   return true;
 }
@@ -399,6 +412,25 @@ inline bool allBankText(const char* text, std::size_t length) {
     if (_mm_movemask_epi8(bank) != 0xFFFF) return false;
   }
   return plain::allBankText(text + at, length - at);
+}
+
+// The same for the SEPA set: bank text and the small letters, sixteen bytes at a time, the
+// last sixteen ending with the text.
+inline bool allSepaText(const char* text, std::size_t length) {
+  if (length < 16) return plain::allSepaText(text, length);
+  const auto sepa = [](__m128i c) {
+    const __m128i inLow =
+        _mm_andnot_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('*')), inRange(c, '\'', ':'));
+    const __m128i letters = _mm_or_si128(inRange(c, 'A', 'Z'), inRange(c, 'a', 'z'));
+    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(inLow, letters),
+                                          _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(' ')),
+                                                       _mm_cmpeq_epi8(c, _mm_set1_epi8('?'))))) ==
+           0xFFFF;
+  };
+  for (std::size_t at = 0; length - at > 16; at += 16) {
+    if (!sepa(load(text + at))) return false;
+  }
+  return sepa(load(text + length - 16));
 }
 
 // The smallest and the greatest byte of every stretch, lane by lane: a byte below 0x20
@@ -623,6 +655,7 @@ struct SpanScanner {
 #if defined(REMITCONV_HAS_VECTOR_SCAN)
 using vector::allBankText;
 using vector::allDigitsOrCapitals;
+using vector::allSepaText;
 using vector::amountBits;
 using vector::blockBits;
 using vector::ControlLook;
@@ -640,6 +673,7 @@ using vector::spanBits;
 #else
 using plain::allBankText;
 using plain::allDigitsOrCapitals;
+using plain::allSepaText;
 using plain::amountBits;
 using plain::blockBits;
 using plain::ControlLook;

@@ -126,6 +126,8 @@ std::string_view sepaForm(const SegmentImages& images, const BuilderState& state
     return {out.data(), state.sepaWriting(text, state.syntax, out)};
   }
   const std::size_t length = std::min(text.size(), out.size());
+  // Most texts are in the SEPA set already, and stand as they are.
+  if (scan::allSepaText(text.data(), length)) return text.substr(0, length);
   std::transform(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length), out.begin(),
                  sepaAsciiOf);
   return {out.data(), length};

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "edifact/byte_scan.hpp"
+
 namespace remitconv::pain {
 
 // The character set of a syntax identifier (UNB 1.1: "UNOC"), as ICU names it: UNOA and UNOB
@@ -52,9 +54,7 @@ std::size_t writeSepaText(std::string_view bytes, std::string_view syntax, std::
 
 // Whether a byte is in the SEPA character set.
 constexpr bool isSepaByte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
-         c == '-' || c == '?' || c == ':' || c == '(' || c == ')' || c == '.' || c == ',' ||
-         c == '\'' || c == '+' || c == ' ';
+  return scan::isSepaByte(c);
 }
 
 // What a byte of ASCII becomes in the SEPA set: itself, "&" a "+", anything else a space.

@@ -112,6 +112,9 @@ TEST(ByteScan, VectorAndPlainAgreeOnEveryByteAtEveryOffsetAndLength) {
           ASSERT_EQ(plain::allBankText(text.data(), length),
                     vector::allBankText(text.data(), length))
               << "byte " << value << " at " << offset << " of " << length;
+          ASSERT_EQ(plain::allSepaText(text.data(), length),
+                    vector::allSepaText(text.data(), length))
+              << "byte " << value << " at " << offset << " of " << length;
           ASSERT_EQ(plain::holdsHighByte(text.data(), length),
                     vector::holdsHighByte(text.data(), length))
               << "byte " << value << " at " << offset << " of " << length;
