@@ -261,7 +261,7 @@ bool buildPayment(const SegmentImages& images, BuilderState& state, BuiltRecords
     return refuse(records, why, fault);
   }
   const bool sepaCreditor = isSepaAccount(account);
-  const bool sepaPayment = sepaCreditor && isSepaAmount(images);
+  const bool sepaPayment = sepaCreditor && isSepaAmount(moa, currency, value);
   if (sepa && !sepaPayment) {
     // A euro payment that SEPA would take but for its amount says so.
     const bool onlyTooLarge = currency == "EUR" && !isWithinSepaCeiling(value) && sepaCreditor &&
@@ -320,10 +320,11 @@ bool replayPayment(const SegmentImages& images, BuilderState& /*state*/, BuiltRe
       Refusal::kNone) {
     return refuse(records, Refusal::kAmountNotPlain);  // never: the earlier walk took it
   }
-  records.payment = {.amount = value,
-                     .decimals = currencyExponent(currency),
-                     .currency = currency,
-                     .sepa = isSepaAccount(images.fiiImage) && isSepaAmount(images)};
+  records.payment = {
+      .amount = value,
+      .decimals = currencyExponent(currency),
+      .currency = currency,
+      .sepa = isSepaAccount(images.fiiImage) && isSepaAmount(images.seqMoaImage, currency, value)};
   return true;
 }
 
@@ -441,13 +442,26 @@ bool isSepaAccount(const FiiImage& fii) {
   return isSepaAccount(painAccount(fii, false));
 }
 
-bool isSepaAmount(const SegmentImages& images) {
-  const MoaImage& moa = images.seqMoaImage;
-  if (paymentCurrency(images) != "EUR") return false;
-  MoaAmountDigits digits{};
-  ExactAmount value;
-  return minorUnitAmount(moa, "EUR", false, 2, digits, value) == Refusal::kNone &&
-         isWithinSepaCeiling(value);
+namespace {
+
+// The decimals of an amount that minorUnitAmount took (digits, spaces and at most one
+// separator): its digits after the separator.
+std::int32_t writtenDecimals(std::string_view amount) {
+  std::int32_t digits = 0;
+  for (std::size_t i = amount.size(); i-- > 0;) {
+    const char c = amount[i];
+    if (c == '.' || c == ',') return digits;
+    if (c != ' ') ++digits;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool isSepaAmount(const MoaImage& moa, std::string_view currency, const ExactAmount& value) {
+  // In euros the value is in hundredths already: what SEPA asks beyond is at most two
+  // decimals written, and the ceiling.
+  return currency == "EUR" && writtenDecimals(moa.element<2>()) <= 2 && isWithinSepaCeiling(value);
 }
 
 namespace {

@@ -46,7 +46,9 @@ bool isWithinSepaCeiling(const ExactAmount& amount);
 
 // Whether a payment's amount may be a SEPA credit transfer's: in euros, with at most 2
 // decimals, of at most 999,999,999.99 (its accounts must also be IBANs of SEPA countries).
-bool isSepaAmount(const SegmentImages& images);
+// currency is the payment's (paymentCurrency) and value its amount as minorUnitAmount took
+// it in that currency.
+bool isSepaAmount(const MoaImage& moa, std::string_view currency, const ExactAmount& value);
 bool isSepaAccount(const FiiImage& fii);
 bool isSepaAccount(const PainAccount& account);
 
