@@ -72,7 +72,7 @@ class Values {
   // character, ASCII or UTF-8); a view without data (nullptr) where they do not.
   std::string_view plainText(std::pair<Position, Position> at) const {
     const auto [start, end] = at;
-    if (start == kNoSegment) return std::string_view("", 0);
+    if (start == kNoSegment || start == end) return std::string_view("", 0);
     const std::string_view bytes =
         input_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
     if (bytes.find(kReleaseCharacter) != std::string_view::npos) return {};
@@ -553,10 +553,24 @@ constexpr std::int32_t kNadRegion = 22;
 // identifier of the NAD, the country of the NAD, else of the FII.
 Party partyOf(const Values& values, Position fiiAt, Position nadAt, const FiiImage& fii,
               const NadImage& nad) {
-  Party party;
   const ElementRead source = partyNameSource(fii, nad);
-  party.name = source.image == ImageName::kFii ? values.text(fiiAt, fiiLayout, source.element)
-                                               : values.text(nadAt, nadLayout, source.element);
+  std::string_view country = trimmed(nad.element<24>());
+  if (country.empty()) country = trimmed(fii.element<14>());
+  std::string codeList = values.text(nadAt, nadLayout, kNadCodeList);
+  if (codeList.empty()) codeList = values.text(nadAt, nadLayout, kNadAgency);
+  // Each part made in its place, none moved.
+  Party party{.name = source.image == ImageName::kFii
+                          ? values.text(fiiAt, fiiLayout, source.element)
+                          : values.text(nadAt, nadLayout, source.element),
+              .streets = {},
+              .unstructured = {},
+              .postCode = readValue(values, nadAt, nadLayout, 23),
+              .town = readValue(values, nadAt, nadLayout, 21),
+              .region = readValue(values, nadAt, nadLayout, kNadRegion),
+              .country = std::string(country),
+              .identifier = readValue(values, nadAt, nadLayout, kNadIdentifier),
+              .codeList = std::move(codeList),
+              .readName = {}};
   for (std::int32_t line = kNadFirstStreet; line <= kNadLastStreet; ++line) {
     if (ReadValue street = readValue(values, nadAt, nadLayout, line); !street.empty()) {
       party.streets.push_back(std::move(street));
@@ -570,14 +584,6 @@ Party partyOf(const Values& values, Position fiiAt, Position nadAt, const FiiIma
       party.unstructured.push_back(std::move(text));
     }
   }
-  party.town = readValue(values, nadAt, nadLayout, 21);
-  party.postCode = readValue(values, nadAt, nadLayout, 23);
-  party.region = readValue(values, nadAt, nadLayout, kNadRegion);
-  party.country = std::string(trimmed(nad.element<24>()));
-  if (party.country.empty()) party.country = std::string(trimmed(fii.element<14>()));
-  party.identifier = readValue(values, nadAt, nadLayout, kNadIdentifier);
-  party.codeList = values.text(nadAt, nadLayout, kNadCodeList);
-  if (party.codeList.empty()) party.codeList = values.text(nadAt, nadLayout, kNadAgency);
   return party;
 }
 
@@ -651,10 +657,12 @@ constexpr std::int32_t kFiiBankName = 12;
 constexpr std::int32_t kFiiBankPlace = 13;
 constexpr std::int32_t kFiiBic = 6;
 
-Agent agentOf(const Values& values, Position fiiAt) {
+// Where only a BIC is written (the creditor's bank in SEPA), nothing else is read.
+Agent agentOf(const Values& values, Position fiiAt, bool onlyBic = false) {
   Agent agent;
+  if (fiiAt == kNoSegment) return agent;
   agent.bic = readValue(values, fiiAt, fiiLayout, kFiiBic);
-  if (!agent.bic.empty()) return agent;
+  if (!agent.bic.empty() || onlyBic) return agent;
   agent.name = readValue(values, fiiAt, fiiLayout, kFiiBankName);
   agent.town = readValue(values, fiiAt, fiiLayout, kFiiBankPlace);
   agent.branch = readValue(values, fiiAt, fiiLayout, kFiiBranch);
@@ -745,14 +753,11 @@ PaymentReading readPayment(const Values& values, const FiiImage& fii, const NadI
                            Position fiiAt, Position nadAt, Position seq, Position end,
                            std::string_view currency) {
   values.listGroup(seq, end);
-  PaymentReading reading;
-  reading.creditor = partyOf(values, fiiAt, nadAt, fii, nad);
-  reading.texts = paymentTexts(values, seq, end, currency);
   const UltimateParties ultimate = ultimateParties(values, seq, end);
-  reading.ultimateDebtor = ultimatePartyOf(values, ultimate.debtor);
-  reading.ultimateCreditor = ultimatePartyOf(values, ultimate.creditor);
-  reading.intermediary = qualifiedSegment(values, "FII", "I1", seq, end);
-  return reading;
+  // Each part made in its place, none moved.
+  return {partyOf(values, fiiAt, nadAt, fii, nad), paymentTexts(values, seq, end, currency),
+          ultimatePartyOf(values, ultimate.debtor), ultimatePartyOf(values, ultimate.creditor),
+          qualifiedSegment(values, "FII", "I1", seq, end)};
 }
 
 // A text as written, cut to its length: in the SEPA set (written into `sepaForm`) for SEPA.
@@ -1541,7 +1546,7 @@ bool PainObserver::writePayment(const SegmentImages& images, const PendingPaymen
   if (!sepaBatch_) {
     if (intermediary != kNoSegment) writeAgent("IntrmyAgt1", agentOf(values_, intermediary), false);
   }
-  writeAgent("CdtrAgt", agentOf(values_, payment.fii), false);
+  writeAgent("CdtrAgt", agentOf(values_, payment.fii, sepaBatch_), false);
   writeParty("Cdtr", creditor, true);
   writeAccount("CdtrAcct", images.fiiImage);
   writeUltimateParty("UltmtCdtr", ultimateCreditor);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <span>
 #include <string>
 
@@ -549,13 +550,22 @@ bool hasValidTime(const DtmImage& dtm) {
 }
 
 std::string amountWithDecimals(const ExactAmount& amount, std::int32_t decimals) {
-  std::string text = std::to_string(amount.units);
-  if (decimals <= 0) return text;
-  std::string fraction = std::to_string(amount.fraction);
-  fraction.insert(0, static_cast<std::size_t>(kExactFractionDigits) - fraction.size(), '0');
-  text += '.';
-  text += fraction.substr(0, static_cast<std::size_t>(decimals));
-  return text;
+  constexpr std::size_t kMostUnitDigits = 20;
+  std::array<char, kMostUnitDigits + 1 + kExactFractionDigits> text{};
+  char* at = std::to_chars(text.data(), text.data() + kMostUnitDigits, amount.units).ptr;
+  if (decimals > 0) {
+    // The first digits of the fraction's seventeen, the zeros before them kept.
+    const std::int32_t shown = std::min(decimals, kExactFractionDigits);
+    std::uint64_t digits = amount.fraction;
+    for (std::int32_t i = shown; i < kExactFractionDigits; ++i) digits /= 10;
+    *at++ = '.';
+    for (std::int32_t i = shown; i-- > 0;) {
+      at[i] = static_cast<char>('0' + digits % 10);
+      digits /= 10;
+    }
+    at += shown;
+  }
+  return {text.data(), at};
 }
 
 }  // namespace remitconv::pain
