@@ -840,7 +840,7 @@ class PainObserver final {
     if (textFault(value.text) != TextFault::kNone) {
       why = Refusal::kNotXmlCharacter;
     } else if (sepaIdentifier &&
-               breaksSepaSlashRule(cutToCharacters(sepaText(value.text), kIdentifierLength))) {
+               breaksSepaSlashRule(writtenForm(value.text, kIdentifierLength, true, shownSepa_))) {
       why = Refusal::kSepaReference;
     }
     if (why == Refusal::kNone) return true;
@@ -914,14 +914,15 @@ class PainObserver final {
   void writePending(const WalkState& s, std::size_t index);
   void writePaymentGroup(const WalkState& s, const PaymentGroup& group, std::size_t index,
                          std::size_t groups);
+  // worked: what the checking builder worked out of the payment, where it just did.
   bool writePayment(const SegmentImages& images, const PendingPayment& payment,
-                    const PaymentReading& reading);
+                    const PaymentReading& reading, const WorkedOutPayment* worked = nullptr);
   void writeGroupHeader(const WalkState& s, const Party& initiator);
   void writeParty(const char* tag, const Party& party, bool identified);
   void writeAddress(const Party& party);
   void writePartyIdentifier(const Party& party);
   void writeRemittance(const PaymentTexts& texts);
-  void writeAccount(const char* tag, const FiiImage& fii);
+  void writeAccount(const char* tag, const FiiImage& fii, const WorkedOutPayment* worked = nullptr);
   void writeAgent(const char* tag, const Agent& agent, bool always);
   void writeUltimateParty(const char* tag, const std::optional<Party>& party);
 
@@ -1127,18 +1128,23 @@ void PainObserver::writePartyIdentifier(const Party& party) {
   x.end();
 }
 
-void PainObserver::writeAccount(const char* tag, const FiiImage& fii) {
+void PainObserver::writeAccount(const char* tag, const FiiImage& fii,
+                                const WorkedOutPayment* worked) {
   XmlWriter& x = *xml_;
   if (x.dry()) return;  // an account's text is the builders', which they checked
-  const PainAccount account = painAccount(fii, false);
+  // The builder's account where it just worked it out; else worked out again.
+  PainAccount account;
+  if (worked == nullptr) account = painAccount(fii, false);
+  const bool iban = worked != nullptr ? worked->iban : account.iban;
+  const std::string_view text = worked != nullptr ? worked->accountText() : account.text();
   x.start(tag);
   x.start("Id");
-  if (account.iban) {
-    x.element("IBAN", std::string(account.text()));
+  if (iban) {
+    x.element("IBAN", text);
   } else {
     // An account is written as it is, never cut or transliterated: the rules refuse one
     // longer than the schema's 34 characters.
-    x.nested("Othr", "Id", values_.decoded(account.text()));
+    x.nested("Othr", "Id", values_.decoded(text));
   }
   x.end();
   // A SEPA credit transfer names no account currency: the scheme's is the euro.
@@ -1430,7 +1436,7 @@ bool PainObserver::paymentBuilt(const WalkState& s, const BuiltRecords& records)
         firstGroupOpen_ = true;
       }
       sepaBatch_ = batch.groups[0].sepa;
-      writePayment(s.images, payment, reading);
+      writePayment(s.images, payment, reading, &records.payment);
       return facts_.late == Refusal::kNone;
     }
     pending_.push_back(payment);
@@ -1524,7 +1530,7 @@ void PainObserver::joinGroup(const WalkState& s, const WorkedOutPayment& amount,
 
 // A CdtTrfTxInf, from the payment's images (its FII and NAD) and the input.
 bool PainObserver::writePayment(const SegmentImages& images, const PendingPayment& payment,
-                                const PaymentReading& reading) {
+                                const PaymentReading& reading, const WorkedOutPayment* worked) {
   const auto& [creditor, texts, ultimateDebtor, ultimateCreditor, intermediary] = reading;
   XmlWriter& x = *xml_;
   x.start("CdtTrfTxInf");
@@ -1548,7 +1554,7 @@ bool PainObserver::writePayment(const SegmentImages& images, const PendingPaymen
   }
   writeAgent("CdtrAgt", agentOf(values_, payment.fii, sepaBatch_), false);
   writeParty("Cdtr", creditor, true);
-  writeAccount("CdtrAcct", images.fiiImage);
+  writeAccount("CdtrAcct", images.fiiImage, worked);
   writeUltimateParty("UltmtCdtr", ultimateCreditor);
   writeRemittance(texts);
   x.end();

@@ -277,8 +277,14 @@ bool buildPayment(const SegmentImages& images, BuilderState& state, BuiltRecords
   state.paymentSum = addAmounts(state.paymentSum, value);
   const std::int32_t decimals = currencyExponent(currency);
   state.batches.batchDecimals = std::max(state.batches.batchDecimals, decimals);
-  records.payment = {
-      .amount = value, .decimals = decimals, .currency = currency, .sepa = sepaPayment};
+  WorkedOutPayment& worked = records.payment;
+  worked.amount = value;
+  worked.decimals = decimals;
+  worked.currency = currency;
+  worked.sepa = sepaPayment;
+  std::copy_n(account.bytes.begin(), account.length, worked.account.begin());
+  worked.accountLength = account.length;
+  worked.iban = account.iban;
   return true;
 }
 
@@ -321,11 +327,13 @@ bool replayPayment(const SegmentImages& images, BuilderState& /*state*/, BuiltRe
       Refusal::kNone) {
     return refuse(records, Refusal::kAmountNotPlain);  // never: the earlier walk took it
   }
-  records.payment = {
-      .amount = value,
-      .decimals = currencyExponent(currency),
-      .currency = currency,
-      .sepa = isSepaAccount(images.fiiImage) && isSepaAmount(images.seqMoaImage, currency, value)};
+  WorkedOutPayment& worked = records.payment;
+  worked.amount = value;
+  worked.decimals = currencyExponent(currency);
+  worked.currency = currency;
+  worked.sepa = isSepaAccount(images.fiiImage) && isSepaAmount(images.seqMoaImage, currency, value);
+  worked.accountLength = 0;  // the accounts are the checking builder's
+  worked.iban = false;
   return true;
 }
 

@@ -12,6 +12,7 @@
 
 #include "edifact/image_names.hpp"
 #include "edifact/segment_images.hpp"
+#include "rules/bank_accounts.hpp"
 #include "rules/bank_characters.hpp"
 #include "rules/number_forms.hpp"
 #include "rules/refusal.hpp"
@@ -34,6 +35,12 @@ struct WorkedOutPayment {
   std::int32_t decimals;
   std::string_view currency;  // in the images, as they stand for the call
   bool sepa = false;          // pain.001's: a SEPA credit transfer, as far as the payment goes
+  // pain.001's: the creditor's account as written (an IBAN, or another account as it stands),
+  // its first accountLength bytes; set only with them.
+  std::array<char, kLongestIban> account;
+  std::size_t accountLength = 0;
+  bool iban = false;
+  std::string_view accountText() const { return {account.data(), accountLength}; }
 };
 
 // The records one builder call gives, in the order they are written: into bytes, which are
