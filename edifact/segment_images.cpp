@@ -1,17 +1,35 @@
 #include "edifact/segment_images.hpp"
 
+#include <array>
+
 #include "edifact/image_names.hpp"
 
 namespace remitconv {
 
 namespace {
 
+// Where each element of an image's layout stands in its text, and how wide it is: element k
+// at entry k, worked out when compiling.
+struct SlotPlace {
+  std::int32_t offset;
+  std::int32_t width;
+};
+template <typename Image>
+inline constexpr auto kSlots = [] {
+  std::array<SlotPlace, Image::kElementCount + 1> slots{};
+  for (std::int32_t k = 1; k <= Image::kElementCount; ++k) {
+    slots[static_cast<std::size_t>(k)] = {elementOffset(Image::kLayout, k),
+                                          elementWidth(Image::kLayout, k)};
+  }
+  return slots;
+}();
+
 // Element k of an image by a number known only at run time.
 template <typename Image>
 std::string_view elementAt(const Image& image, std::int32_t element) {
   if (element < 1 || element > Image::kElementCount) return {};
-  return {image.text.data() + elementOffset(Image::kLayout, element),
-          static_cast<std::size_t>(elementWidth(Image::kLayout, element))};
+  const auto [offset, width] = kSlots<Image>[static_cast<std::size_t>(element)];
+  return {image.text.data() + offset, static_cast<std::size_t>(width)};
 }
 
 // Calls use(image) with the image of a name.
