@@ -69,18 +69,18 @@ class Values {
   }
 
   // The same text as a part of the input, where its bytes read as they stand (no release
-  // character, ASCII or UTF-8); a view without data (nullptr) where they do not.
-  std::string_view plainText(std::pair<Position, Position> at) const {
+  // character, ASCII or UTF-8); none where they do not.
+  std::optional<std::string_view> plainText(std::pair<Position, Position> at) const {
     const auto [start, end] = at;
-    if (start == kNoSegment || start == end) return std::string_view("", 0);
+    if (start == kNoSegment || start == end) return std::string_view{};
     const std::string_view bytes =
         input_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-    if (bytes.find(kReleaseCharacter) != std::string_view::npos) return {};
+    if (bytes.find(kReleaseCharacter) != std::string_view::npos) return std::nullopt;
     std::string_view value = trimmed(bytes);
     const std::size_t first = value.find_first_not_of(' ');
-    if (first == std::string_view::npos) return std::string_view("", 0);
+    if (first == std::string_view::npos) return std::string_view{};
     value.remove_prefix(first);
-    if (!TextDecoder::readsAsItStands(value)) return {};
+    if (!TextDecoder::readsAsItStands(value)) return std::nullopt;
     return value;
   }
 
@@ -346,8 +346,8 @@ class ReadValue {
 ReadValue readValue(const Values& values, Position segment, SegmentLayout layout,
                     std::int32_t element) {
   const std::pair<Position, Position> place = values.place(segment, layout, element);
-  if (const std::string_view plain = values.plainText(place); plain.data() != nullptr) {
-    return {plain, segment, place};
+  if (const std::optional<std::string_view> plain = values.plainText(place)) {
+    return {*plain, segment, place};
   }
   return {values.textAt(place), segment, place};
 }
