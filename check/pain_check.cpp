@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "check/bank_text.hpp"
+#include "edifact/byte_scan.hpp"
 #include "pain/pain_rules.hpp"
 #include "pain/pain_text.hpp"
 #include "rules/bank_accounts.hpp"
@@ -173,7 +174,7 @@ void checkCounts(const Checker& check, const xmlNode* header, const xmlNode* sco
 }
 
 bool isSepaText(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), pain::isSepaByte);
+  return scan::allSepaText(text.data(), text.size());
 }
 
 void checkPayments(const Checker& check, const xmlNode* batch, bool sepa,

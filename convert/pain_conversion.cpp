@@ -54,7 +54,9 @@ class Values {
   }
 
   // Whether element k of the segment reads as `ascii` (a qualifier, a code): as text() ==
-  // ascii, without composing the text when its bytes are plain ASCII, which read as they are.
+  // ascii, without composing the text when its bytes are printable ASCII without spaces or
+  // release characters, which read as they are (a shorter look than plainText's, for the
+  // short codes this compares).
   bool is(Position segment, SegmentLayout layout, std::int32_t element,
           std::string_view ascii) const {
     const auto [start, end] = place(segment, layout, element);

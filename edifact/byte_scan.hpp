@@ -52,6 +52,12 @@ constexpr bool isBankByte(char byte) {
          byte == '.' || byte == ',' || byte == '\'' || byte == '+';
 }
 
+// A byte that XML text is written with an escape for: "&", "<", ">", '"' or the carriage
+// return.
+constexpr bool isXmlEscapedByte(char byte) {
+  return byte == '&' || byte == '<' || byte == '>' || byte == '"' || byte == '\r';
+}
+
 // The SEPA character set: bank text and the small letters.
 constexpr bool isSepaByte(char byte) {
   return isBankByte(byte) || (byte >= 'a' && byte <= 'z');
@@ -109,11 +115,7 @@ inline std::uint64_t hiddenBytes64(std::uint64_t releases, std::uint64_t& carry)
 
 namespace plain {
 
-// Whether bytes[0, length) hold a byte that XML text is written with an escape for: "&",
-// "<", ">", '"' or the carriage return.
-constexpr bool isXmlEscapedByte(char byte) {
-  return byte == '&' || byte == '<' || byte == '>' || byte == '"' || byte == '\r';
-}
+// Whether bytes[0, length) hold a byte that XML text is written with an escape for.
 constexpr bool holdsXmlEscapedByte(const char* bytes, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {
     if (isXmlEscapedByte(bytes[i])) return true;

@@ -34,10 +34,6 @@ constexpr std::array<SyntaxCharset, 12> kCharsets = {{
     {"UNOW", "UTF-8"},
 }};
 
-bool isAscii(std::string_view bytes) {
-  return isAsciiText(bytes);
-}
-
 // Any script to Latin letters, then Latin letters to ASCII: made once, used for the
 // characters the bank-character table does not hold.
 const icu::Transliterator* anyToAscii() {
@@ -53,7 +49,7 @@ const icu::Transliterator* anyToAscii() {
 // Appends c in the SEPA set: "&" as "+", anything else outside it a space.
 void appendSepa(std::string& sepa, char c) {
   if (c == '&') c = '+';
-  sepa += isSepaByte(c) ? c : ' ';
+  sepa += scan::isSepaByte(c) ? c : ' ';
 }
 
 // Text through ICU's transliteration, each character it leaves outside ASCII a space.
@@ -88,7 +84,7 @@ std::string_view charsetOfSyntax(std::string_view syntax) {
 
 bool TextDecoder::readsAsItStands(std::string_view bytes) {
   // ASCII reads alike in every set; valid UTF-8 with a multi-byte character is UTF-8.
-  return isAscii(bytes) || isUtf8(bytes);
+  return isAsciiText(bytes) || isUtf8(bytes);
 }
 
 std::string TextDecoder::toUtf8(std::string_view bytes) const {
@@ -126,7 +122,7 @@ std::string sepaText(std::string_view utf8) {
 
 void writeSepaTextInto(std::string_view utf8, std::string& sepa) {
   sepa.clear();
-  if (isAscii(utf8)) {  // the common case: one byte a character, no transliteration
+  if (isAsciiText(utf8)) {  // the common case: one byte a character, no transliteration
     sepa.resize(utf8.size());
     std::transform(utf8.begin(), utf8.end(), sepa.begin(), sepaAsciiOf);
     return;

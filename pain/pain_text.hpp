@@ -52,17 +52,12 @@ void writeSepaTextInto(std::string_view utf8, std::string& sepa);
 // set, cut to out's size: their length (the builders' SepaWriting).
 std::size_t writeSepaText(std::string_view bytes, std::string_view syntax, std::span<char> out);
 
-// Whether a byte is in the SEPA character set.
-constexpr bool isSepaByte(char c) {
-  return scan::isSepaByte(c);
-}
-
 // What a byte of ASCII becomes in the SEPA set: itself, "&" a "+", anything else a space.
 inline constexpr std::array<char, 128> kSepaAscii = [] {
   std::array<char, 128> table{};
   for (std::size_t byte = 0; byte < table.size(); ++byte) {
     const auto c = static_cast<char>(byte);
-    table[byte] = c == '&' ? '+' : isSepaByte(c) ? c : ' ';
+    table[byte] = c == '&' ? '+' : scan::isSepaByte(c) ? c : ' ';
   }
   return table;
 }();

@@ -25,13 +25,16 @@ constexpr std::string_view escapeOf(unsigned char byte) {
   }
 }
 
-constexpr std::array<bool, 256> kEscaped = [] {
-  std::array<bool, 256> escaped{};
-  for (std::size_t byte = 0; byte < escaped.size(); ++byte) {
-    escaped[byte] = !escapeOf(static_cast<unsigned char>(byte)).empty();
+// The bytes escaped are the ones the vector look finds.
+static_assert([] {
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    if (escapeOf(static_cast<unsigned char>(byte)).empty() ==
+        scan::isXmlEscapedByte(static_cast<char>(byte))) {
+      return false;
+    }
   }
-  return escaped;
-}();
+  return true;
+}());
 
 // A line end followed by the deepest indentation: a line's start is one copy from it.
 constexpr std::size_t kIndentWidth = 2;
@@ -142,7 +145,7 @@ void XmlWriter::copyEscaped(std::string_view value) {
   char* out = at_;
   for (const char c : value) {
     const auto byte = static_cast<unsigned char>(c);
-    if (!kEscaped[byte]) {
+    if (!scan::isXmlEscapedByte(c)) {
       *out++ = c;
       continue;
     }
